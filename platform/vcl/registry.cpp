@@ -1,0 +1,112 @@
+#include "platform/vcl/registry.h"
+
+#include "platform/win_api.h"
+
+namespace vcl {
+
+using namespace win;
+
+TRegistry::TRegistry(DWord access) : access_(access) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(HKey root) {
+  CloseKey();
+  root_ = root;
+}
+
+HKey TRegistry::ParentFor(const std::string& key, std::string* relative) const {
+  const bool fromRoot = !key.empty() && key.front() == '\\';
+  *relative = fromRoot ? key.substr(1) : key;
+  return (fromRoot || current_ == 0) ? root_ : current_;
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+  std::string path;
+  const HKey parent = ParentFor(key, &path);
+  HKey opened = 0;
+  Long status;
+  if (canCreate) {
+    DWord disposition = 0;
+    status = Api().RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &opened,
+                                   &disposition);
+  } else {
+    status = Api().RegOpenKeyExA(parent, path, 0, access_, &opened);
+  }
+  if (status != kErrorSuccess) return false;
+  CloseKey();
+  current_ = opened;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  if (current_ != 0) {
+    Api().RegCloseKey(current_);
+    current_ = 0;
+  }
+}
+
+std::string TRegistry::ReadString(const std::string& name) {
+  const HKey key = current_ ? current_ : root_;
+  DWord type = kRegNone;
+  DWord size = 0;
+  if (Api().RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess || size == 0)
+    return "";
+  std::string data;
+  if (Api().RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess) return "";
+  if (type != kRegSz && type != kRegExpandSz)
+    throw ERegistryException("Invalid data type for '" + name + "'");
+  return data.substr(0, data.find('\0'));
+}
+
+std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& name) {
+  const HKey key = current_ ? current_ : root_;
+  DWord type = kRegNone;
+  DWord size = 0;
+  if (Api().RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess)
+    return std::nullopt;
+  if (type != kRegSz && type != kRegExpandSz)
+    throw ERegistryException("Invalid data type for '" + name + "'");
+  if (size == 0) return std::string();
+  std::string data;
+  if (Api().RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess)
+    return std::nullopt;
+  return data.substr(0, data.find('\0'));
+}
+
+bool TRegistry::ValueExists(const std::string& name) {
+  DWord type = kRegNone;
+  DWord size = 0;
+  return Api().RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr, &size) ==
+         kErrorSuccess;
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& text) {
+  std::string data = text;
+  data.push_back('\0');
+  if (Api().RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) != kErrorSuccess)
+    throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
+void TRegistry::CreateKey(const std::string& key) {
+  std::string path;
+  const HKey parent = ParentFor(key, &path);
+  HKey created = 0;
+  DWord disposition = 0;
+  if (Api().RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &created,
+                            &disposition) != kErrorSuccess)
+    throw ERegistryException("Failed to create key " + key);
+  Api().RegCloseKey(created);
+}
+
+bool TRegistry::DeleteValue(const std::string& name) {
+  return Api().RegDeleteValueA(current_ ? current_ : root_, name) == kErrorSuccess;
+}
+
+bool TRegistry::DeleteKey(const std::string& key) {
+  std::string path;
+  const HKey parent = ParentFor(key, &path);
+  return Api().RegDeleteKeyA(parent, path) == kErrorSuccess;
+}
+
+}  // namespace vcl

@@ -1,0 +1,159 @@
+// TNewDesktop: the shell windows it finds and how it shows and hides them.
+#include <gtest/gtest.h>
+
+#include "desktop/NewDesktop.h"
+#include "platform/sim/sim_windows.h"
+
+using namespace win;
+
+namespace {
+
+class NewDesktopTest : public ::testing::Test {
+ protected:
+  sim::SimWindows sim;
+  ApiScope scope{sim};
+};
+
+TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
+  auto shell = sim.AddClassicShell();
+  TNewDesktop md(nullptr);
+  auto h = md.WindowHandles();
+  EXPECT_EQ(h.desktopView, shell.defView);
+  EXPECT_EQ(h.iconList, shell.listView);
+  EXPECT_EQ(h.taskBar, shell.trayWnd);
+  EXPECT_EQ(h.trayClock, shell.clock);
+  EXPECT_EQ(h.appSwitchBar, shell.tabs);
+  EXPECT_EQ(h.quickLaunch, shell.quickLaunch);
+  EXPECT_EQ(h.startButton, shell.startButton);
+
+  const std::string P = sim::SimWindows::Hex(shell.progman);
+  const std::string D = sim::SimWindows::Hex(shell.defView);
+  const std::string T = sim::SimWindows::Hex(shell.trayWnd);
+  const std::string N = sim::SimWindows::Hex(shell.trayNotify);
+  const std::string R = sim::SimWindows::Hex(shell.rebar);
+  const std::string S = sim::SimWindows::Hex(shell.taskSw);
+  const std::vector<std::string> expected = {
+      "FindWindowA(\"Progman\", NULL)",
+      "FindWindowExA(" + P + ", 0x0, \"Shelldll_Defview\", NULL)",
+      "FindWindowExA(" + D + ", 0x0, \"SysListView32\", \"\")",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
+      "FindWindowExA(" + N + ", 0x0, \"TrayClockWClass\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"ReBarWindow32\", NULL)",
+      "FindWindowExA(" + R + ", 0x0, \"MSTaskSwWClass\", NULL)",
+      "FindWindowExA(" + S + ", 0x0, \"SysTabControl32\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"ReBarWindow32\", NULL)",
+      "FindWindowExA(" + R + ", 0x0, \"ToolbarWindow32\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"Button\", NULL)",
+  };
+  EXPECT_EQ(sim.JournalTexts(), expected);
+}
+
+TEST_F(NewDesktopTest, ConstructionValuesAndFixedCopyright) {
+  sim.AddClassicShell();
+  TNewDesktop md(nullptr);
+  EXPECT_FALSE(md.ShowArrows());
+  EXPECT_TRUE(md.ShowDesktop() && md.ShowTaskBar() && md.ShowTrayClock() &&
+              md.ShowAppSwitchBar() && md.ShowQuickLaunch() && md.ShowStartButton());
+  EXPECT_EQ(md.TextColor(), vcl::clWhite);
+  EXPECT_EQ(md.BackColor(), vcl::clBlack);
+  EXPECT_TRUE(md.Transparent());
+  EXPECT_FALSE(md.RefreshAD());
+  md.SetCopyright("Someone else");
+  EXPECT_EQ(md.Copyright(), "Quillaro");
+  EXPECT_EQ(md.FindProperty("copyright")->getString(), "Quillaro");
+}
+
+TEST_F(NewDesktopTest, TitledListViewIsNotTheDesktop) {
+  Hwnd progman = sim.AddWindow("Progman");
+  Hwnd view = sim.AddWindow("SHELLDLL_DefView", "", progman);
+  sim.AddWindow("SysListView32", "FolderView", view);
+  TNewDesktop md(nullptr);
+  EXPECT_EQ(md.WindowHandles().desktopView, view);
+  EXPECT_EQ(md.WindowHandles().iconList, 0u);
+}
+
+TEST_F(NewDesktopTest, MissingProgmanSearchesTopLevelWindows) {
+  Hwnd loneView = sim.AddWindow("SHELLDLL_DefView");
+  Hwnd list = sim.AddWindow("SysListView32", "", loneView);
+  TNewDesktop md(nullptr);
+  EXPECT_EQ(md.WindowHandles().desktopView, loneView);
+  EXPECT_EQ(md.WindowHandles().iconList, list);
+  EXPECT_EQ(sim.JournalTexts()[1], "FindWindowExA(0x0, 0x0, \"Shelldll_Defview\", NULL)");
+}
+
+TEST_F(NewDesktopTest, WithoutTaskbarTheFirstTopLevelButtonIsTaken) {
+  sim.AddWindow("Button", "older");
+  Hwnd newest = sim.AddWindow("Button", "newest");
+  TNewDesktop md(nullptr);
+  EXPECT_EQ(md.WindowHandles().startButton, newest);
+  EXPECT_EQ(md.WindowHandles().taskBar, 0u);
+  EXPECT_EQ(md.WindowHandles().trayClock, 0u);
+}
+
+struct VisibilityCase {
+  const char* name;
+  void (TNewDesktop::*set)(bool);
+  bool (TNewDesktop::*get)() const;
+  Hwnd sim::SimWindows::Shell::*window;
+};
+
+const VisibilityCase kVisibility[] = {
+    {"ShowDesktop", &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop,
+     &sim::SimWindows::Shell::defView},
+    {"ShowTaskBar", &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar,
+     &sim::SimWindows::Shell::trayWnd},
+    {"ShowTrayClock", &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock,
+     &sim::SimWindows::Shell::clock},
+    {"ShowAppSwitchBar", &TNewDesktop::SetShowAppSwitchBar, &TNewDesktop::ShowAppSwitchBar,
+     &sim::SimWindows::Shell::tabs},
+    {"ShowQuickLaunch", &TNewDesktop::SetShowQuickLaunch, &TNewDesktop::ShowQuickLaunch,
+     &sim::SimWindows::Shell::quickLaunch},
+    {"ShowStartButton", &TNewDesktop::SetShowStartButton, &TNewDesktop::ShowStartButton,
+     &sim::SimWindows::Shell::startButton},
+};
+
+TEST_F(NewDesktopTest, EachVisibilitySetterActsOnlyOnChange) {
+  auto shell = sim.AddClassicShell();
+  for (const auto& c : kVisibility) {
+    SCOPED_TRACE(c.name);
+    TNewDesktop md(nullptr);
+    const std::string h = sim::SimWindows::Hex(shell.*c.window);
+    sim.ClearJournal();
+    (md.*c.set)(true);  // already True after construction
+    EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+    (md.*c.set)(false);
+    (md.*c.set)(false);
+    EXPECT_FALSE((md.*c.get)());
+    EXPECT_FALSE(sim.WindowOf(shell.*c.window).visible);
+    (md.*c.set)(true);
+    EXPECT_TRUE(sim.WindowOf(shell.*c.window).visible);
+    EXPECT_EQ(sim.Calls("ShowWindow"),
+              (std::vector<std::string>{"ShowWindow(" + h + ", 0)", "ShowWindow(" + h + ", 5)"}));
+    // The property table reaches the same setter.
+    sim.ClearJournal();
+    md.FindProperty(c.name)->setOrdinal(0);
+    EXPECT_EQ(sim.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(" + h + ", 0)"}));
+    (md.*c.set)(true);
+  }
+}
+
+TEST_F(NewDesktopTest, HidingTheDesktopViewHidesTheIconsWithIt) {
+  auto shell = sim.AddClassicShell();
+  TNewDesktop md(nullptr);
+  md.SetShowDesktop(false);
+  EXPECT_FALSE(sim.IsWindowVisible(shell.listView));
+}
+
+TEST_F(NewDesktopTest, ZeroHandleStillChangesTheFlagAndCallsShowWindow) {
+  TNewDesktop md(nullptr);  // no shell at all
+  md.SetShowTrayClock(false);
+  EXPECT_FALSE(md.ShowTrayClock());
+  EXPECT_EQ(sim.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(0x0, 0)"}));
+}
+
+}  // namespace
