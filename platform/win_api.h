@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -76,6 +77,85 @@ class WinApi {
   virtual std::string GetModuleFileNameA() = 0;
   virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                           DWord type) = 0;
+
+  // The user-interface calls below are being brought to both backends; until
+  // a backend has one, calling it stops the program with its name.
+
+  // --- the program's own windows and its message loop ---
+  // Creates a window whose messages go to `proc`; the backend registers the
+  // class name on first use. Standard classes are not created this way.
+  virtual Hwnd CreateWindowExA(DWord exStyle, const std::string& className,
+                               const std::string& title, DWord style, int x, int y, int width,
+                               int height, Hwnd parent, WindowProc proc);
+  virtual bool DestroyWindow(Hwnd hwnd);
+  // Replaces the procedure of one of the program's windows; returns the old one.
+  virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc);
+  virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam);
+  virtual bool GetMessageA(Msg* msg);  // false on WM_QUIT
+  virtual bool PeekMessageA(Msg* msg);  // removes the message it returns
+  virtual void DispatchMessageA(const Msg& msg);
+  virtual void PostQuitMessage(int exitCode);
+  virtual bool SetWindowTextA(Hwnd hwnd, const std::string& text);
+  virtual bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement);
+  virtual bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement);
+  virtual bool IsIconic(Hwnd hwnd);
+  virtual bool GetClientRect(Hwnd hwnd, Rect* rect);
+  virtual bool GetWindowRect(Hwnd hwnd, Rect* rect);
+  virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
+  virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase);
+  virtual bool GetCursorPos(Point* point);
+  virtual void SetHandCursor();  // IDC_HAND for the pointer over a link
+  virtual int GetSystemMetrics(int index);
+  virtual DWord GetSysColor(int index);
+  // SPI_GETNONCLIENTMETRICS, the menu font part.
+  virtual bool GetMenuFont(LogFont* font);
+
+  // --- painting ---
+  virtual Hdc BeginPaint(Hwnd hwnd, Rect* paintRect);
+  virtual void EndPaint(Hwnd hwnd);
+  virtual Hdc GetDC(Hwnd hwnd);  // 0: the screen
+  virtual int ReleaseDC(Hwnd hwnd, Hdc dc);
+  virtual int GetDeviceCaps(Hdc dc, int index);
+  virtual Hwnd WindowFromDC(Hdc dc);
+  virtual int GetClipBox(Hdc dc, Rect* rect);
+  virtual Handle CreateFontIndirectA(const LogFont& font);
+  virtual Handle CreateSolidBrush(DWord color);
+  virtual Handle CreatePen(int style, int width, DWord color);
+  virtual Handle SelectObject(Hdc dc, Handle object);
+  virtual bool DeleteObject(Handle object);
+  virtual int FillRect(Hdc dc, const Rect& rect, Handle brush);
+  virtual bool MoveToEx(Hdc dc, int x, int y);
+  virtual bool LineTo(Hdc dc, int x, int y);
+  virtual int SetBkMode(Hdc dc, int mode);
+  virtual DWord SetTextColor(Hdc dc, DWord color);
+  virtual DWord SetBkColor(Hdc dc, DWord color);
+  virtual bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
+                           const std::string& text);
+  virtual int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format);
+  virtual bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size);
+  virtual bool IntersectClipRect(Hdc dc, const Rect& rect);
+  virtual int SaveDC(Hdc dc);
+  virtual bool RestoreDC(Hdc dc, int saved);
+  // Draws a picture with its top-left corner at (x, y); pixels of the
+  // transparent colour, if one is given, are left as they were.
+  virtual bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
+                          std::optional<DWord> transparent);
+  virtual Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent);
+  virtual bool DestroyIcon(Handle icon);
+
+  // --- menus, tray icon, colour dialog ---
+  virtual Handle CreatePopupMenu();
+  // `idOrSubmenu` is the command id, or the sub-menu's handle with MF_POPUP.
+  // `itemData` reaches WM_MEASUREITEM / WM_DRAWITEM of owner-drawn items.
+  virtual bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
+                           std::uint64_t itemData, const std::string& text);
+  virtual bool DestroyMenu(Handle menu);
+  // Always TPM_RETURNCMD: the chosen command id, 0 when none.
+  virtual int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner);
+  virtual bool Shell_NotifyIconA(DWord message, const NotifyIconData& data);
+  // ChooseColorA: true and the colour when the user accepts.
+  virtual bool ChooseColorA(Hwnd owner, DWord flags, DWord* color,
+                            DWord customColors[16]);
 };
 
 // The backend the logic talks to. The program installs the real one at start;

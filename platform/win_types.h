@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -139,5 +141,203 @@ struct ShellExecuteInfo {
   Pidl idList = 0;
   Handle hProcess = 0;  // out
 };
+
+// ---- windows, painting, menus, tray ----
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Size {
+  int cx = 0;
+  int cy = 0;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct Msg {
+  Hwnd hwnd = 0;
+  DWord message = 0;
+  WParam wParam = 0;
+  LParam lParam = 0;
+};
+
+// WINDOWPLACEMENT; `length` is what the caller sets (44 on Windows).
+struct WindowPlacement {
+  DWord length = 44;
+  DWord flags = 0;
+  DWord showCmd = 0;
+  Point ptMinPosition;
+  Point ptMaxPosition;
+  Rect rcNormalPosition;
+};
+
+struct LogFont {
+  Long lfHeight = 0;
+  Long lfWidth = 0;
+  Long lfEscapement = 0;
+  Long lfOrientation = 0;
+  Long lfWeight = 0;
+  std::uint8_t lfItalic = 0;
+  std::uint8_t lfUnderline = 0;
+  std::uint8_t lfStrikeOut = 0;
+  std::uint8_t lfCharSet = 0;
+  std::uint8_t lfOutPrecision = 0;
+  std::uint8_t lfClipPrecision = 0;
+  std::uint8_t lfQuality = 0;
+  std::uint8_t lfPitchAndFamily = 0;
+  std::string lfFaceName;
+};
+
+// The fields of NOTIFYICONDATA the tray icon uses.
+struct NotifyIconData {
+  Hwnd hwnd = 0;
+  DWord uID = 0;
+  DWord uFlags = 0;
+  DWord uCallbackMessage = 0;
+  Handle hIcon = 0;
+  std::string szTip;
+};
+
+// A picture as 0x00BBGGRR pixels, row by row from the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<DWord> data;
+  DWord At(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+};
+
+// What WM_MEASUREITEM and WM_DRAWITEM carry, in portable form: the backends
+// pass a pointer to one of these as lParam to the program's window procedure
+// and copy the measured size back.
+struct MeasureItem {
+  DWord ctlType = 0;
+  DWord itemID = 0;
+  int itemWidth = 0;
+  int itemHeight = 0;
+  std::uint64_t itemData = 0;
+};
+
+struct DrawItem {
+  DWord ctlType = 0;
+  DWord itemID = 0;
+  DWord itemAction = 0;
+  DWord itemState = 0;
+  Handle hwndItem = 0;  // the menu, for menus
+  Hdc hDC = 0;
+  Rect rcItem;
+  std::uint64_t itemData = 0;
+};
+
+// The program's own window procedures are closures; the backends route the
+// system's messages to them.
+using WindowProc = std::function<LResult(Hwnd, DWord, WParam, LParam)>;
+
+// Window styles, messages and other numbers of the user interface.
+constexpr DWord kWsOverlapped = 0x00000000;
+constexpr DWord kWsPopup = 0x80000000;
+constexpr DWord kWsChild = 0x40000000;
+constexpr DWord kWsVisible = 0x10000000;
+constexpr DWord kWsCaption = 0x00C00000;
+constexpr DWord kWsSysMenu = 0x00080000;
+constexpr DWord kWsThickFrame = 0x00040000;
+constexpr DWord kWsMinimizeBox = 0x00020000;
+constexpr DWord kWsMaximizeBox = 0x00010000;
+constexpr DWord kWsOverlappedWindow = 0x00CF0000;
+constexpr DWord kWsExToolWindow = 0x00000080;
+constexpr DWord kWsExAppWindow = 0x00040000;
+
+constexpr DWord kWmCreate = 0x0001;
+constexpr DWord kWmDestroy = 0x0002;
+constexpr DWord kWmSize = 0x0005;
+constexpr DWord kWmActivate = 0x0006;
+constexpr DWord kWmPaint = 0x000F;
+constexpr DWord kWmQuit = 0x0012;
+constexpr DWord kWmEraseBkgnd = 0x0014;
+constexpr DWord kWmShowWindow = 0x0018;
+constexpr DWord kWmSetCursor = 0x0020;
+constexpr DWord kWmDrawItem = 0x002B;
+constexpr DWord kWmMeasureItem = 0x002C;
+constexpr DWord kWmCopyData = 0x004A;
+constexpr DWord kWmCommand = 0x0111;
+constexpr DWord kWmInitMenuPopup = 0x0117;
+constexpr DWord kWmMouseMove = 0x0200;
+constexpr DWord kWmLButtonDown = 0x0201;
+constexpr DWord kWmLButtonUp = 0x0202;
+constexpr DWord kWmLButtonDblClk = 0x0203;
+constexpr DWord kWmRButtonDown = 0x0204;
+constexpr DWord kWmRButtonUp = 0x0205;
+constexpr DWord kWmUser = 0x0400;
+constexpr DWord kSizeMinimized = 1;
+constexpr DWord kScRestore = 0xF120;
+
+constexpr int kSmCxScreen = 0;
+constexpr int kSmCyScreen = 1;
+constexpr int kSmCxFrame = 32;
+constexpr int kSmCyFrame = 33;
+constexpr int kLogPixelsY = 90;
+
+constexpr int kTransparent = 1;
+constexpr int kOpaque = 2;
+constexpr DWord kEtoClipped = 0x0004;
+constexpr DWord kEtoOpaque = 0x0002;
+constexpr DWord kDtCenter = 0x0001;
+constexpr DWord kDtWordBreak = 0x0010;
+constexpr DWord kDtSingleLine = 0x0020;
+constexpr DWord kDtVCenter = 0x0004;
+constexpr DWord kDtExpandTabs = 0x0040;
+constexpr DWord kDtNoPrefix = 0x0800;
+constexpr int kPsSolid = 0;
+constexpr Long kFwNormal = 400;
+constexpr Long kFwBold = 700;
+constexpr std::uint8_t kDefaultCharset = 1;
+constexpr std::uint8_t kOutDefaultPrecis = 0;
+constexpr std::uint8_t kClipDefaultPrecis = 0;
+constexpr std::uint8_t kDefaultQuality = 0;
+constexpr std::uint8_t kDefaultPitch = 0;
+constexpr std::uint8_t kFixedPitch = 1;
+constexpr std::uint8_t kVariablePitch = 2;
+
+// GetSysColor indexes; a TColor of 0x80000000 | index names one.
+constexpr int kColorMenu = 4;
+constexpr int kColorWindowText = 8;
+constexpr int kColorHighlight = 13;
+constexpr int kColorHighlightText = 14;
+constexpr int kColorBtnFace = 15;
+constexpr int kColorBtnShadow = 16;
+constexpr int kColorMenuText = 7;
+constexpr int kColorBtnHighlight = 20;
+
+// Menus.
+constexpr DWord kMfString = 0x0000;
+constexpr DWord kMfChecked = 0x0008;
+constexpr DWord kMfPopup = 0x0010;
+constexpr DWord kMfOwnerDraw = 0x0100;
+constexpr DWord kMfSeparator = 0x0800;
+constexpr DWord kTpmLeftAlign = 0x0000;
+constexpr DWord kTpmRightButton = 0x0002;
+constexpr DWord kTpmReturnCmd = 0x0100;
+constexpr DWord kOdtMenu = 1;
+constexpr DWord kOdaDrawEntire = 0x0001;
+constexpr DWord kOdaSelect = 0x0002;
+constexpr DWord kOdsSelected = 0x0001;
+constexpr DWord kOdsChecked = 0x0008;
+
+// Tray icon.
+constexpr DWord kNimAdd = 0;
+constexpr DWord kNimModify = 1;
+constexpr DWord kNimDelete = 2;
+constexpr DWord kNifMessage = 1;
+constexpr DWord kNifIcon = 2;
+constexpr DWord kNifTip = 4;
+
+// Colour dialog.
+constexpr DWord kCcRgbInit = 0x0001;
 
 }  // namespace win

@@ -144,9 +144,9 @@ Window& SimWindows::WindowOf(Hwnd hwnd) {
 
 bool SimWindows::HasWindow(Hwnd hwnd) const { return windows_.count(hwnd) != 0; }
 
-void SimWindows::DestroyWindow(Hwnd hwnd) {
+void SimWindows::RemoveWindow(Hwnd hwnd) {
   if (!HasWindow(hwnd)) return;
-  for (Hwnd child : std::vector<Hwnd>(windows_[hwnd].children)) DestroyWindow(child);
+  for (Hwnd child : std::vector<Hwnd>(windows_[hwnd].children)) RemoveWindow(child);
   auto& sib = Siblings(windows_[hwnd].parent);
   sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
   windows_.erase(hwnd);

@@ -42,8 +42,6 @@ struct Call {
   std::string Text() const { return name + "(" + args + ")"; }
 };
 
-using WindowProc = std::function<LResult(Hwnd, DWord, WParam, LParam)>;
-
 struct Window {
   Hwnd handle = 0;
   std::string className;
@@ -82,7 +80,7 @@ class SimWindows : public WinApi {
   Shell AddClassicShell(int iconCount = 3);
   Window& WindowOf(Hwnd hwnd);
   bool HasWindow(Hwnd hwnd) const;
-  void DestroyWindow(Hwnd hwnd);
+  void RemoveWindow(Hwnd hwnd);
 
   // Registry paths are written "HKCU\Software\...", roots HKCR, HKCU, HKLM.
   void SetValue(const std::string& keyPath, const std::string& name, DWord type,
