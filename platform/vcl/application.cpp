@@ -9,6 +9,8 @@ TApplication::TApplication() : TComponent(nullptr) {
   Application = this;
 }
 
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
+
 TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }

@@ -1,11 +1,19 @@
 // The application object: one per process, reachable as vcl::Application.
+// It owns the hidden application window (the one that carries the program's
+// taskbar button and owns the forms), runs the message loop and reports the
+// errors that escape event handlers.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/vcl/component.h"
+#include "platform/win_types.h"
 
 namespace vcl {
+
+class TForm;
 
 class TApplication : public TComponent {
  public:
@@ -13,10 +21,48 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
+  void SetTitle(const std::string& title);
+
+  // Creates the application window.
+  void Initialize();
+  win::Hwnd Handle() const { return handle_; }
+
+  // Creates a form owned by the application; the first becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T(this);
+    if (!mainForm_) mainForm_ = reference;
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Whether Run shows the main form first (the tray icon turns this off).
+  bool ShowMainForm = true;
+
+  // The message loop; returns when the application terminates, after the
+  // main form and every other owned component have been destroyed.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Dispatches every waiting message, then returns.
+  void ProcessMessages();
+
+  void Minimize();
+  void Restore();
+  bool IsMinimized() const;
+
+  // Runs an event handler; an exception escaping it is reported with
+  // ShowException and the program goes on.
+  void Guard(const std::function<void()>& handler);
+  // The general error report: an error box titled with the application title.
+  void ShowException(const std::exception& error);
 
  private:
+  win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
+
   std::string title_;
+  win::Hwnd handle_ = 0;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
 };
 
 // The running application; set while a TApplication exists.

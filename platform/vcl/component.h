@@ -26,6 +26,8 @@ constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
 
 class TPersistent;
+using TObject = TPersistent;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum class TPropKind { Boolean, Enumeration, Integer, Color, String, Set, Object };
 
@@ -86,6 +88,9 @@ class TComponent : public TPersistent {
   const std::vector<TComponent*>& Components() const { return components_; }
   // Finds an owned component by name, without regard to case.
   TComponent* FindComponent(const std::string& name) const;
+  // Called once on every component of a form after the form description has
+  // been applied to all of them, in creation order.
+  virtual void Loaded() {}
 
  private:
   TComponent* owner_;

@@ -1,0 +1,121 @@
+// The main form: the about window that owns every component of the program,
+// the tray icon's command menu and its handlers.
+#pragma once
+
+#include <memory>
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/picclip.h"
+#include "platform/vcl/trayicon.h"
+
+class TNewDesktop;
+class TXWinReboot;
+class TOstrelinAutostart;
+class TFormStorage;
+
+class TForm1 : public vcl::TForm {
+ public:
+  explicit TForm1(vcl::TComponent* owner);
+  ~TForm1() override;
+
+  // Components, in the order the form description creates them.
+  vcl::TRxSpeedButton* RxSpeedButton2;
+  vcl::TRxSpeedButton* RxSpeedButton3;
+  vcl::TLabel* lblIcon;
+  vcl::TPanel* Panel1;
+  vcl::TLabel* Label5;
+  vcl::TImage* Image1;
+  vcl::TLabel* Label1;
+  vcl::TColorDialog* ClrDlg;
+  vcl::TRxPopupMenu* RxPopupMenu1;
+  vcl::TMenuItem* IconManager1;
+  vcl::TMenuItem* TextColor1;
+  vcl::TMenuItem* BackgroundColor1;
+  vcl::TMenuItem* Transparent1;
+  vcl::TMenuItem* N1;
+  vcl::TMenuItem* ShowArrows1;
+  vcl::TMenuItem* N4;
+  vcl::TMenuItem* ApplytoActivedesktop1;
+  vcl::TMenuItem* Taskbaroptions1;
+  vcl::TMenuItem* Showdesktop1;
+  vcl::TMenuItem* N5;
+  vcl::TMenuItem* Startbuttonvisible1;
+  vcl::TMenuItem* ApplicationSwitchbarvisible1;
+  vcl::TMenuItem* Quicklaunchvisible1;
+  vcl::TMenuItem* TrayClockVisible1;
+  vcl::TMenuItem* N3;
+  vcl::TMenuItem* DisplayProperties1;
+  vcl::TMenuItem* Controlpanel1;
+  vcl::TMenuItem* Startscreensaver1;
+  vcl::TMenuItem* Powermanager1;
+  vcl::TMenuItem* Shutdown1;
+  vcl::TMenuItem* Reboot1;
+  vcl::TMenuItem* Logoff1;
+  vcl::TMenuItem* N2;
+  vcl::TMenuItem* Force1;
+  vcl::TMenuItem* Poweroff1;
+  vcl::TMenuItem* N6;
+  vcl::TMenuItem* Autorun;
+  vcl::TMenuItem* Enable;
+  vcl::TMenuItem* N7;
+  vcl::TMenuItem* Exit1;
+  vcl::TMenuItem* AboutNimbrel1;
+  vcl::TPicClip* PopupImg;
+  TOstrelinAutostart* OstrelinAutostart1;
+  TXWinReboot* WinReboot1;
+  vcl::TCoolTrayIcon* CoolTrayIcon1;
+  TFormStorage* FormStorage1;
+  TNewDesktop* MD;
+
+  // Form events.
+  void FormCreate(vcl::TObject* Sender);
+  void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+
+  // About window.
+  void RxSpeedButton2Click(vcl::TObject* Sender);
+  void RxSpeedButton3Click(vcl::TObject* Sender);
+  void Image1Click(vcl::TObject* Sender);
+
+  // Desktop options, shortcuts into the system, program commands.
+  void ShowDesktop1Click(vcl::TObject* Sender);
+  void Startbuttonvisible1Click(vcl::TObject* Sender);
+  void ApplicationSwitchbarvisible1Click(vcl::TObject* Sender);
+  void Quicklaunchvisible1Click(vcl::TObject* Sender);
+  void TrayClockVisible1Click(vcl::TObject* Sender);
+  void DisplayProperties1Click(vcl::TObject* Sender);
+  void Controlpanel1Click(vcl::TObject* Sender);
+  void Startscreensaver1Click(vcl::TObject* Sender);
+  void Exit1Click(vcl::TObject* Sender);
+  void AboutNimbrel1Click(vcl::TObject* Sender);
+
+  // Icon manager, power manager, autorun.
+  void TextColor1Click(vcl::TObject* Sender);
+  void BackgroundColor1Click(vcl::TObject* Sender);
+  void Transparent1Click(vcl::TObject* Sender);
+  void ShowArrows1Click(vcl::TObject* Sender);
+  void ApplytoActivedesktop1Click(vcl::TObject* Sender);
+  void Shutdown1Click(vcl::TObject* Sender);
+  void Reboot1Click(vcl::TObject* Sender);
+  void Logoff1Click(vcl::TObject* Sender);
+  void Force1Click(vcl::TObject* Sender);
+  void Poweroff1Click(vcl::TObject* Sender);
+  void EnableClick(vcl::TObject* Sender);
+
+  // Menu painting.
+  void RxPopupMenu1DrawMargin(vcl::TMenu* Sender, const vcl::TRect& Rect);
+  void RxPopupMenu1GetItemParams(vcl::TMenu* Sender, vcl::TMenuItem* Item,
+                                 vcl::TMenuOwnerDrawState State, vcl::TFont* AFont,
+                                 vcl::TColor& Color, std::shared_ptr<vcl::TGraphic>& Graphic,
+                                 int& NumGlyphs);
+
+ private:
+  void OpenControlPanel();
+  void UpdateIconColors();  // MD.ApplyIconColors with the label's values
+};
+
+// The one instance, created by the program entry.
+extern TForm1* Form1;

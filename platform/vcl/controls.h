@@ -1,0 +1,101 @@
+// Controls placed on a form. None has a window of its own: the form paints
+// them and routes mouse clicks to them, which is all the about window needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/graphics.h"
+
+namespace vcl {
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+enum TCursor { crDefault, crHandPoint };
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TControl* Parent() const { return parent_; }
+  void SetParent(TControl* parent);  // a form or a panel
+  const std::vector<TControl*>& Controls() const { return controls_; }
+
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return TRect{Left, Top, Left + Width, Top + Height}; }
+  // The control's rectangle in the client area of its form.
+  TRect FormRect() const;
+
+  bool Visible = true;
+  std::string Caption;
+  TCursor Cursor = crDefault;
+  TNotifyEvent OnClick;
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor c);
+  TFont* Font() { return &font_; }
+  // Controls take their parent's font and colour when placed, as designed.
+  bool ParentFont = true;
+  bool ParentColor = true;
+
+  // Windowed controls could hold the focus; none of these can.
+  virtual bool CanFocus() const { return false; }
+  virtual void Click();
+  // Paints the control and its children; (0, 0) of `canvas` is the form's
+  // client origin.
+  virtual void Paint(TCanvas& canvas);
+  // The visible child (or this) under a point of the form's client area.
+  TControl* ControlAt(int x, int y);
+  void Invalidate();
+
+ protected:
+  void PaintChildren(TCanvas& canvas);
+
+ private:
+  TControl* parent_ = nullptr;
+  std::vector<TControl*> controls_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* owner);
+  TAlignment Alignment = taLeftJustify;
+  bool WordWrap = false;
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+  void Paint(TCanvas& canvas) override;
+
+ private:
+  bool transparent_ = false;
+};
+
+class TPanel : public TControl {
+ public:
+  explicit TPanel(TComponent* owner);
+  TBevelCut BevelOuter = bvRaised;
+  void Paint(TCanvas& canvas) override;
+};
+
+class TImage : public TControl {
+ public:
+  explicit TImage(TComponent* owner);
+  TBitmap Picture;
+  bool AutoSize = false;
+  void SetPicture(const win::Pixels& pixels);  // sizes the control with AutoSize
+  void Paint(TCanvas& canvas) override;
+};
+
+// A flat push button drawn by the form.
+class TRxSpeedButton : public TControl {
+ public:
+  explicit TRxSpeedButton(TComponent* owner);
+  bool Flat = false;
+  bool Down = false;  // drawn pressed while the mouse holds it
+  void Paint(TCanvas& canvas) override;
+};
+
+}  // namespace vcl

@@ -1,0 +1,72 @@
+// Forms: top-level windows owned by the application's window, which paint
+// their controls and raise the create, show, close-query and destroy events.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/vcl/controls.h"
+#include "platform/win_types.h"
+
+namespace vcl {
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TControl {
+ public:
+  // Creates the (hidden) window at once, so its handle exists while the
+  // form description is applied.
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  win::Hwnd Handle() const { return handle_; }
+
+  // Window caption, placement and look, as designed.
+  void SetCaption(const std::string& caption);
+  void SetDesignBounds(int left, int top, int clientWidth, int clientHeight);
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  bool Showing() const;  // the window is visible
+  void Show();           // OnShow runs before the window becomes visible
+  void Hide();
+  // Asks the close query; when it allows, ends the application if this is
+  // the main form (the form is then destroyed with it), else hides.
+  void Close();
+  bool CloseQuery();
+
+  TWindowState WindowState() const;
+  // Acts on the window at once when it is showing, else when next shown.
+  void SetWindowState(TWindowState state);
+
+  TControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TControl* control);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnDestroy;
+  TCloseQueryEvent OnCloseQuery;
+
+  // To be called by a form's constructor once every component exists and
+  // carries its designed values: each component's Loaded(), in creation
+  // order, then OnCreate.
+  void FinishCreation();
+
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  // The form's window procedure; handlers run under the application's
+  // general error report.
+  virtual win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
+
+ private:
+  win::Hwnd handle_ = 0;
+  TWindowState pendingState_ = wsNormal;
+  TControl* activeControl_ = nullptr;
+  TControl* pressed_ = nullptr;
+  bool destroying_ = false;
+};
+
+}  // namespace vcl

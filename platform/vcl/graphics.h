@@ -1,0 +1,137 @@
+// Fonts, pictures and the canvas that draws on a device context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/vcl/component.h"
+#include "platform/win_types.h"
+
+namespace vcl {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+};
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  win::Rect ToWin() const { return win::Rect{Left, Top, Right, Bottom}; }
+  static TRect FromWin(const win::Rect& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
+};
+
+// Windows' MulDiv: a * b / c rounded half away from zero, -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+// The plain RGB (0x00BBGGRR) of a colour; system colours are looked up.
+win::DWord ColorToRGB(TColor color);
+
+// The screen's logical pixels per inch, asked once.
+int ScreenPixelsPerInch();
+
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = std::uint32_t;  // bit (1 << TFontStyle)
+constexpr TFontStyles StyleBit(TFontStyle s) { return 1u << s; }
+
+// A font description with a lazily created font handle. Height is in pixels
+// (negative: character height), Size in points; setting one sets the other.
+class TFont : public TPersistent {
+ public:
+  TFont();
+  ~TFont() override;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+  void Assign(const TFont& other);
+
+  std::uint8_t Charset() const { return charset_; }
+  void SetCharset(std::uint8_t v);
+  TColor Color() const { return color_; }
+  void SetColor(TColor v);
+  int Height() const { return height_; }
+  void SetHeight(int v);
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& v);
+  TFontPitch Pitch() const { return pitch_; }
+  void SetPitch(TFontPitch v);
+  int Size() const;
+  void SetSize(int points);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles v);
+
+  // The font handle; created from the description on first use. Setting a
+  // handle adopts it (the font then owns and deletes it).
+  win::Handle Handle();
+  void SetHandle(win::Handle font);
+  win::LogFont ToLogFont() const;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  std::uint8_t charset_ = win::kDefaultCharset;
+  TColor color_ = clWindowText;
+  int height_ = -11;
+  std::string name_ = "MS Sans Serif";
+  TFontPitch pitch_ = fpDefault;
+  TFontStyles style_ = 0;
+  win::Handle handle_ = 0;
+};
+
+// A picture in memory. Transparent pictures leave their TransparentColor
+// pixels unpainted when drawn.
+class TBitmap {
+ public:
+  TBitmap() = default;
+  explicit TBitmap(win::Pixels pixels) : Pixels(std::move(pixels)) {}
+  int Width() const { return Pixels.width; }
+  int Height() const { return Pixels.height; }
+  bool Empty() const { return Pixels.data.empty(); }
+  win::Pixels Pixels;
+  bool Transparent = false;
+  TColor TransparentColor = clWhite;
+};
+using TGraphic = TBitmap;
+
+// Draws on a device context it is bound to; the brush, pen and font are
+// turned into GDI objects only while a drawing call needs them.
+class TCanvas {
+ public:
+  TCanvas();
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  win::Hdc Handle() const { return dc_; }
+  void SetHandle(win::Hdc dc);  // 0 unbinds and puts back what was selected
+
+  TFont* Font() { return &font_; }
+  TColor BrushColor = clWhite;
+  TColor PenColor = clBlack;
+
+  void FillRect(const TRect& rect);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void TextOut(int x, int y, const std::string& text);
+  void TextRect(const TRect& rect, int x, int y, const std::string& text);
+  int DrawText(const std::string& text, TRect& rect, win::DWord format);
+  int TextWidth(const std::string& text);
+  int TextHeight(const std::string& text);
+  void Draw(int x, int y, const TBitmap& picture);
+  // Selects the current font into the context; text calls do it themselves.
+  void SelectFont();
+
+ private:
+  win::Hdc dc_ = 0;
+  TFont font_;
+  win::Handle selectedFont_ = 0;
+  win::Handle originalFont_ = 0;
+};
+
+}  // namespace vcl

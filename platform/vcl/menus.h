@@ -1,0 +1,118 @@
+// Menu items and the owner-drawn popup menu with its margin band.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/graphics.h"
+#include "platform/win_types.h"
+
+namespace vcl {
+
+class TMenu;
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+
+  std::string Caption;
+  int Tag = 0;
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value) { checked_ = value; }
+  TNotifyEvent OnClick;
+
+  void Add(TMenuItem* item);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+  TMenuItem* Parent() const { return parent_; }
+  bool IsLine() const { return Caption == "-"; }
+  // The command id the menu reports when this item is chosen.
+  int Command() const { return command_; }
+  TMenuItem* FindByCommand(int command);
+
+  virtual void Click();
+
+ private:
+  bool checked_ = false;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  int command_;
+};
+
+// Bits of an item's owner-draw state.
+enum TOwnerDrawStateBit : std::uint32_t {
+  odSelected = 1u << 0,
+  odGrayed = 1u << 1,
+  odDisabled = 1u << 2,
+  odChecked = 1u << 3,
+  odFocused = 1u << 4,
+  odDefault = 1u << 5,
+};
+using TMenuOwnerDrawState = std::uint32_t;
+
+using TDrawMarginEvent = std::function<void(TMenu* Sender, const TRect& Rect)>;
+// Graphic is handed in empty; a handler may give the item a picture.
+using TItemParamsEvent =
+    std::function<void(TMenu* Sender, TMenuItem* Item, TMenuOwnerDrawState State, TFont* AFont,
+                       TColor& Color, std::shared_ptr<TGraphic>& Graphic, int& NumGlyphs)>;
+
+class TMenu : public TComponent {
+ public:
+  explicit TMenu(TComponent* owner);
+  ~TMenu() override;
+  // The root item; its children are the menu's top-level items.
+  TMenuItem* Items() { return items_; }
+
+ private:
+  TMenuItem* items_;
+};
+
+enum TMenuStyle { msStandard, msOwnerDraw, msBtnLowered, msBtnRaised };
+
+// A popup menu drawn by its owner: a band in the left margin of the
+// top-level menu (painted by OnDrawMargin, or DefaultDrawMargin), and per
+// item the parameters OnGetItemParams may change before it is measured or
+// drawn. It owns a hidden window that receives the menu's messages.
+class TRxPopupMenu : public TMenu {
+ public:
+  explicit TRxPopupMenu(TComponent* owner);
+  ~TRxPopupMenu() override;
+
+  TMenuStyle Style = msOwnerDraw;
+  int LeftMargin = 0;
+  bool AutoHotkeys = false;
+  bool AutoLineReduction = false;
+  TDrawMarginEvent OnDrawMargin;
+  TItemParamsEvent OnGetItemParams;
+
+  // Bound to the device context of the item being drawn during the events.
+  TCanvas* Canvas() { return &canvas_; }
+
+  // Opens the menu at a screen point and runs the chosen item's OnClick
+  // under the application's error report. An answer that names no item of
+  // this menu runs nothing.
+  void Popup(int x, int y);
+
+  // The band without a handler: a vertical gradient from StartColor to
+  // EndColor over Rect less 3 pixels at the right, then a shadow and a
+  // highlight line in the last two columns.
+  void DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor);
+
+  win::Hwnd WindowHandle() const { return window_; }
+
+ private:
+  win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
+  void MeasureItem(win::MeasureItem& mi);
+  void DrawItem(const win::DrawItem& di);
+  win::Handle BuildMenu(TMenuItem* parent);
+  bool IsTopLevel(const TMenuItem* item) const;
+
+  TCanvas canvas_;
+  win::Hwnd window_ = 0;
+  std::vector<win::Handle> menus_;
+};
+
+}  // namespace vcl

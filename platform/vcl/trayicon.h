@@ -1,0 +1,46 @@
+// The tray icon: puts the program into the notification area and opens its
+// popup menu on the right mouse button.
+#pragma once
+
+#include "platform/vcl/component.h"
+#include "platform/win_types.h"
+
+namespace vcl {
+
+class TRxPopupMenu;
+
+class TCoolTrayIcon : public TComponent {
+ public:
+  // Subclasses the application's window to see it being minimised.
+  explicit TCoolTrayIcon(TComponent* owner);
+  // Removes the icon and puts the application window's procedure back.
+  ~TCoolTrayIcon() override;
+
+  void SetIcon(const win::Pixels& picture, win::DWord transparentColor);
+  TRxPopupMenu* PopupMenu = nullptr;
+  bool ShowHint = true;
+  std::string Hint;
+  bool StartMinimized = false;
+  bool MinimizeToTray = false;
+  int CycleInterval = 0;
+
+  // With StartMinimized: the main form is not shown at start and the
+  // application window is hidden; then the icon is added.
+  void Loaded() override;
+
+  static constexpr win::DWord kIconId = 1;
+  static constexpr win::DWord kCallbackMessage = win::kWmUser + 1;
+  win::Hwnd WindowHandle() const { return window_; }
+
+ private:
+  win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
+  win::LResult AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam);
+  void ShowPopup();
+
+  win::Hwnd window_ = 0;
+  win::Handle icon_ = 0;
+  bool added_ = false;
+  win::WindowProc oldAppProc_;
+};
+
+}  // namespace vcl
