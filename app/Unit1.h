@@ -12,6 +12,9 @@
 #include "platform/vcl/picclip.h"
 #include "platform/vcl/trayicon.h"
 
+// Where the about window's logo leads.
+inline constexpr char kMakerWebAddress[] = "https://www.quillaro.example/";
+
 class TNewDesktop;
 class TXWinReboot;
 class TOstrelinAutostart;
@@ -115,6 +118,12 @@ class TForm1 : public vcl::TForm {
  private:
   void OpenControlPanel();
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
+
+  // Steps of the constructor that live with their own parts of the form:
+  // the settings store (Unit1Lifecycle.cpp) and the menu's band and item
+  // pictures (Unit1Painting.cpp).
+  void CreateFormStorage();
+  void WirePainting();
 };
 
 // The one instance, created by the program entry.

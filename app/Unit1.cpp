@@ -1,0 +1,395 @@
+#include "app/Unit1.h"
+
+#include "autostart/ostrelinAutostart.h"
+#include "desktop/NewDesktop.h"
+#include "platform/win_api.h"
+#include "power/XReboot.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr vcl::TColor kAboutTextColor = 0x0080FFFF;  // RGB(255, 255, 128)
+constexpr int kCsidlControls = 3;
+constexpr win::DWord kSeeMaskNoCloseProcess = 0x40;
+constexpr win::DWord kSeeMaskIdList = 0x04;
+constexpr win::DWord kShellExecuteInfoSize = 60;  // the 32-bit structure's size
+
+const char kAboutTitle[] =
+    "Nimbrel! 2000\n"
+    "https://www.quillaro.example/\n"
+    "(c) 2000 Quillaro, all rights reserved\n"
+    "01 dec 2000";
+
+const char kAboutPromotion[] =
+    "Upgrade to Nimbrel! 2000 Pro:\n"
+    "more shell tweaks, saved\n"
+    "icon layouts and a year\n"
+    "of free updates,\n"
+    "for only US$ 19.95!\n"
+    "Click the logo below to\n"
+    "visit our web site and\n"
+    "download the latest version.";
+
+void SetFont(vcl::TFont* font, vcl::TColor color, vcl::TFontStyles style = 0) {
+  font->SetColor(color);
+  font->SetHeight(-11);
+  font->SetName("MS Sans Serif");
+  font->SetStyle(style);
+}
+
+}  // namespace
+
+TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
+  auto bind = [this](void (TForm1::*handler)(vcl::TObject*)) -> vcl::TNotifyEvent {
+    return [this, handler](vcl::TObject* sender) { (this->*handler)(sender); };
+  };
+
+  // The form's own values come first, so the controls placed on it inherit
+  // its font and colour.
+  SetName("Form1");
+  SetCaption("Nimbrel! 2000");
+  SetDesignBounds(254, 155, 233, 305);
+  SetColor(vcl::clBtnFace);
+  SetFont(Font(), vcl::clWindowText);
+  Visible = false;
+  OnCreate = bind(&TForm1::FormCreate);
+  OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+
+  RxSpeedButton2 = new vcl::TRxSpeedButton(this);
+  RxSpeedButton2->SetName("RxSpeedButton2");
+  RxSpeedButton2->SetParent(this);
+  RxSpeedButton2->SetBounds(6, 274, 90, 25);
+  RxSpeedButton2->Caption = "Hide";
+  RxSpeedButton2->OnClick = bind(&TForm1::RxSpeedButton2Click);
+
+  RxSpeedButton3 = new vcl::TRxSpeedButton(this);
+  RxSpeedButton3->SetName("RxSpeedButton3");
+  RxSpeedButton3->SetParent(this);
+  RxSpeedButton3->SetBounds(134, 274, 90, 25);
+  RxSpeedButton3->Caption = "Close";
+  RxSpeedButton3->OnClick = bind(&TForm1::RxSpeedButton3Click);
+
+  // Never seen: it lies under the panel and only carries the icon label
+  // colours and transparency for the settings store.
+  lblIcon = new vcl::TLabel(this);
+  lblIcon->SetName("lblIcon");
+  lblIcon->SetParent(this);
+  lblIcon->SetBounds(32, 240, 31, 13);
+  lblIcon->Caption = "lblIcon";
+  lblIcon->SetTransparent(true);
+
+  Panel1 = new vcl::TPanel(this);
+  Panel1->SetName("Panel1");
+  Panel1->SetParent(this);
+  Panel1->SetBounds(8, 8, 217, 257);
+  Panel1->BevelOuter = vcl::bvLowered;
+  Panel1->ParentColor = false;
+  Panel1->SetColor(vcl::clBlack);
+  Panel1->ParentFont = false;
+  SetFont(Panel1->Font(), kAboutTextColor);
+
+  Label5 = new vcl::TLabel(this);
+  Label5->SetName("Label5");
+  Label5->SetParent(Panel1);
+  Label5->SetBounds(13, 17, 185, 52);
+  Label5->Alignment = vcl::taCenter;
+  Label5->ParentFont = false;
+  SetFont(Label5->Font(), vcl::clGray, vcl::StyleBit(vcl::fsBold));
+  Label5->Caption = kAboutTitle;
+
+  Image1 = new vcl::TImage(this);
+  Image1->SetName("Image1");
+  Image1->SetParent(Panel1);
+  Image1->AutoSize = true;
+  Image1->SetBounds(5, 200, 200, 50);
+  Image1->Cursor = vcl::crHandPoint;
+  Image1->OnClick = bind(&TForm1::Image1Click);
+
+  Label1 = new vcl::TLabel(this);
+  Label1->SetName("Label1");
+  Label1->SetParent(Panel1);
+  Label1->SetBounds(13, 88, 181, 104);
+  Label1->Alignment = vcl::taCenter;
+  Label1->ParentFont = false;
+  SetFont(Label1->Font(), vcl::clWhite);
+  Label1->Caption = kAboutPromotion;
+
+  ClrDlg = new vcl::TColorDialog(this);
+  ClrDlg->SetName("ClrDlg");
+  ClrDlg->Ctl3D = true;
+  ClrDlg->Color = vcl::clBlack;
+
+  RxPopupMenu1 = new vcl::TRxPopupMenu(this);
+  RxPopupMenu1->SetName("RxPopupMenu1");
+  RxPopupMenu1->Style = vcl::msOwnerDraw;
+  RxPopupMenu1->LeftMargin = 24;
+  RxPopupMenu1->AutoHotkeys = false;
+  RxPopupMenu1->AutoLineReduction = false;
+
+  auto item = [this](vcl::TMenuItem* parent, const char* name, const char* caption, int tag,
+                     bool checked, vcl::TNotifyEvent onClick) {
+    auto* it = new vcl::TMenuItem(this);
+    it->SetName(name);
+    it->Caption = caption;
+    it->Tag = tag;
+    it->SetChecked(checked);
+    it->OnClick = std::move(onClick);
+    parent->Add(it);
+    return it;
+  };
+  vcl::TMenuItem* top = RxPopupMenu1->Items();
+  IconManager1 = item(top, "IconManager1", "Icon Manager", 1, false, nullptr);
+  TextColor1 = item(IconManager1, "TextColor1", "Text color", 0, false,
+                    bind(&TForm1::TextColor1Click));
+  BackgroundColor1 = item(IconManager1, "BackgroundColor1", "Back color", 0, false,
+                          bind(&TForm1::BackgroundColor1Click));
+  Transparent1 = item(IconManager1, "Transparent1", "Transparent icons!", 0, true,
+                      bind(&TForm1::Transparent1Click));
+  N1 = item(IconManager1, "N1", "-", 0, false, nullptr);
+  ShowArrows1 = item(IconManager1, "ShowArrows1", "Show arrows", 0, false,
+                     bind(&TForm1::ShowArrows1Click));
+  N4 = item(IconManager1, "N4", "-", 0, false, nullptr);
+  ApplytoActivedesktop1 = item(IconManager1, "ApplytoActivedesktop1", "Apply to Active desktop",
+                               0, false, bind(&TForm1::ApplytoActivedesktop1Click));
+  Taskbaroptions1 = item(top, "Taskbaroptions1", "Desktop options", 7, false, nullptr);
+  Showdesktop1 = item(Taskbaroptions1, "Showdesktop1", "Show desktop", 0, true,
+                      bind(&TForm1::ShowDesktop1Click));
+  N5 = item(Taskbaroptions1, "N5", "-", 0, false, nullptr);
+  Startbuttonvisible1 = item(Taskbaroptions1, "Startbuttonvisible1", "Start button visible", 0,
+                             true, bind(&TForm1::Startbuttonvisible1Click));
+  ApplicationSwitchbarvisible1 =
+      item(Taskbaroptions1, "ApplicationSwitchbarvisible1", "Application Switchbar visible", 0,
+           true, bind(&TForm1::ApplicationSwitchbarvisible1Click));
+  Quicklaunchvisible1 = item(Taskbaroptions1, "Quicklaunchvisible1", "Quick launch visible", 0,
+                             true, bind(&TForm1::Quicklaunchvisible1Click));
+  TrayClockVisible1 = item(Taskbaroptions1, "TrayClockVisible1", "Tray Clock Visible", 0, true,
+                           bind(&TForm1::TrayClockVisible1Click));
+  N3 = item(top, "N3", "-", 0, false, nullptr);
+  DisplayProperties1 = item(top, "DisplayProperties1", "Display properties", 5, false,
+                            bind(&TForm1::DisplayProperties1Click));
+  Controlpanel1 = item(top, "Controlpanel1", "Control panel", 9, false,
+                       bind(&TForm1::Controlpanel1Click));
+  Startscreensaver1 = item(top, "Startscreensaver1", "Start screensaver", 11, false,
+                           bind(&TForm1::Startscreensaver1Click));
+  Powermanager1 = item(top, "Powermanager1", "Power manager", 10, false, nullptr);
+  Shutdown1 = item(Powermanager1, "Shutdown1", "Shutdown", 0, false,
+                   bind(&TForm1::Shutdown1Click));
+  Reboot1 = item(Powermanager1, "Reboot1", "Reboot", 0, false, bind(&TForm1::Reboot1Click));
+  Logoff1 = item(Powermanager1, "Logoff1", "Log off", 0, false, bind(&TForm1::Logoff1Click));
+  N2 = item(Powermanager1, "N2", "-", 0, false, nullptr);
+  Force1 = item(Powermanager1, "Force1", "Force terminate", 0, false,
+                bind(&TForm1::Force1Click));
+  Poweroff1 = item(Powermanager1, "Poweroff1", "Power off", 0, false,
+                   bind(&TForm1::Poweroff1Click));
+  N6 = item(top, "N6", "-", 0, false, nullptr);
+  Autorun = item(top, "Autorun", "Autorun", 2, false, nullptr);
+  Enable = item(Autorun, "Enable", "Enabled", 0, false, bind(&TForm1::EnableClick));
+  N7 = item(top, "N7", "-", 0, false, nullptr);
+  Exit1 = item(top, "Exit1", "Close", 3, false, bind(&TForm1::Exit1Click));
+  AboutNimbrel1 = item(top, "AboutNimbrel1", "About Nimbrel!", 6, false,
+                       bind(&TForm1::AboutNimbrel1Click));
+
+  PopupImg = new vcl::TPicClip(this);
+  PopupImg->SetName("PopupImg");
+  PopupImg->Cols = 11;
+  PopupImg->Rows = 1;
+  PopupImg->Masked = true;
+
+  // The order of these writes matters: the first write of `autostart` in a
+  // process keeps whatever Run entry exists (rewritten with this path).
+  OstrelinAutostart1 = new TOstrelinAutostart(this);
+  OstrelinAutostart1->SetName("OstrelinAutostart1");
+  OstrelinAutostart1->SetAppName("Nimbrel!");
+  OstrelinAutostart1->SetAutostart(false);
+  OstrelinAutostart1->SetStartNextLogon(false);
+  OstrelinAutostart1->SetGlobal(false);
+
+  WinReboot1 = new TXWinReboot(this);
+  WinReboot1->SetName("WinReboot1");
+
+  CoolTrayIcon1 = new vcl::TCoolTrayIcon(this);
+  CoolTrayIcon1->SetName("CoolTrayIcon1");
+  CoolTrayIcon1->ShowHint = true;
+  CoolTrayIcon1->PopupMenu = RxPopupMenu1;
+  CoolTrayIcon1->StartMinimized = true;
+  CoolTrayIcon1->MinimizeToTray = true;
+  CoolTrayIcon1->CycleInterval = 0;
+
+  CreateFormStorage();
+
+  MD = new TNewDesktop(this);
+  MD->SetName("MD");
+  MD->SetCopyright("Quillaro");
+  MD->SetTransparent(true);
+  MD->SetTextColor(vcl::clWhite);
+  MD->SetBackColor(vcl::clBlack);
+  MD->SetRefreshAD(false);
+  MD->SetShowArrows(false);
+
+  WirePainting();
+
+  FinishCreation();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+// ---- about window ----
+
+void TForm1::RxSpeedButton2Click(vcl::TObject*) { Hide(); }
+
+void TForm1::RxSpeedButton3Click(vcl::TObject*) { Close(); }
+
+void TForm1::Image1Click(vcl::TObject*) {
+  auto& api = win::Api();
+  api.ShellExecuteA(api.GetDesktopWindow(), std::string("open"), kMakerWebAddress, std::nullopt,
+                    std::nullopt, win::kSwShow);
+}
+
+// ---- desktop options ----
+
+void TForm1::ShowDesktop1Click(vcl::TObject*) {
+  Showdesktop1->SetChecked(!Showdesktop1->Checked());
+  MD->SetShowDesktop(Showdesktop1->Checked());
+}
+
+void TForm1::Startbuttonvisible1Click(vcl::TObject*) {
+  Startbuttonvisible1->SetChecked(!Startbuttonvisible1->Checked());
+  MD->SetShowStartButton(Startbuttonvisible1->Checked());
+}
+
+void TForm1::ApplicationSwitchbarvisible1Click(vcl::TObject*) {
+  ApplicationSwitchbarvisible1->SetChecked(!ApplicationSwitchbarvisible1->Checked());
+  MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
+}
+
+void TForm1::Quicklaunchvisible1Click(vcl::TObject*) {
+  Quicklaunchvisible1->SetChecked(!Quicklaunchvisible1->Checked());
+  MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
+}
+
+void TForm1::TrayClockVisible1Click(vcl::TObject*) {
+  TrayClockVisible1->SetChecked(!TrayClockVisible1->Checked());
+  MD->SetShowTrayClock(TrayClockVisible1->Checked());
+}
+
+// ---- shortcuts into the system ----
+
+void TForm1::DisplayProperties1Click(vcl::TObject*) {
+  win::Api().ShellExecuteA(Handle(), std::string("open"), "rundll32.exe",
+                           std::string("shell32.dll,Control_RunDLL desk.cpl,,0"), std::nullopt,
+                           win::kSwShowNormal);
+}
+
+void TForm1::Controlpanel1Click(vcl::TObject*) { OpenControlPanel(); }
+
+// Opens the Control Panel folder and waits for the process the shell started
+// for it, if any, keeping the program responsive meanwhile.
+void TForm1::OpenControlPanel() {
+  auto& api = win::Api();
+  win::Pidl pidl = 0;
+  api.SHGetSpecialFolderLocation(Handle(), kCsidlControls, &pidl);
+
+  win::ShellExecuteInfo info;
+  info.cbSize = kShellExecuteInfoSize;
+  info.fMask = kSeeMaskNoCloseProcess | kSeeMaskIdList;
+  info.hwnd = Handle();
+  info.nShow = win::kSwShowNormal;
+  info.hInstApp = 0;
+  info.idList = pidl;
+  api.ShellExecuteExA(&info);
+  // The shell has its own copy of the list by now.
+  if (pidl) api.ILFree(pidl);
+
+  const win::Handle process = info.hProcess;
+  win::DWord waited;
+  do {
+    waited = api.WaitForSingleObject(process, 500);
+    vcl::Application->ProcessMessages();
+  } while (waited == win::kWaitTimeout);
+  if (process) api.CloseHandle(process);
+}
+
+void TForm1::Startscreensaver1Click(vcl::TObject*) {
+  win::Api().SendMessageA(Handle(), win::kWmSysCommand, win::kScScreenSave, 0);
+}
+
+// ---- program ----
+
+void TForm1::Exit1Click(vcl::TObject*) { Close(); }
+
+void TForm1::AboutNimbrel1Click(vcl::TObject*) {
+  Show();
+  vcl::Application->Restore();
+}
+
+// ---- icon manager ----
+
+void TForm1::UpdateIconColors() {
+  MD->ApplyIconColors(lblIcon->Font()->Color(), lblIcon->Color(), lblIcon->Transparent(),
+                      ApplytoActivedesktop1->Checked());
+}
+
+void TForm1::TextColor1Click(vcl::TObject*) {
+  if (ClrDlg->Execute()) lblIcon->Font()->SetColor(ClrDlg->Color);
+  UpdateIconColors();
+}
+
+void TForm1::BackgroundColor1Click(vcl::TObject*) {
+  if (ClrDlg->Execute()) lblIcon->SetColor(ClrDlg->Color);
+  UpdateIconColors();
+}
+
+void TForm1::Transparent1Click(vcl::TObject*) {
+  Transparent1->SetChecked(!Transparent1->Checked());
+  lblIcon->SetTransparent(Transparent1->Checked());
+  UpdateIconColors();
+}
+
+// The component's own value decides, not the check mark: the two can differ
+// after a start with a stored check mark.
+void TForm1::ShowArrows1Click(vcl::TObject*) {
+  MD->SetShowArrows(!MD->ShowArrows());
+  ShowArrows1->SetChecked(!ShowArrows1->Checked());
+}
+
+void TForm1::ApplytoActivedesktop1Click(vcl::TObject*) {
+  ApplytoActivedesktop1->SetChecked(!ApplytoActivedesktop1->Checked());
+}
+
+// ---- power manager ----
+
+void TForm1::Shutdown1Click(vcl::TObject*) {
+  WinReboot1->SetForceTerminateProcesses(Force1->Checked());
+  WinReboot1->SetPowerOff(Poweroff1->Checked());
+  WinReboot1->SetOperation(roShutDown);
+  WinReboot1->Execute();
+}
+
+void TForm1::Reboot1Click(vcl::TObject*) {
+  WinReboot1->SetForceTerminateProcesses(Force1->Checked());
+  WinReboot1->SetPowerOff(Poweroff1->Checked());
+  WinReboot1->SetOperation(roReboot);
+  WinReboot1->Execute();
+}
+
+// A log off never powers the machine off, whatever "Power off" says.
+void TForm1::Logoff1Click(vcl::TObject*) {
+  WinReboot1->SetForceTerminateProcesses(Force1->Checked());
+  WinReboot1->SetPowerOff(false);
+  WinReboot1->SetOperation(roLogOff);
+  WinReboot1->Execute();
+}
+
+void TForm1::Force1Click(vcl::TObject*) { Force1->SetChecked(!Force1->Checked()); }
+
+void TForm1::Poweroff1Click(vcl::TObject*) { Poweroff1->SetChecked(!Poweroff1->Checked()); }
+
+// ---- autorun ----
+
+void TForm1::EnableClick(vcl::TObject*) {
+  Enable->SetChecked(!Enable->Checked());
+  OstrelinAutostart1->SetAutostart(Enable->Checked());
+}
