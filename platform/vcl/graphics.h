@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,7 @@ int MulDiv(int a, int b, int c);
 // The plain RGB (0x00BBGGRR) of a colour; system colours are looked up.
 win::DWord ColorToRGB(TColor color);
 
-// The screen's logical pixels per inch, asked once.
+// The screen's logical pixels per inch, asked of the screen's device context.
 int ScreenPixelsPerInch();
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
@@ -74,7 +75,10 @@ class TFont : public TPersistent {
   TNotifyEvent OnChange;
 
  private:
-  void Changed();
+  friend class TCanvas;
+  // `handleStale`: the description no longer matches the handle (a colour
+  // alone does not need a new one).
+  void Changed(bool handleStale);
   std::uint8_t charset_ = win::kDefaultCharset;
   TColor color_ = clWindowText;
   int height_ = -11;
@@ -82,6 +86,9 @@ class TFont : public TPersistent {
   TFontPitch pitch_ = fpDefault;
   TFontStyles style_ = 0;
   win::Handle handle_ = 0;
+  bool adopted_ = false;  // handle_ came from SetHandle, not from the description
+  // Set by the canvas that may have handle_ selected: called before it is deleted.
+  std::function<void()> releasing_;
 };
 
 // A picture in memory. Transparent pictures leave their TransparentColor
@@ -123,11 +130,13 @@ class TCanvas {
   int DrawText(const std::string& text, TRect& rect, win::DWord format);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
+  // Text calls draw with the context's own background mode and colour.
   void Draw(int x, int y, const TBitmap& picture);
   // Selects the current font into the context; text calls do it themselves.
   void SelectFont();
 
  private:
+  void DeselectFont();
   win::Hdc dc_ = 0;
   TFont font_;
   win::Handle selectedFont_ = 0;

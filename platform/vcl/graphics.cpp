@@ -1,0 +1,261 @@
+#include "platform/vcl/graphics.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/win_api.h"
+
+namespace vcl {
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const std::int64_t p = static_cast<std::int64_t>(a) * b;
+  const bool negative = (p < 0) != (c < 0);
+  const std::uint64_t num = p < 0 ? static_cast<std::uint64_t>(-(p + 1)) + 1 : p;
+  const std::uint64_t den = c < 0 ? static_cast<std::uint64_t>(-(static_cast<std::int64_t>(c)))
+                                  : static_cast<std::uint64_t>(c);
+  // Rounding up from an exact half is what sends halves away from zero.
+  const std::uint64_t q = (num + den / 2) / den;
+  if (q > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) + (negative ? 1 : 0))
+    return -1;  // the result does not fit, as Windows answers
+  return negative ? static_cast<int>(-static_cast<std::int64_t>(q)) : static_cast<int>(q);
+}
+
+win::DWord ColorToRGB(TColor color) {
+  if (color < 0) return win::Api().GetSysColor(color & 0xFF);
+  return static_cast<win::DWord>(color);
+}
+
+int ScreenPixelsPerInch() {
+  win::WinApi& api = win::Api();
+  const win::Hdc dc = api.GetDC(0);
+  const int ppi = api.GetDeviceCaps(dc, win::kLogPixelsY);
+  api.ReleaseDC(0, dc);
+  return ppi > 0 ? ppi : 96;
+}
+
+// ---- TFont ----
+
+TFont::TFont() {
+  PublishInt("Charset", [this] { return charset_; },
+             [this](std::int64_t v) { SetCharset(static_cast<std::uint8_t>(v)); });
+  PublishColor("Color", [this] { return color_; }, [this](TColor v) { SetColor(v); });
+  PublishInt("Height", [this] { return height_; },
+             [this](std::int64_t v) { SetHeight(static_cast<int>(v)); });
+  PublishString("Name", [this] { return name_; }, [this](const std::string& v) { SetName(v); });
+  PublishEnum("Pitch", {"fpDefault", "fpVariable", "fpFixed"}, [this] { return pitch_; },
+              [this](std::int64_t v) { SetPitch(static_cast<TFontPitch>(v)); });
+  PublishInt("Size", [this] { return Size(); },
+             [this](std::int64_t v) { SetSize(static_cast<int>(v)); });
+  PublishSet("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
+             [this] { return style_; }, [this](std::uint32_t v) { SetStyle(v); });
+}
+
+TFont::~TFont() {
+  if (handle_) {
+    if (releasing_) releasing_();
+    win::Api().DeleteObject(handle_);
+  }
+}
+
+void TFont::Changed(bool handleStale) {
+  if (handleStale && handle_) {
+    if (releasing_) releasing_();
+    win::Api().DeleteObject(handle_);
+    handle_ = 0;
+    adopted_ = false;
+  }
+  if (OnChange) OnChange(this);
+}
+
+void TFont::Assign(const TFont& other) {
+  const bool sameLook = charset_ == other.charset_ && height_ == other.height_ &&
+                        name_ == other.name_ && pitch_ == other.pitch_ &&
+                        style_ == other.style_ && !adopted_;
+  if (sameLook && color_ == other.color_) return;
+  charset_ = other.charset_;
+  color_ = other.color_;
+  height_ = other.height_;
+  name_ = other.name_;
+  pitch_ = other.pitch_;
+  style_ = other.style_;
+  Changed(!sameLook);
+}
+
+void TFont::SetCharset(std::uint8_t v) {
+  if (v == charset_) return;
+  charset_ = v;
+  Changed(true);
+}
+
+void TFont::SetColor(TColor v) {
+  if (v == color_) return;
+  color_ = v;
+  Changed(false);
+}
+
+void TFont::SetHeight(int v) {
+  if (v == height_) return;
+  height_ = v;
+  Changed(true);
+}
+
+void TFont::SetName(const std::string& v) {
+  if (v == name_) return;
+  name_ = v;
+  Changed(true);
+}
+
+void TFont::SetPitch(TFontPitch v) {
+  if (v == pitch_) return;
+  pitch_ = v;
+  Changed(true);
+}
+
+int TFont::Size() const { return -MulDiv(height_, 72, ScreenPixelsPerInch()); }
+
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72)); }
+
+void TFont::SetStyle(TFontStyles v) {
+  if (v == style_) return;
+  style_ = v;
+  Changed(true);
+}
+
+win::LogFont TFont::ToLogFont() const {
+  win::LogFont lf;
+  lf.lfHeight = height_;
+  lf.lfWeight = (style_ & StyleBit(fsBold)) ? win::kFwBold : win::kFwNormal;
+  lf.lfItalic = (style_ & StyleBit(fsItalic)) ? 1 : 0;
+  lf.lfUnderline = (style_ & StyleBit(fsUnderline)) ? 1 : 0;
+  lf.lfStrikeOut = (style_ & StyleBit(fsStrikeOut)) ? 1 : 0;
+  lf.lfCharSet = charset_;
+  lf.lfOutPrecision = win::kOutDefaultPrecis;
+  lf.lfClipPrecision = win::kClipDefaultPrecis;
+  lf.lfQuality = win::kDefaultQuality;
+  lf.lfPitchAndFamily = pitch_ == fpFixed      ? win::kFixedPitch
+                        : pitch_ == fpVariable ? win::kVariablePitch
+                                               : win::kDefaultPitch;
+  lf.lfFaceName = name_;
+  return lf;
+}
+
+win::Handle TFont::Handle() {
+  if (!handle_) handle_ = win::Api().CreateFontIndirectA(ToLogFont());
+  return handle_;
+}
+
+void TFont::SetHandle(win::Handle font) {
+  if (font == handle_) return;
+  if (handle_) {
+    if (releasing_) releasing_();
+    win::Api().DeleteObject(handle_);
+  }
+  handle_ = font;
+  adopted_ = font != 0;
+  Changed(false);
+}
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas() {
+  font_.releasing_ = [this] { DeselectFont(); };
+}
+
+TCanvas::~TCanvas() {
+  SetHandle(0);
+  font_.releasing_ = nullptr;
+}
+
+void TCanvas::DeselectFont() {
+  if (dc_ && selectedFont_) win::Api().SelectObject(dc_, originalFont_);
+  selectedFont_ = 0;
+  originalFont_ = 0;
+}
+
+void TCanvas::SetHandle(win::Hdc dc) {
+  if (dc == dc_) return;
+  DeselectFont();
+  dc_ = dc;
+}
+
+void TCanvas::SelectFont() {
+  if (!dc_) return;
+  win::WinApi& api = win::Api();
+  const win::Handle font = font_.Handle();
+  if (font != selectedFont_) {
+    const win::Handle previous = api.SelectObject(dc_, font);
+    if (!selectedFont_) originalFont_ = previous;
+    selectedFont_ = font;
+  }
+  api.SetTextColor(dc_, ColorToRGB(font_.Color()));
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (!dc_) return;
+  win::WinApi& api = win::Api();
+  const win::Handle brush = api.CreateSolidBrush(ColorToRGB(BrushColor));
+  api.FillRect(dc_, rect.ToWin(), brush);
+  api.DeleteObject(brush);
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  if (dc_) win::Api().MoveToEx(dc_, x, y);
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (!dc_) return;
+  win::WinApi& api = win::Api();
+  const win::Handle pen = api.CreatePen(win::kPsSolid, 1, ColorToRGB(PenColor));
+  const win::Handle previous = api.SelectObject(dc_, pen);
+  api.LineTo(dc_, x, y);
+  api.SelectObject(dc_, previous);
+  api.DeleteObject(pen);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  if (!dc_) return;
+  SelectFont();
+  win::Api().ExtTextOutA(dc_, x, y, 0, nullptr, text);
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+  if (!dc_) return;
+  SelectFont();
+  const win::Rect clip = rect.ToWin();
+  win::Api().ExtTextOutA(dc_, x, y, win::kEtoClipped, &clip, text);
+}
+
+int TCanvas::DrawText(const std::string& text, TRect& rect, win::DWord format) {
+  if (!dc_) return 0;
+  SelectFont();
+  win::Rect r = rect.ToWin();
+  const int height = win::Api().DrawTextA(dc_, text, &r, format);
+  rect = TRect::FromWin(r);
+  return height;
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  if (!dc_) return 0;
+  SelectFont();
+  win::Size size;
+  win::Api().GetTextExtentPoint32A(dc_, text, &size);
+  return size.cx;
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+  if (!dc_) return 0;
+  SelectFont();
+  win::Size size;
+  win::Api().GetTextExtentPoint32A(dc_, text, &size);
+  return size.cy;
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& picture) {
+  if (!dc_ || picture.Empty()) return;
+  std::optional<win::DWord> transparent;
+  if (picture.Transparent) transparent = ColorToRGB(picture.TransparentColor);
+  win::Api().DrawPixels(dc_, x, y, picture.Pixels, transparent);
+}
+
+}  // namespace vcl

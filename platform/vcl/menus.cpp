@@ -1,0 +1,405 @@
+#include "platform/vcl/menus.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/vcl/application.h"
+#include "platform/win_api.h"
+
+namespace vcl {
+
+namespace {
+
+// Command ids in use. The lowest free one is handed out, so ids stay small
+// and never reach the system's own range (0xF000 and up) or the odd answers
+// a menu loop may give.
+std::set<int>& UsedCommands() {
+  static std::set<int> used;
+  return used;
+}
+
+int NewCommand() {
+  auto& used = UsedCommands();
+  int id = 1;
+  for (int u : used) {
+    if (u != id) break;
+    ++id;
+  }
+  used.insert(id);
+  return id;
+}
+
+// The band's colours when the program paints none of its own.
+constexpr TColor kMarginStart = clHighlight;
+constexpr TColor kMarginEnd = clBtnShadow;
+
+// Item layout. The left column holds the picture or the check mark.
+constexpr int kMinGlyph = 16;
+constexpr int kColumnPad = 3;  // on each side of the picture
+constexpr int kTextGap = 4;    // between the column and the caption
+constexpr int kTextRight = 10;
+constexpr int kMinHeight = 18;
+constexpr int kSeparatorHeight = 9;
+constexpr int kCheckSize = 7;
+
+void AssignLogFont(TFont& font, const win::LogFont& lf) {
+  TFont f;
+  f.SetName(lf.lfFaceName);
+  f.SetHeight(lf.lfHeight);
+  f.SetCharset(lf.lfCharSet);
+  TFontStyles style = 0;
+  if (lf.lfWeight >= win::kFwBold) style |= StyleBit(fsBold);
+  if (lf.lfItalic) style |= StyleBit(fsItalic);
+  if (lf.lfUnderline) style |= StyleBit(fsUnderline);
+  if (lf.lfStrikeOut) style |= StyleBit(fsStrikeOut);
+  f.SetStyle(style);
+  const int pitch = lf.lfPitchAndFamily & 3;
+  f.SetPitch(pitch == win::kFixedPitch ? fpFixed
+             : pitch == win::kVariablePitch ? fpVariable
+                                            : fpDefault);
+  f.SetColor(clMenuText);
+  font.Assign(f);
+}
+
+// The system's menu font, as a description.
+void LoadMenuFont(TFont& font) {
+  win::LogFont lf;
+  if (win::Api().GetMenuFont(&lf)) AssignLogFont(font, lf);
+}
+
+std::string ExpandTabs(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t')
+      out += "        ";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The first of `numGlyphs` pictures side by side.
+TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
+  if (numGlyphs <= 1 || graphic.Width() < numGlyphs) return graphic;
+  TBitmap glyph = graphic;
+  const int w = graphic.Width() / numGlyphs;
+  glyph.Pixels.width = w;
+  glyph.Pixels.data.clear();
+  for (int y = 0; y < graphic.Height(); ++y)
+    for (int x = 0; x < w; ++x) glyph.Pixels.data.push_back(graphic.Pixels.At(x, y));
+  return glyph;
+}
+
+}  // namespace
+
+// ---- TMenuItem ----
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NewCommand()) {
+  PublishString("Caption", [this] { return Caption; },
+                [this](const std::string& v) { Caption = v; });
+  PublishBool("Checked", [this] { return checked_; }, [this](bool v) { checked_ = v; });
+  PublishInt("Tag", [this] { return Tag; }, [this](std::int64_t v) { Tag = static_cast<int>(v); });
+}
+
+TMenuItem::~TMenuItem() {
+  // Items belong to their owner, not to the item above them: only the links go.
+  for (TMenuItem* child : items_) child->parent_ = nullptr;
+  if (parent_) {
+    auto& siblings = parent_->items_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  UsedCommands().erase(command_);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+  if (!item || item == this) return;
+  if (item->parent_) {
+    auto& siblings = item->parent_->items_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+  }
+  item->parent_ = this;
+  items_.push_back(item);
+}
+
+TMenuItem* TMenuItem::FindByCommand(int command) {
+  if (command_ == command) return this;
+  for (TMenuItem* child : items_)
+    if (TMenuItem* found = child->FindByCommand(command)) return found;
+  return nullptr;
+}
+
+void TMenuItem::Click() {
+  if (OnClick) OnClick(this);
+}
+
+// ---- TMenu ----
+
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this)) {}
+
+TMenu::~TMenu() = default;  // the root item is an owned component
+
+// ---- TRxPopupMenu ----
+
+TRxPopupMenu::TRxPopupMenu(TComponent* owner) : TMenu(owner) {
+  window_ = win::Api().CreateWindowExA(
+      0, "NimbrelMenuOwner", "", win::kWsPopup, 0, 0, 0, 0, 0,
+      [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+        if (!window_) window_ = hwnd;  // messages sent while the window is created
+        return WndProc(msg, wParam, lParam);
+      });
+}
+
+TRxPopupMenu::~TRxPopupMenu() {
+  for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) win::Api().DestroyMenu(*it);
+  if (window_) win::Api().DestroyWindow(window_);
+}
+
+bool TRxPopupMenu::IsTopLevel(const TMenuItem* item) const {
+  return item->Parent() == const_cast<TRxPopupMenu*>(this)->Items();
+}
+
+// Every item becomes owner-drawn; its item data is its command id, which
+// also finds the items that open sub-menus (their id is the sub-menu).
+win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
+  win::WinApi& api = win::Api();
+  const win::Handle menu = api.CreatePopupMenu();
+  for (TMenuItem* item : parent->Items()) {
+    win::DWord flags = win::kMfOwnerDraw;
+    std::uint64_t id = static_cast<std::uint64_t>(item->Command());
+    if (item->IsLine()) {
+      flags |= win::kMfSeparator;
+    } else if (!item->Items().empty()) {
+      flags |= win::kMfPopup;
+      id = BuildMenu(item);
+    }
+    if (item->Checked()) flags |= win::kMfChecked;
+    api.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
+  }
+  return menu;
+}
+
+namespace {
+
+// The item a menu answer or an item's data names, if it is one of this
+// menu's own items (not the invisible root).
+TMenuItem* OwnItem(TMenuItem* root, std::int64_t command) {
+  if (command <= 0 || command > 0x7FFFFFFF) return nullptr;
+  TMenuItem* item = root->FindByCommand(static_cast<int>(command));
+  return item == root ? nullptr : item;
+}
+
+}  // namespace
+
+void TRxPopupMenu::Popup(int x, int y) {
+  win::WinApi& api = win::Api();
+  const win::Handle menu = BuildMenu(Items());
+  menus_.push_back(menu);
+  const int answer = api.TrackPopupMenu(
+      menu, win::kTpmLeftAlign | win::kTpmRightButton | win::kTpmReturnCmd, x, y, window_);
+  api.DestroyMenu(menu);  // its sub-menus go with it
+  menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
+
+  // Only a command item can be chosen; anything else (0, or the odd values
+  // some menu loops return) runs nothing.
+  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
+  if (!item || item->IsLine() || !item->Items().empty()) return;
+  if (Application)
+    Application->Guard([item] { item->Click(); });
+  else
+    item->Click();
+}
+
+win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
+  switch (msg) {
+    case win::kWmMeasureItem: {
+      auto* mi = reinterpret_cast<win::MeasureItem*>(lParam);
+      if (mi && mi->ctlType == win::kOdtMenu &&
+          OwnItem(Items(), static_cast<std::int64_t>(mi->itemData))) {
+        MeasureItem(*mi);
+        return 1;
+      }
+      break;
+    }
+    case win::kWmDrawItem: {
+      auto* di = reinterpret_cast<const win::DrawItem*>(lParam);
+      if (di && di->ctlType == win::kOdtMenu &&
+          OwnItem(Items(), static_cast<std::int64_t>(di->itemData))) {
+        DrawItem(*di);
+        return 1;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
+  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(mi.itemData));
+  win::WinApi& api = win::Api();
+  const win::Hdc dc = api.GetDC(0);
+  canvas_.SetHandle(dc);
+  LoadMenuFont(*canvas_.Font());
+
+  TColor color = clMenu;
+  std::shared_ptr<TGraphic> graphic;
+  int numGlyphs = 1;
+  const TMenuOwnerDrawState state = item->Checked() ? TMenuOwnerDrawState{odChecked} : 0;
+  if (OnGetItemParams)
+    OnGetItemParams(this, item, state, canvas_.Font(), color, graphic, numGlyphs);
+  if (item->IsLine()) graphic.reset();
+
+  int width = 0;
+  int height = 0;
+  if (item->IsLine()) {
+    width = kMinGlyph + 2 * kColumnPad;
+    height = kSeparatorHeight;
+  } else {
+    int glyphW = 0, glyphH = 0;
+    if (graphic && !graphic->Empty()) {
+      glyphW = graphic->Width() / std::max(1, numGlyphs);
+      glyphH = graphic->Height();
+    }
+    const int column = std::max({kMinGlyph, glyphW, kCheckSize}) + 2 * kColumnPad;
+    const std::string text = ExpandTabs(item->Caption);
+    const int textW = canvas_.TextWidth(text);
+    const int textH = canvas_.TextHeight(text.empty() ? std::string(" ") : text);
+    width = column + kTextGap + textW + kTextRight;
+    height = std::max({kMinHeight, textH + 4, glyphH + 4});
+  }
+  if (IsTopLevel(item)) width += LeftMargin + 1;
+  mi.itemWidth = width;
+  mi.itemHeight = height;
+
+  canvas_.SetHandle(0);
+  api.ReleaseDC(0, dc);
+}
+
+void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
+  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(di.itemData));
+  win::WinApi& api = win::Api();
+  const win::Hdc dc = di.hDC;
+  const int saved = api.SaveDC(dc);
+  canvas_.SetHandle(dc);
+  const bool topLevel = IsTopLevel(item);
+
+  if (topLevel && (di.itemAction & win::kOdaDrawEntire) && LeftMargin != 0) {
+    win::Rect clip;
+    api.GetClipBox(dc, &clip);
+    const TRect band{0, clip.top, LeftMargin, clip.bottom};
+    if (OnDrawMargin)
+      OnDrawMargin(this, band);
+    else
+      DefaultDrawMargin(band, kMarginStart, kMarginEnd);
+  }
+
+  TRect rc = TRect::FromWin(di.rcItem);
+  if (topLevel) rc.Left += LeftMargin + 1;
+  api.IntersectClipRect(dc, rc.ToWin());
+
+  LoadMenuFont(*canvas_.Font());
+  const TMenuOwnerDrawState state = di.itemState & 0x3F;
+  const bool selected = (state & odSelected) != 0;
+  TColor color = selected ? clHighlight : clMenu;
+  std::shared_ptr<TGraphic> graphic;
+  int numGlyphs = 1;
+  if (OnGetItemParams)
+    OnGetItemParams(this, item, state, canvas_.Font(), color, graphic, numGlyphs);
+  if (item->IsLine()) graphic.reset();
+
+  canvas_.BrushColor = color;
+  canvas_.FillRect(rc);
+
+  if (item->IsLine()) {
+    const int y = rc.Top + rc.Height() / 2 - 1;
+    canvas_.PenColor = clBtnShadow;
+    canvas_.MoveTo(rc.Left + 1, y);
+    canvas_.LineTo(rc.Right - 1, y);
+    canvas_.PenColor = clBtnHighlight;
+    canvas_.MoveTo(rc.Left + 1, y + 1);
+    canvas_.LineTo(rc.Right - 1, y + 1);
+  } else {
+    const TColor textColor = selected ? clHighlightText : clMenuText;
+    int glyphW = 0;
+    TBitmap glyph;
+    if (graphic && !graphic->Empty()) {
+      glyph = FirstGlyph(*graphic, numGlyphs);
+      glyphW = glyph.Width();
+    }
+    const int column = std::max({kMinGlyph, glyphW, kCheckSize}) + 2 * kColumnPad;
+    const bool checked = item->Checked() || (state & odChecked);
+    if (!glyph.Empty()) {
+      const int x = rc.Left + (column - glyph.Width()) / 2;
+      const int y = rc.Top + (rc.Height() - glyph.Height()) / 2;
+      if (checked) {
+        // A sunken frame around the picture shows the check mark.
+        const int l = x - 2, t = y - 2, r = x + glyph.Width() + 1, b = y + glyph.Height() + 1;
+        canvas_.PenColor = clBtnShadow;
+        canvas_.MoveTo(l, b);
+        canvas_.LineTo(l, t);
+        canvas_.LineTo(r, t);
+        canvas_.PenColor = clBtnHighlight;
+        canvas_.LineTo(r, b);
+        canvas_.LineTo(l - 1, b);
+      }
+      canvas_.Draw(x, y, glyph);
+    } else if (checked) {
+      const int x = rc.Left + (column - kCheckSize) / 2;
+      const int y = rc.Top + (rc.Height() - kCheckSize) / 2;
+      canvas_.PenColor = textColor;
+      for (int i = 0; i < 3; ++i) {
+        canvas_.MoveTo(x, y + 2 + i);
+        canvas_.LineTo(x + 2, y + 4 + i);
+        canvas_.LineTo(x + 7, y - 1 + i);
+      }
+    }
+    canvas_.Font()->SetColor(textColor);
+    api.SetBkMode(dc, win::kTransparent);
+    TRect textRect{rc.Left + column + kTextGap, rc.Top, rc.Right - 2, rc.Bottom};
+    canvas_.DrawText(item->Caption, textRect,
+                     win::kDtSingleLine | win::kDtVCenter | win::kDtExpandTabs);
+  }
+
+  canvas_.SetHandle(0);
+  api.RestoreDC(dc, saved);
+}
+
+void TRxPopupMenu::DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor) {
+  if (!canvas_.Handle()) return;
+  const win::DWord s = ColorToRGB(StartColor);
+  const win::DWord e = ColorToRGB(EndColor);
+  auto channel = [](win::DWord c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+
+  TRect r = Rect;
+  r.Right -= 3;
+  const int height = r.Height();
+  if (height > 0 && r.Width() > 0) {
+    const int n = std::max(2, std::min(32, height));
+    const int h = height / n;
+    for (int i = 0; i < n && h > 0; ++i) {
+      win::DWord c = 0;
+      for (int shift : {0, 8, 16}) {
+        const int cs = channel(s, shift);
+        const int v = cs + MulDiv(i, channel(e, shift) - cs, n - 1);
+        c |= static_cast<win::DWord>(v & 0xFF) << shift;
+      }
+      canvas_.BrushColor = static_cast<TColor>(c);
+      canvas_.FillRect(TRect{r.Left, r.Top + i * h, r.Right, r.Top + (i + 1) * h});
+    }
+    const int rest = height % n;
+    if (rest > 0) {
+      canvas_.BrushColor = static_cast<TColor>(e);
+      canvas_.FillRect(TRect{r.Left, r.Bottom - rest, r.Right, r.Bottom});
+    }
+  }
+
+  canvas_.PenColor = clBtnShadow;
+  canvas_.MoveTo(Rect.Right - 2, Rect.Top);
+  canvas_.LineTo(Rect.Right - 2, Rect.Bottom);
+  canvas_.PenColor = clBtnHighlight;
+  canvas_.MoveTo(Rect.Right - 1, Rect.Top);
+  canvas_.LineTo(Rect.Right - 1, Rect.Bottom);
+}
+
+}  // namespace vcl
