@@ -1,6 +1,77 @@
 // The command menu's margin band and item pictures.
 #include "app/Unit1.h"
 
-// The menu is drawn with the component's standard painting until the band and
-// the pictures are hooked in here.
-void TForm1::WirePainting() {}
+#include "pictures/pictures.h"
+#include "platform/win_api.h"
+
+namespace {
+
+constexpr vcl::TColor kBandTop = 0xFF8080;     // RGB (128, 128, 255)
+constexpr vcl::TColor kBandBottom = 0x808080;  // RGB (128, 128, 128)
+constexpr char kBandTitle[] = "Nimbrel! 2000";
+constexpr unsigned kStripCells = 11;
+
+std::uint8_t PitchOf(vcl::TFontPitch pitch) {
+  switch (pitch) {
+    case vcl::fpVariable: return win::kVariablePitch;
+    case vcl::fpFixed: return win::kFixedPitch;
+    default: return win::kDefaultPitch;
+  }
+}
+
+}  // namespace
+
+void TForm1::WirePainting() {
+  PopupImg->SetPicture(pictures::PopupStripPixels());
+  RxPopupMenu1->OnDrawMargin = [this](vcl::TMenu* sender, const vcl::TRect& rect) {
+    RxPopupMenu1DrawMargin(sender, rect);
+  };
+  RxPopupMenu1->OnGetItemParams = [this](vcl::TMenu* sender, vcl::TMenuItem* item,
+                                         vcl::TMenuOwnerDrawState state, vcl::TFont* font,
+                                         vcl::TColor& color,
+                                         std::shared_ptr<vcl::TGraphic>& graphic,
+                                         int& numGlyphs) {
+    RxPopupMenu1GetItemParams(sender, item, state, font, color, graphic, numGlyphs);
+  };
+}
+
+void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
+  vcl::TCanvas* canvas = RxPopupMenu1->Canvas();
+  vcl::TFont* font = canvas->Font();
+  font->SetName("Tahoma");
+  font->SetStyle(vcl::StyleBit(vcl::fsBold));
+  font->SetSize(12);
+  font->SetColor(vcl::clSilver);
+
+  // The same font turned a quarter to the left, so the title reads upwards.
+  win::LogFont lf;
+  lf.lfHeight = font->Height();
+  lf.lfWidth = 0;
+  lf.lfEscapement = 900;
+  lf.lfOrientation = 0;
+  lf.lfWeight = win::kFwBold;
+  lf.lfCharSet = font->Charset();
+  lf.lfOutPrecision = win::kOutDefaultPrecis;
+  lf.lfClipPrecision = win::kClipDefaultPrecis;
+  lf.lfQuality = win::kDefaultQuality;
+  lf.lfPitchAndFamily = PitchOf(font->Pitch());
+  lf.lfFaceName = "Tahoma";
+  font->SetHandle(win::Api().CreateFontIndirectA(lf));
+
+  RxPopupMenu1->DefaultDrawMargin(Rect, kBandTop, kBandBottom);
+
+  canvas->SelectFont();
+  win::WinApi& api = win::Api();
+  const win::Hdc dc = canvas->Handle();
+  api.SetBkMode(dc, win::kTransparent);
+  const win::Rect clip = Rect.ToWin();
+  api.ExtTextOutA(dc, Rect.Left, Rect.Bottom - 5, win::kEtoClipped, &clip, kBandTitle);
+}
+
+void TForm1::RxPopupMenu1GetItemParams(vcl::TMenu*, vcl::TMenuItem* Item,
+                                       vcl::TMenuOwnerDrawState, vcl::TFont*, vcl::TColor&,
+                                       std::shared_ptr<vcl::TGraphic>& Graphic, int&) {
+  // Tags 1 to 11 pick a cell; 0 and anything else (negative included) none.
+  if (static_cast<unsigned>(Item->Tag) - 1u < kStripCells)
+    Graphic = PopupImg->GraphicCell(Item->Tag - 1);
+}
