@@ -1,18 +1,170 @@
 #include "platform/vcl/application.h"
 
+#include "platform/vcl/forms.h"
+#include "platform/win_api.h"
+
 namespace vcl {
 
 TApplication* Application = nullptr;
+
+namespace {
+constexpr int kSwShowNa = 8;  // show in the current state, without activating
+}
 
 TApplication::TApplication() : TComponent(nullptr) {
   SetName("Application");
   Application = this;
 }
 
-void TApplication::SetTitle(const std::string& title) { title_ = title; }
-
 TApplication::~TApplication() {
+  DestroyComponents();
+  if (handle_) win::Api().DestroyWindow(handle_);
+  handle_ = 0;
   if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (handle_) win::Api().SetWindowTextA(handle_, title_);
+}
+
+void TApplication::Initialize() {
+  if (handle_) return;
+  win::WinApi& api = win::Api();
+  // A zero-sized window: all it shows is the taskbar button, while visible.
+  handle_ = api.CreateWindowExA(
+      0, "TApplication", title_,
+      win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kWsMinimizeBox,
+      api.GetSystemMetrics(win::kSmCxScreen) / 2, api.GetSystemMetrics(win::kSmCyScreen) / 2, 0,
+      0, 0, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+        if (!handle_) handle_ = hwnd;
+        return WndProc(msg, wParam, lParam);
+      });
+}
+
+win::LResult TApplication::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
+  switch (msg) {
+    case win::kWmSysCommand:
+      switch (wParam & 0xFFF0) {
+        case win::kScMinimize:
+          Minimize();
+          return 0;
+        case win::kScRestore:
+          Restore();
+          return 0;
+      }
+      break;
+    case win::kWmClose:
+      if (mainForm_) {
+        mainForm_->Close();
+        return 0;
+      }
+      break;
+  }
+  return win::Api().DefWindowProcA(handle_, msg, wParam, lParam);
+}
+
+void TApplication::Run() {
+  if (mainForm_ && ShowMainForm && !terminated_) {
+    if (mainForm_->WindowState() == wsMinimized)
+      Minimize();
+    else
+      mainForm_->Show();
+  }
+  win::WinApi& api = win::Api();
+  while (!terminated_) {
+    win::Msg msg;
+    if (!api.GetMessageA(&msg)) {
+      terminated_ = true;
+      break;
+    }
+    api.DispatchMessageA(msg);
+  }
+  DestroyComponents();
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  // Wakes a GetMessageA that is waiting, and ends nested loops too.
+  win::Api().PostQuitMessage(0);
+}
+
+void TApplication::ProcessMessages() {
+  win::WinApi& api = win::Api();
+  win::Msg msg;
+  while (api.PeekMessageA(&msg)) {
+    if (msg.message == win::kWmQuit) {
+      terminated_ = true;
+      break;
+    }
+    api.DispatchMessageA(msg);
+  }
+}
+
+void TApplication::EndSession() {
+  Terminate();
+  DestroyComponents();
+}
+
+void TApplication::DestroyComponents() {
+  // Last created first, each form raising its OnDestroy while every
+  // component of the program still exists.
+  while (!Components().empty()) {
+    TComponent* last = Components().back();
+    if (auto* form = dynamic_cast<TForm*>(last)) form->BeforeDestruction();
+    if (last == mainForm_) mainForm_ = nullptr;
+    delete last;
+  }
+  mainForm_ = nullptr;
+}
+
+void TApplication::Minimize() {
+  win::WinApi& api = win::Api();
+  if (handle_ && !api.IsIconic(handle_)) api.ShowWindow(handle_, win::kSwMinimize);
+}
+
+void TApplication::Restore() {
+  win::WinApi& api = win::Api();
+  if (handle_ && api.IsIconic(handle_)) api.ShowWindow(handle_, win::kSwRestore);
+}
+
+bool TApplication::IsMinimized() const { return handle_ && win::Api().IsIconic(handle_); }
+
+void TApplication::UpdateVisible() {
+  if (!handle_) return;
+  win::WinApi& api = win::Api();
+  bool anyShowing = false;
+  for (TComponent* c : Components()) {
+    auto* form = dynamic_cast<TForm*>(c);
+    if (form && form->Showing()) anyShowing = true;
+  }
+  const bool visible = api.IsWindowVisible(handle_);
+  if (anyShowing && !visible) {
+    // A minimised application comes back through Restore, which shows it.
+    if (!api.IsIconic(handle_)) api.ShowWindow(handle_, kSwShowNa);
+  } else if (!anyShowing && visible && !api.IsIconic(handle_)) {
+    api.ShowWindow(handle_, win::kSwHide);
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+std::string TApplication::ErrorText(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  win::Api().MessageBoxA(handle_, ErrorText(error.what()), title_,
+                         win::kMbOk | win::kMbIconError);
 }
 
 }  // namespace vcl

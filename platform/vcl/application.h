@@ -50,13 +50,25 @@ class TApplication : public TComponent {
   void Restore();
   bool IsMinimized() const;
 
+  // Windows is ending the session: terminates and destroys every form and
+  // component at once, since the process may not get back to the loop.
+  void EndSession();
+  // Destroys the owned components, last created first; forms raise OnDestroy.
+  void DestroyComponents();
+  // The application window (the taskbar button) is visible while a form is,
+  // unless the application is minimised.
+  void UpdateVisible();
+
   // Runs an event handler; an exception escaping it is reported with
   // ShowException and the program goes on.
   void Guard(const std::function<void()>& handler);
   // The general error report: an error box titled with the application title.
   void ShowException(const std::exception& error);
+  // The report's text: "." appended when the last byte sorts above ".".
+  static std::string ErrorText(const std::string& message);
 
  private:
+  friend class TForm;  // a form destroyed on its own stops being the main form
   win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
 
   std::string title_;

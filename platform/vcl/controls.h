@@ -54,7 +54,12 @@ class TControl : public TComponent {
   void PaintChildren(TCanvas& canvas);
 
  private:
+  // Hands the font and colour down to the children that take their parent's.
+  void ParentFontChanged();
+  void ParentColorChanged();
+
   TControl* parent_ = nullptr;
+  bool adoptingFont_ = false;
   std::vector<TControl*> controls_;
   TColor color_ = clBtnFace;
   TFont font_;

@@ -53,6 +53,9 @@ class TForm : public TControl {
   // carries its designed values: each component's Loaded(), in creation
   // order, then OnCreate.
   void FinishCreation();
+  // Raises OnDestroy once, while every component still exists; the
+  // application calls it before deleting a form, the destructor otherwise.
+  void BeforeDestruction();
 
   void Paint(TCanvas& canvas) override;
 
@@ -66,7 +69,14 @@ class TForm : public TControl {
   TWindowState pendingState_ = wsNormal;
   TControl* activeControl_ = nullptr;
   TControl* pressed_ = nullptr;
+  TControl* hover_ = nullptr;
   bool destroying_ = false;
+
+  void MouseDown(int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(int x, int y);
+  void PaintWindow();
+  void ShowState(TWindowState state);
 };
 
 }  // namespace vcl

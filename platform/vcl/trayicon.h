@@ -36,8 +36,11 @@ class TCoolTrayIcon : public TComponent {
   win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
   win::LResult AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam);
   void ShowPopup();
+  void HideToTray();
+  win::NotifyIconData IconData() const;
 
   win::Hwnd window_ = 0;
+  win::Hwnd appWindow_ = 0;
   win::Handle icon_ = 0;
   bool added_ = false;
   win::WindowProc oldAppProc_;

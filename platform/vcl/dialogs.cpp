@@ -1,0 +1,23 @@
+#include "platform/vcl/dialogs.h"
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/graphics.h"
+#include "platform/win_api.h"
+
+namespace vcl {
+
+TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {
+  PublishColor("Color", [this] { return Color; }, [this](TColor v) { Color = v; });
+  PublishBool("Ctl3D", [this] { return Ctl3D; }, [this](bool v) { Ctl3D = v; });
+}
+
+bool TColorDialog::Execute() {
+  // The dialog knows only plain RGB; a system colour starts it at its value.
+  win::DWord color = ColorToRGB(Color);
+  const win::Hwnd owner = Application ? Application->Handle() : 0;
+  if (!win::Api().ChooseColorA(owner, win::kCcRgbInit, &color, CustomColors)) return false;
+  Color = static_cast<TColor>(color);
+  return true;
+}
+
+}  // namespace vcl

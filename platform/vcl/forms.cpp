@@ -1,0 +1,276 @@
+#include "platform/vcl/forms.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/vcl/application.h"
+#include "platform/win_api.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr int kSwShowMinNoActive = 7;
+constexpr win::DWord kSizeRestored = 0;
+constexpr win::DWord kSizeMaximized = 2;
+constexpr win::LParam kHtClient = 1;
+
+// Event handlers run under the application's error report when there is one.
+void Guarded(const std::function<void()>& handler) {
+  if (Application)
+    Application->Guard(handler);
+  else
+    handler();
+}
+
+int LoWordSigned(win::LParam l) { return static_cast<std::int16_t>(l & 0xFFFF); }
+int HiWordSigned(win::LParam l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+
+}  // namespace
+
+TForm::TForm(TComponent* owner) : TControl(owner) {
+  ParentFont = false;
+  ParentColor = false;
+  const win::Hwnd appWindow = Application ? Application->Handle() : 0;
+  // Owned by the application's window, so the form has no taskbar button of
+  // its own. The first size only has to be larger than the frame: the
+  // designed client size is applied once known.
+  handle_ = win::Api().CreateWindowExA(
+      0, "TForm", "", win::kWsOverlappedWindow, 0, 0, 320, 240, appWindow,
+      [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+        if (!handle_) handle_ = hwnd;
+        return WndProc(msg, wParam, lParam);
+      });
+}
+
+TForm::~TForm() {
+  BeforeDestruction();
+  // The components go while the form they may point at is still whole.
+  while (!Components().empty()) delete Components().back();
+  pressed_ = hover_ = activeControl_ = nullptr;
+  if (Application && Application->mainForm_ == this) Application->mainForm_ = nullptr;
+  if (handle_) {
+    const win::Hwnd handle = handle_;
+    handle_ = 0;
+    win::Api().DestroyWindow(handle);
+  }
+}
+
+void TForm::BeforeDestruction() {
+  if (destroying_) return;
+  destroying_ = true;
+  if (OnDestroy) Guarded([this] { OnDestroy(this); });
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  Caption = caption;
+  win::Api().SetWindowTextA(handle_, caption);
+}
+
+void TForm::SetDesignBounds(int left, int top, int clientWidth, int clientHeight) {
+  win::WinApi& api = win::Api();
+  // The frame is whatever the window now has around its client area.
+  win::Rect window, client;
+  api.GetWindowRect(handle_, &window);
+  api.GetClientRect(handle_, &client);
+  const int frameWidth = (window.right - window.left) - (client.right - client.left);
+  const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+  Left = left;
+  Top = top;
+  Width = clientWidth + frameWidth;
+  Height = clientHeight + frameHeight;
+  api.MoveWindow(handle_, Left, Top, Width, Height, true);
+}
+
+int TForm::ClientWidth() const {
+  win::Rect r;
+  win::Api().GetClientRect(handle_, &r);
+  return r.right - r.left;
+}
+
+int TForm::ClientHeight() const {
+  win::Rect r;
+  win::Api().GetClientRect(handle_, &r);
+  return r.bottom - r.top;
+}
+
+bool TForm::Showing() const { return handle_ && win::Api().IsWindowVisible(handle_); }
+
+void TForm::ShowState(TWindowState state) {
+  win::WinApi& api = win::Api();
+  switch (state) {
+    case wsNormal:
+      api.ShowWindow(handle_, win::kSwShowNormal);
+      break;
+    case wsMaximized:
+      api.ShowWindow(handle_, win::kSwMaximize);
+      break;
+    case wsMinimized:
+      // The main form goes down with the application.
+      if (Application && Application->MainForm() == this)
+        Application->Minimize();
+      else
+        api.ShowWindow(handle_, kSwShowMinNoActive);
+      break;
+  }
+}
+
+void TForm::Show() {
+  if (Showing()) {
+    win::Api().SetForegroundWindow(handle_);
+    return;
+  }
+  // The handler sees the form as it will appear, before it appears.
+  if (OnShow) Guarded([this] { OnShow(this); });
+  ShowState(pendingState_);
+  if (Application) Application->UpdateVisible();
+}
+
+void TForm::Hide() {
+  const bool wasShowing = Showing();
+  win::Api().ShowWindow(handle_, win::kSwHide);
+  if (wasShowing && OnHide) Guarded([this] { OnHide(this); });
+  if (Application) Application->UpdateVisible();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  // An error in the handler is reported; the answer stays what it was.
+  if (OnCloseQuery) Guarded([this, &canClose] { OnCloseQuery(this, canClose); });
+  return canClose;
+}
+
+void TForm::Close() {
+  if (!CloseQuery()) return;
+  if (Application && Application->MainForm() == this)
+    Application->Terminate();  // the loop ends and destroys every form
+  else
+    Hide();
+}
+
+TWindowState TForm::WindowState() const { return pendingState_; }
+
+void TForm::SetWindowState(TWindowState state) {
+  pendingState_ = state;
+  if (Showing()) ShowState(state);
+}
+
+void TForm::SetActiveControl(TControl* control) { activeControl_ = control; }
+
+void TForm::FinishCreation() {
+  const std::vector<TComponent*> components = Components();
+  for (TComponent* c : components) c->Loaded();
+  if (OnCreate) Guarded([this] { OnCreate(this); });
+}
+
+void TForm::Paint(TCanvas& canvas) {
+  canvas.BrushColor = Color();
+  canvas.FillRect(TRect{0, 0, ClientWidth(), ClientHeight()});
+  PaintChildren(canvas);
+}
+
+void TForm::PaintWindow() {
+  win::WinApi& api = win::Api();
+  win::Rect update;
+  const win::Hdc dc = api.BeginPaint(handle_, &update);
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    Guarded([this, &canvas] { Paint(canvas); });
+    canvas.SetHandle(0);
+  }
+  api.EndPaint(handle_);
+}
+
+void TForm::MouseDown(int x, int y) {
+  TControl* hit = ControlAt(x, y);
+  pressed_ = hit == this ? nullptr : hit;
+  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
+    button->Down = true;
+    button->Invalidate();
+  }
+}
+
+void TForm::MouseMove(int x, int y) {
+  TControl* hit = ControlAt(x, y);
+  hover_ = hit == this ? nullptr : hit;
+  if (hover_ && hover_->Cursor == crHandPoint) win::Api().SetHandCursor();
+  // A held button looks pressed only while the pointer is over it.
+  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
+    const bool inside = hit == pressed_;
+    if (button->Down != inside) {
+      button->Down = inside;
+      button->Invalidate();
+    }
+  }
+}
+
+void TForm::MouseUp(int x, int y) {
+  TControl* hit = ControlAt(x, y);
+  TControl* pressed = pressed_;
+  pressed_ = nullptr;
+  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed)) {
+    if (button->Down) {
+      button->Down = false;
+      button->Invalidate();
+    }
+  }
+  if (pressed && hit == pressed) Guarded([pressed] { pressed->Click(); });
+}
+
+win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
+  win::WinApi& api = win::Api();
+  switch (msg) {
+    case win::kWmPaint:
+      PaintWindow();
+      return 0;
+    case win::kWmEraseBkgnd:
+      return 1;  // Paint covers the whole client area
+    case win::kWmClose:
+      Close();
+      return 0;
+    case win::kWmQueryEndSession:
+      return CloseQuery() ? 1 : 0;
+    case win::kWmEndSession:
+      if (wParam && Application && Application->MainForm() == this) {
+        // This form is gone when EndSession returns.
+        Application->EndSession();
+        return 0;
+      }
+      return 0;
+    case win::kWmSysCommand:
+      if ((wParam & 0xFFF0) == win::kScMinimize && Application &&
+          Application->MainForm() == this) {
+        Application->Minimize();
+        return 0;
+      }
+      break;
+    case win::kWmSize:
+      if (wParam == kSizeRestored)
+        pendingState_ = wsNormal;
+      else if (wParam == win::kSizeMinimized)
+        pendingState_ = wsMinimized;
+      else if (wParam == kSizeMaximized)
+        pendingState_ = wsMaximized;
+      break;
+    case win::kWmLButtonDown:
+    case win::kWmLButtonDblClk:
+      MouseDown(LoWordSigned(lParam), HiWordSigned(lParam));
+      return 0;
+    case win::kWmMouseMove:
+      MouseMove(LoWordSigned(lParam), HiWordSigned(lParam));
+      return 0;
+    case win::kWmLButtonUp:
+      MouseUp(LoWordSigned(lParam), HiWordSigned(lParam));
+      return 0;
+    case win::kWmSetCursor:
+      if ((lParam & 0xFFFF) == kHtClient && hover_ && hover_->Cursor == crHandPoint) {
+        api.SetHandCursor();
+        return 1;
+      }
+      break;
+  }
+  return api.DefWindowProcA(handle_, msg, wParam, lParam);
+}
+
+}  // namespace vcl

@@ -1,0 +1,122 @@
+#include "platform/vcl/trayicon.h"
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
+#include "platform/win_api.h"
+
+namespace vcl {
+
+namespace {
+// The menu opens when the right button comes up: opened on the press, the
+// release that follows would land in the open menu and could choose an item.
+constexpr win::DWord kPopupButton = win::kWmRButtonUp;
+}  // namespace
+
+TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
+  PublishBool("ShowHint", [this] { return ShowHint; }, [this](bool v) { ShowHint = v; });
+  PublishString("Hint", [this] { return Hint; }, [this](const std::string& v) { Hint = v; });
+  PublishBool("StartMinimized", [this] { return StartMinimized; },
+              [this](bool v) { StartMinimized = v; });
+  PublishBool("MinimizeToTray", [this] { return MinimizeToTray; },
+              [this](bool v) { MinimizeToTray = v; });
+  PublishInt("CycleInterval", [this] { return CycleInterval; },
+             [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
+
+  win::WinApi& api = win::Api();
+  // The notifications come to a hidden window of the icon's own.
+  window_ = api.CreateWindowExA(
+      0, "TCoolTrayIcon", "", win::kWsPopup, 0, 0, 0, 0, 0,
+      [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+        if (!window_) window_ = hwnd;
+        return WndProc(msg, wParam, lParam);
+      });
+  // Watches the application's window to see it being minimised.
+  if (Application && Application->Handle()) {
+    appWindow_ = Application->Handle();
+    oldAppProc_ = api.SubclassWindow(
+        appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
+                           win::LParam lParam) { return AppWndProc(hwnd, msg, wParam, lParam); });
+  }
+}
+
+TCoolTrayIcon::~TCoolTrayIcon() {
+  win::WinApi& api = win::Api();
+  if (added_) api.Shell_NotifyIconA(win::kNimDelete, IconData());
+  if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
+    api.SubclassWindow(appWindow_, oldAppProc_);
+  if (window_) api.DestroyWindow(window_);
+  if (icon_) api.DestroyIcon(icon_);
+}
+
+win::NotifyIconData TCoolTrayIcon::IconData() const {
+  win::NotifyIconData data;
+  data.hwnd = window_;
+  data.uID = kIconId;
+  data.uFlags = win::kNifMessage | win::kNifIcon | win::kNifTip;
+  data.uCallbackMessage = kCallbackMessage;
+  data.hIcon = icon_;
+  data.szTip = ShowHint ? Hint : std::string();
+  return data;
+}
+
+void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentColor) {
+  win::WinApi& api = win::Api();
+  const win::Handle previous = icon_;
+  icon_ = api.CreateIconFromPixels(picture, transparentColor);
+  if (added_) api.Shell_NotifyIconA(win::kNimModify, IconData());
+  if (previous) api.DestroyIcon(previous);
+}
+
+void TCoolTrayIcon::Loaded() {
+  win::WinApi& api = win::Api();
+  if (StartMinimized && Application) {
+    Application->ShowMainForm = false;
+    if (Application->Handle()) api.ShowWindow(Application->Handle(), win::kSwHide);
+  }
+  // Added once: a taskbar that is created again later does not get it back.
+  if (!added_) {
+    api.Shell_NotifyIconA(win::kNimAdd, IconData());
+    added_ = true;
+  }
+}
+
+win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
+  if (msg == kCallbackMessage) {
+    // The left button and the double click open nothing: the menu has no
+    // default item.
+    if (static_cast<win::DWord>(lParam) == kPopupButton) ShowPopup();
+    return 0;
+  }
+  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
+                                       win::LParam lParam) {
+  const win::LResult result = oldAppProc_ ? oldAppProc_(hwnd, msg, wParam, lParam)
+                                          : win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == win::kWmSize && wParam == win::kSizeMinimized && MinimizeToTray) HideToTray();
+  return result;
+}
+
+void TCoolTrayIcon::HideToTray() {
+  if (!Application) return;
+  if (TForm* form = Application->MainForm()) form->Hide();
+  if (Application->Handle()) win::Api().ShowWindow(Application->Handle(), win::kSwHide);
+}
+
+void TCoolTrayIcon::ShowPopup() {
+  if (!PopupMenu) return;
+  win::WinApi& api = win::Api();
+  TForm* form = Application ? Application->MainForm() : nullptr;
+  const win::Hwnd target = form ? form->Handle() : window_;
+  // Without the foreground the menu would not close when clicked away from.
+  api.SetForegroundWindow(target);
+  win::Point cursor;
+  api.GetCursorPos(&cursor);
+  PopupMenu->Popup(cursor.x, cursor.y);
+  // Lets the foreground switch settle, so the next popup opens at once.
+  api.PostMessageA(target, win::kWmNull, 0, 0);
+}
+
+}  // namespace vcl
