@@ -1,0 +1,27 @@
+#!/bin/bash
+# Configures (the first time) and builds the given builds under build/.
+# usage: scripts/build.sh [host] [win64] [win32]   (default: all three)
+#   host   Linux, the logic on the simulated Windows, unit tests
+#   win64  MinGW x86_64: the program, the classic shell, probe, drivers (run under Wine)
+#   win32  MinGW i686: compiled to prove it builds, not run
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+JOBS=${NIMBREL_JOBS:-2}   # the machines are small and shared
+
+builds=("$@")
+((${#builds[@]})) || builds=(host win64 win32)
+
+for name in "${builds[@]}"; do
+  dir="$ROOT/build/$name"
+  case $name in
+    host) toolchain=() ;;
+    win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake") ;;
+    win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-i686.cmake") ;;
+    *) echo "unknown build '$name' (host, win64, win32)" >&2; exit 2 ;;
+  esac
+  echo "--- build $name ($dir)"
+  if [[ ! -f $dir/build.ninja ]]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${toolchain[@]}"
+  fi
+  ninja -C "$dir" -j "$JOBS"
+done

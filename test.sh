@@ -1,0 +1,87 @@
+#!/bin/bash
+# Installs what is missing, builds the three builds and runs every test:
+# host unit tests, then the end-to-end scenarios under Wine.
+# VERBOSE=1 shows every check of every scenario as it runs.
+set -uo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+names=() results=() advice=()
+total=6
+n=0
+
+banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
+record() {  # record <name> <PASS|FAIL|SKIP> [what to do]
+  names+=("$1")
+  results+=("$2")
+  [[ -z ${3:-} ]] || advice+=("$3")
+}
+
+summary() {
+  printf '\n=== summary\n'
+  local i failed=0
+  for i in "${!names[@]}"; do
+    printf '  %-28s %s\n' "${names[$i]}" "${results[$i]}"
+    [[ ${results[$i]} == PASS ]] || failed=1
+  done
+  if ((failed)); then
+    printf '\nFAILED.\n'
+    local a
+    for a in "${advice[@]}"; do printf '  - %s\n' "$a"; done
+    exit 1
+  fi
+  printf '\nAll passed.\n'
+  exit 0
+}
+
+failed_tests() {  # the names ctest recorded as failed in a build dir
+  local log="$1/Testing/Temporary/LastTestsFailed.log"
+  [[ -f $log ]] && cut -d: -f2 "$log" | tr '\n' ' '
+}
+
+ctest_args=(--output-on-failure)
+[[ ${VERBOSE:-0} == 1 ]] && ctest_args=(-V)
+
+banner "dependencies (apt, only what is missing)"
+if scripts/deps.sh </dev/null; then
+  record dependencies PASS
+else
+  record dependencies FAIL "install the missing packages (see above), then run ./test.sh again"
+  summary
+fi
+
+built=()
+for b in host win64 win32; do
+  banner "build $b"
+  if scripts/build.sh "$b"; then
+    record "build $b" PASS
+    built+=("$b")
+  else
+    record "build $b" FAIL "fix the compile errors above; rebuild with: scripts/build.sh $b"
+  fi
+done
+has_build() { [[ " ${built[*]} " == *" $1 "* ]]; }
+
+banner "host unit tests"
+if ! has_build host; then
+  record "host unit tests" SKIP "host unit tests did not run: the host build failed"
+elif ctest --test-dir build/host "${ctest_args[@]}" -j 2; then
+  record "host unit tests" PASS
+else
+  record "host unit tests" FAIL "unit tests failed: $(failed_tests build/host)
+    rerun: ctest --test-dir build/host --output-on-failure -R <name>"
+fi
+
+banner "end-to-end scenarios (Wine, Xvfb)"
+if ! has_build win64; then
+  record "end-to-end scenarios" SKIP "scenarios did not run: the win64 build failed"
+# A private Xvfb even where a display exists: the scenarios click by position.
+elif E2E_XVFB=1 ctest --test-dir build/win64 -L e2e "${ctest_args[@]}"; then
+  record "end-to-end scenarios" PASS
+else
+  record "end-to-end scenarios" FAIL "scenarios failed: $(failed_tests build/win64)
+    logs and a failure screenshot: build/win64/e2e/runs/<scenario>/
+    rerun one by hand: bash tests/e2e/scenario_<scenario>.sh"
+fi
+
+summary

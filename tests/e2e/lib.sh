@@ -1,0 +1,367 @@
+# Sourced by the end-to-end scenarios and by ./run.sh.
+#
+# A scenario gets its own X display (Xvfb unless told to use $DISPLAY), its
+# own copy of a prepared Wine prefix, one Wine session on the "shell" virtual
+# desktop with the classic-shell fixture in it, and helpers to look and act:
+#
+#   e2e_begin <name>             everything above; the session always ends on exit
+#   probe <args>                 runs probe.exe (see `probe` with no args)
+#   check <what> <cmd...>        prints "ok - what" or fails the scenario
+#   check_eq <what> <want> <got>
+#   poll_until <secs> <what> <cmd...>   retries cmd every 0.1 s
+#   fail <message>
+#   driver_start <name> <exe> [args]    a command-loop program under Wine
+#   driver_cmd <name> <line>     sends one command, prints its reply lines
+#   window_field <hwnd> <key>    one field of `probe info` (own, visible, rect, pid...)
+#   reg_query <key> <value>      data of a registry value via Wine's reg
+#   screenshot <name>            $E2E_RUN/<name>.png
+#   pixel <x> <y> [png]          "#RRGGBB" of one pixel (new screenshot if no png)
+#   e2e_pass                     ends the scenario successfully
+#
+# Outputs of every long-lived process go to files in $E2E_RUN: a process that
+# keeps the runner's pipe open would stall CTest.
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+REPO_DIR=$(cd "$E2E_DIR/../.." && pwd)
+NIMBREL_BUILD=${NIMBREL_BUILD:-$REPO_DIR/build/win64}
+PROBE_EXE=$NIMBREL_BUILD/tools/probe/probe.exe
+SHELL_EXE=$NIMBREL_BUILD/tools/classic-shell/classic-shell.exe
+DRIVERS_DIR=$NIMBREL_BUILD/tests/e2e/drivers
+E2E_SCREEN=1024x768
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+E2E_NAME=""
+E2E_RUN=""
+E2E_PREFIX=""
+E2E_XVFB_PID=""
+E2E_PASSED=0
+E2E_LAST=""          # the check in progress, for the failure report
+E2E_SESSION_UP=0
+E2E_PREFIX_DIR=${E2E_PREFIX_DIR:-}   # a prefix kept between runs (run.sh); else a temp copy
+declare -A E2E_DRIVER_FD=() E2E_DRIVER_SEEN=() E2E_DRIVER_PID=()
+
+e2e_say() { printf '%s\n' "$*"; }
+
+fail() {
+  e2e_say "FAIL - $*"
+  E2E_LAST="$*"
+  exit 1
+}
+
+# ---------------------------------------------------------------- tools
+
+e2e_need() {
+  local tool missing=()
+  for tool in wine wineserver Xvfb import convert; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  if ((${#missing[@]})); then
+    e2e_say "missing tools: ${missing[*]} (run ./scripts/deps.sh, or ./test.sh which calls it)"
+    exit 2
+  fi
+  for f in "$PROBE_EXE" "$SHELL_EXE"; do
+    [[ -f $f ]] || { e2e_say "not built: $f (build the win64 build: ./scripts/build.sh win64)"; exit 2; }
+  done
+}
+
+# ---------------------------------------------------------------- display
+
+# Starts a private Xvfb unless a display is there and E2E_XVFB is not 1.
+e2e_display_start() {
+  if [[ -n ${DISPLAY:-} && ${E2E_XVFB:-0} != 1 ]]; then
+    return 0
+  fi
+  local dfile="$E2E_RUN/xvfb.display"
+  : >"$dfile"
+  # -displayfd lets the server pick a free display number, so parallel
+  # scenarios and other users of the machine never collide.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN}x24" -nolisten tcp 3>"$dfile" \
+    >"$E2E_RUN/xvfb.log" 2>&1 </dev/null &
+  E2E_XVFB_PID=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if grep -q '^[0-9]' "$dfile" 2>/dev/null; then
+      export DISPLAY=":$(head -n1 "$dfile")"
+      return 0
+    fi
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "Xvfb did not start (see $E2E_RUN/xvfb.log)"
+}
+
+# ---------------------------------------------------------------- prefix
+
+# The template is made once per build dir (about 15 s) and copied per run
+# (about 1 s). It is rebuilt when Wine or prefix.reg change.
+e2e_prefix_template() {
+  local base="$NIMBREL_BUILD/e2e" tmpl="$NIMBREL_BUILD/e2e/prefix-template"
+  mkdir -p "$base"
+  local stamp
+  stamp="$(wine --version 2>/dev/null) $(cksum <"$E2E_DIR/prefix.reg")"
+  (
+    flock 9
+    if [[ -f $tmpl/.stamp && $(cat "$tmpl/.stamp") == "$stamp" ]]; then
+      exit 0
+    fi
+    e2e_say "preparing the Wine prefix template (once per build dir)..."
+    local new="$tmpl.new.$$"
+    rm -rf "$new"
+    mkdir -p "$new"
+    # No display: wineboot needs none and shows nothing.
+    (
+      export WINEPREFIX="$new"
+      unset DISPLAY
+      wineboot -i >"$base/wineboot.log" 2>&1 </dev/null
+      wine reg import "$E2E_DIR/prefix.reg" >>"$base/wineboot.log" 2>&1 </dev/null
+      wineserver -w
+    ) || { rm -rf "$new"; exit 1; }
+    [[ -f $new/user.reg ]] || { rm -rf "$new"; exit 1; }
+    printf '%s' "$stamp" >"$new/.stamp"
+    rm -rf "$tmpl"
+    mv "$new" "$tmpl"
+  ) 9>"$base/prefix.lock" || fail "could not prepare the Wine prefix (see $base/wineboot.log)"
+  E2E_TEMPLATE=$tmpl
+}
+
+# ---------------------------------------------------------------- session
+
+e2e_session_start() {
+  export WINEPREFIX="$E2E_PREFIX"
+  # Detached from our output: wineserver, services and explorer live on.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  E2E_SESSION_UP=1
+}
+
+e2e_session_stop() {
+  ((E2E_SESSION_UP)) || return 0
+  E2E_SESSION_UP=0
+  local name
+  for name in "${!E2E_DRIVER_FD[@]}"; do
+    exec {E2E_DRIVER_FD[$name]}>&- 2>/dev/null || true
+  done
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 30 wineserver -w >/dev/null 2>&1 || true
+}
+
+# Starts the classic shell and waits until its windows are there.
+e2e_fixture_start() {
+  wine "$SHELL_EXE" >"$E2E_RUN/classic-shell.log" 2>&1 </dev/null &
+  E2E_FIXTURE_PID=$!
+  local i
+  for ((i = 0; i < 300; i++)); do
+    if grep -q ready "$E2E_RUN/classic-shell.log" 2>/dev/null &&
+      probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass" >/dev/null &&
+      probe find "Progman/SHELLDLL_DefView/SysListView32=" >/dev/null; then
+      return 0
+    fi
+    kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the classic shell did not come up (see $E2E_RUN/classic-shell.log)"
+}
+
+# ---------------------------------------------------------------- begin / end
+
+e2e_begin() {
+  E2E_NAME=$1
+  E2E_SCRIPT=$(realpath "$0")
+  set -Eeuo pipefail
+  trap 'E2E_LAST="line $LINENO: $BASH_COMMAND"' ERR
+  trap e2e_finish EXIT
+  trap 'exit 130' INT TERM
+  e2e_need
+  E2E_RUN="$NIMBREL_BUILD/e2e/runs/$E2E_NAME"
+  rm -rf "$E2E_RUN"
+  mkdir -p "$E2E_RUN"
+  e2e_say "== scenario $E2E_NAME (logs: $E2E_RUN)"
+  e2e_prefix_template
+  if [[ -n $E2E_PREFIX_DIR ]]; then
+    if [[ ! -f $E2E_PREFIX_DIR/user.reg ]]; then
+      mkdir -p "$E2E_PREFIX_DIR"
+      cp -a "$E2E_TEMPLATE/." "$E2E_PREFIX_DIR/"
+    fi
+    E2E_PREFIX=$E2E_PREFIX_DIR
+  else
+    E2E_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-e2e-$E2E_NAME.XXXXXX")
+    cp -a "$E2E_TEMPLATE/." "$E2E_PREFIX/"
+  fi
+  e2e_display_start
+  e2e_session_start
+  e2e_fixture_start
+  e2e_say "   desktop up on display $DISPLAY"
+}
+
+e2e_pass() {
+  E2E_PASSED=1
+  e2e_say "PASS - scenario $E2E_NAME"
+}
+
+e2e_finish() {
+  local rc=$?
+  trap - ERR EXIT INT TERM
+  set +e
+  if ((!E2E_PASSED)); then
+    ((rc)) || rc=1
+    if ((E2E_SESSION_UP)) && [[ -n ${DISPLAY:-} ]]; then
+      import -window root "$E2E_RUN/failure.png" >/dev/null 2>&1
+    fi
+    e2e_say "FAILED - scenario $E2E_NAME: ${E2E_LAST:-exit code $rc}"
+    e2e_say "   logs and screenshots: $E2E_RUN"
+    e2e_say "   rerun by hand:  ${E2E_RERUN_HINT:-NIMBREL_BUILD=$NIMBREL_BUILD bash $E2E_SCRIPT}"
+  fi
+  e2e_session_stop
+  if [[ -n $E2E_XVFB_PID ]]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  if [[ -n $E2E_PREFIX && $E2E_PREFIX != "$E2E_PREFIX_DIR" ]]; then
+    rm -rf "$E2E_PREFIX"
+  fi
+  exit "$rc"
+}
+
+# ---------------------------------------------------------------- helpers
+
+# Runs probe.exe; its output without the CRs of the Windows console.
+probe() {
+  local out rc=0
+  out=$(wine "$PROBE_EXE" "$@" 2>>"$E2E_RUN/probe.err" </dev/null) || rc=$?
+  out=${out//$'\r'/}
+  [[ -z $out ]] || printf '%s\n' "$out"
+  return "$rc"
+}
+
+check() {
+  local what=$1
+  shift
+  E2E_LAST=$what
+  if "$@" >/dev/null; then
+    e2e_say "ok - $what"
+  else
+    fail "$what"
+  fi
+}
+
+check_eq() {
+  E2E_LAST=$1
+  if [[ "$2" == "$3" ]]; then
+    e2e_say "ok - $1"
+  else
+    fail "$1 (expected '$2', got '$3')"
+  fi
+}
+
+# poll_until <seconds> <what> <cmd...>: no fixed waits, only short polls.
+poll_until() {
+  local secs=$1 what=$2
+  shift 2
+  E2E_LAST=$what
+  local end=$((SECONDS + secs))
+  while true; do
+    if "$@" >/dev/null 2>&1; then
+      e2e_say "ok - $what"
+      return 0
+    fi
+    ((SECONDS < end)) || fail "$what (not within ${secs}s)"
+    sleep 0.1
+  done
+}
+
+# Negation for check/poll_until, e.g. check "hidden" not probe visible "$h".
+not() { ! "$@"; }
+
+# window_field <hwnd> <key>: one field of `probe info`, e.g. own, visible, rect.
+window_field() {
+  probe info "$1" | tr ' ' '\n' | awk -F= -v k="$2" '$1 == k { print $2; found = 1 } END { exit !found }'
+}
+
+reg_query() {
+  local out
+  out=$(wine reg query "$1" /v "$2" 2>/dev/null </dev/null) || return 1
+  out=${out//$'\r'/}
+  # "    <name>    <type>    <data>"
+  printf '%s\n' "$out" | awk -v name="$2" '
+    { line = $0; sub(/^ +/, "", line) }
+    index(line, name " ") == 1 {
+      rest = substr(line, length(name) + 1); sub(/^ +/, "", rest)
+      sub(/^[A-Z_]+ */, "", rest); print rest; found = 1; exit }
+    END { exit !found }'
+}
+
+screenshot() {
+  local file="$E2E_RUN/$1.png"
+  import -window root "$file"
+  printf '%s\n' "$file"
+}
+
+pixel() {
+  local file=${3:-}
+  if [[ -z $file ]]; then
+    file="$E2E_RUN/pixel.png"
+    import -window root "$file"
+  fi
+  convert "$file" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }'
+}
+
+# The program's exe in this build, when it has been built.
+nimbrel_exe() {
+  local f
+  for f in "$NIMBREL_BUILD/app/Nimbrel.exe" "$NIMBREL_BUILD/Nimbrel.exe"; do
+    [[ -f $f ]] && { printf '%s\n' "$f"; return 0; }
+  done
+  return 1
+}
+
+# ---------------------------------------------------------------- drivers
+#
+# A driver is a console program that reads one command per line from stdin
+# and answers each with any number of data lines, then "ok" or "error <why>".
+# It prints "ready" once when it can take commands.
+
+driver_start() {
+  local name=$1 exe=$2
+  shift 2
+  local fifo="$E2E_RUN/$name.in"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec {E2E_DRIVER_FD[$name]}<>"$fifo"
+  wine "$exe" "$@" <"$fifo" >"$E2E_RUN/$name.out" 2>"$E2E_RUN/$name.err" &
+  E2E_DRIVER_PID[$name]=$!
+  E2E_DRIVER_SEEN[$name]=0
+  _driver_reply "$name" 30 ready >/dev/null || fail "driver $name did not start (see $E2E_RUN/$name.err)"
+}
+
+# Waits for the next reply of a driver; prints its data lines.
+_driver_reply() {
+  local name=$1 secs=$2 final=${3:-}
+  local out="$E2E_RUN/$name.out" end=$((SECONDS + secs))
+  while true; do
+    local lines
+    lines=$(tail -n +$((E2E_DRIVER_SEEN[$name] + 1)) "$out" 2>/dev/null | tr -d '\r')
+    local n=0 line data=()
+    while IFS= read -r line; do
+      n=$((n + 1))
+      if [[ -n $final && $line == "$final" ]] || [[ -z $final && ($line == ok || $line == error*) ]]; then
+        E2E_DRIVER_SEEN[$name]=$((E2E_DRIVER_SEEN[$name] + n))
+        ((${#data[@]})) && printf '%s\n' "${data[@]}"
+        [[ $line == error* ]] && { e2e_say "$name: $line" >&2; return 1; }
+        return 0
+      fi
+      data+=("$line")
+    done <<<"$lines"
+    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || { e2e_say "$name exited" >&2; return 1; }
+    ((SECONDS < end)) || { e2e_say "$name: no reply within ${secs}s" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+driver_cmd() {
+  local name=$1
+  shift
+  printf '%s\n' "$*" >&"${E2E_DRIVER_FD[$name]}"
+  _driver_reply "$name" 20
+}
