@@ -44,6 +44,7 @@ bool WinApi::SetWindowPlacement(Hwnd, const WindowPlacement&) { NotAvailable("Se
 bool WinApi::IsIconic(Hwnd) { NotAvailable("IsIconic"); }
 bool WinApi::GetClientRect(Hwnd, Rect*) { NotAvailable("GetClientRect"); }
 bool WinApi::GetWindowRect(Hwnd, Rect*) { NotAvailable("GetWindowRect"); }
+bool WinApi::AdjustWindowRectEx(Rect*, DWord, bool, DWord) { NotAvailable("AdjustWindowRectEx"); }
 bool WinApi::MoveWindow(Hwnd, int, int, int, int, bool) { NotAvailable("MoveWindow"); }
 bool WinApi::InvalidateRect(Hwnd, const Rect*, bool) { NotAvailable("InvalidateRect"); }
 bool WinApi::GetCursorPos(Point*) { NotAvailable("GetCursorPos"); }

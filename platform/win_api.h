@@ -101,6 +101,8 @@ class WinApi {
   virtual bool IsIconic(Hwnd hwnd);
   virtual bool GetClientRect(Hwnd hwnd, Rect* rect);
   virtual bool GetWindowRect(Hwnd hwnd, Rect* rect);
+  // Grows a client rectangle to the window rectangle for these styles.
+  virtual bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle);
   virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
   virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase);
   virtual bool GetCursorPos(Point* point);

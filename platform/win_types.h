@@ -340,4 +340,39 @@ constexpr DWord kNifTip = 4;
 // Colour dialog.
 constexpr DWord kCcRgbInit = 0x0001;
 
+// More numbers of the user interface that the backends model.
+constexpr int kCwUseDefault = static_cast<int>(0x80000000u);
+constexpr DWord kWsBorder = 0x00800000;
+constexpr DWord kWsDlgFrame = 0x00400000;
+constexpr DWord kWmMove = 0x0003;
+constexpr DWord kSizeRestored = 0;
+constexpr DWord kSizeMaximized = 2;
+constexpr DWord kScMaximize = 0xF030;
+constexpr DWord kScClose = 0xF060;
+constexpr int kSwShowMaximized = 3;
+constexpr int kSwShowNoActivate = 4;
+constexpr int kSwShowMinNoActive = 7;
+constexpr int kSwShowNa = 8;
+constexpr int kSwShowDefault = 10;
+constexpr DWord kWpfRestoreToMaximized = 0x0002;
+constexpr int kSmCxMinimized = 57;
+constexpr int kSmCyMinimized = 58;
+constexpr int kHorzRes = 8;
+constexpr int kVertRes = 10;
+constexpr int kBitsPixel = 12;
+constexpr int kLogPixelsX = 88;
+constexpr int kNullRegion = 1;
+constexpr int kSimpleRegion = 2;
+constexpr int kPsNull = 5;
+constexpr DWord kDtCalcRect = 0x0400;
+constexpr DWord kDtLeft = 0x0000;
+constexpr DWord kDtRight = 0x0002;
+constexpr DWord kMfGrayed = 0x0001;
+constexpr DWord kMfDisabled = 0x0002;
+constexpr DWord kOdsGrayed = 0x0002;
+constexpr DWord kOdsDisabled = 0x0004;
+constexpr int kColorWindow = 5;
+constexpr int kColorGrayText = 17;
+constexpr int kColorBtnText = 18;
+
 }  // namespace win

@@ -35,6 +35,7 @@ SimWindows::SimWindows() {
   Window& desktop = windows_[0x10010];  // the desktop window
   desktop.handle = 0x10010;
   desktop.className = "#32769";
+  InitUi();
 }
 
 // ---------------------------------------------------------------- journal
@@ -91,8 +92,8 @@ std::vector<std::string> SimWindows::Calls(const std::string& fn) const {
 }
 
 std::vector<PostedMessage> SimWindows::TakePosted() {
-  std::vector<PostedMessage> out;
-  out.swap(posted_);
+  std::vector<PostedMessage> out(posted_.begin(), posted_.end());
+  posted_.clear();
   return out;
 }
 
@@ -150,6 +151,7 @@ void SimWindows::RemoveWindow(Hwnd hwnd) {
   auto& sib = Siblings(windows_[hwnd].parent);
   sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
   windows_.erase(hwnd);
+  surfaces_.erase(hwnd);
 }
 
 Hwnd SimWindows::FindWindowA(const OptStr& className, const OptStr& title) {
@@ -188,19 +190,6 @@ Hwnd SimWindows::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& class
   }
   SetResult(Hex(found));
   return found;
-}
-
-bool SimWindows::ShowWindow(Hwnd hwnd, int cmd) {
-  Record("ShowWindow", Hex(hwnd) + ", " + Dec(cmd));
-  if (!HasWindow(hwnd)) {
-    SetResult("0");
-    return false;
-  }
-  Window& w = windows_[hwnd];
-  const bool was = w.visible;
-  w.visible = cmd != kSwHide;
-  SetResult(was ? "1" : "0");
-  return was;
 }
 
 bool SimWindows::IsWindowVisible(Hwnd hwnd) {
@@ -248,13 +237,6 @@ LResult SimWindows::SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LPa
   if (result) *result = 0;
   SetResult("1");
   return 1;
-}
-
-bool SimWindows::PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
-  Record("PostMessageA", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
-                             Hex(static_cast<std::uint64_t>(lParam)));
-  posted_.push_back(PostedMessage{hwnd, msg, wParam, lParam});
-  return true;
 }
 
 Hwnd SimWindows::GetDesktopWindow() {

@@ -6,8 +6,10 @@
 // the helper methods, act on the logic, then read the journal and the state.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +57,79 @@ struct Window {
   std::vector<std::string> items;
   std::vector<std::pair<std::int64_t, std::int64_t>> redrawRanges;
   WindowProc proc;                // windows of the program under test
+  // Windows made by CreateWindowExA.
+  DWord style = 0;
+  DWord exStyle = 0;
+  Hwnd owner = 0;                 // a top-level window's owner
+  Rect rect;                      // screen (top-level) or parent's client coordinates
+  bool iconic = false;
+  bool maximized = false;
+  bool restoreToMaximized = false;
+  Rect normalRect;                // rcNormalPosition
+  Point minPosition{-1, -1};
+  Point maxPosition{-1, -1};
+  bool paintPending = false;      // a WM_PAINT is owed
+  bool eraseOwed = false;
+  Rect invalid;                   // the update rectangle, client coordinates
+  Hdc paintDc = 0;                // between BeginPaint and EndPaint
+};
+
+// A DC's pixels. Pixels nobody painted read as kUnpainted.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<DWord> px;
+};
+constexpr DWord kUnpainted = 0xFF000000;
+
+enum class GdiKind { Font, Brush, Pen, Icon };
+
+struct GdiObject {
+  GdiKind kind = GdiKind::Brush;
+  bool stock = false;   // the DC's defaults: never counted, never deleted
+  LogFont font;         // fonts
+  DWord color = 0;      // brushes and pens, 0x00BBGGRR
+  int penStyle = 0;
+  int penWidth = 1;
+  Pixels picture;       // icons
+  std::optional<DWord> transparent;
+};
+
+// One ExtTextOutA or DrawTextA, with the DC's state at that moment.
+struct TextCall {
+  std::string fn;  // "ExtTextOutA" or "DrawTextA"
+  Hdc dc = 0;
+  int x = 0;
+  int y = 0;
+  DWord flags = 0;  // ETO_ options or DT_ format
+  std::optional<Rect> rect;
+  std::string text;
+  Handle font = 0;
+  LogFont logFont;  // a copy: the font may be deleted by the time a test looks
+  DWord textColor = 0;
+  DWord bkColor = 0;
+  int bkMode = 0;
+};
+
+struct MenuEntry {
+  DWord flags = 0;
+  std::uint64_t id = 0;  // command id; 0 for a sub-menu
+  Handle submenu = 0;    // with MF_POPUP
+  std::uint64_t itemData = 0;
+  std::string text;
+};
+
+struct Menu {
+  std::vector<MenuEntry> items;
+};
+
+// One showing of a menu's owner-drawn items: the DC they were drawn on
+// (readable with Pixel after the menu has closed) and each item's rcItem.
+struct MenuPaint {
+  Handle menu = 0;
+  Hwnd window = 0;  // the menu window, gone once the menu has closed
+  Hdc dc = 0;
+  std::vector<Rect> itemRects;  // one per item, owner-drawn or not
 };
 
 struct PostedMessage {
@@ -112,7 +187,35 @@ class SimWindows : public WinApi {
   int OpenHandleCount() const { return static_cast<int>(openHandles_.size()); }
   int OpenPidlCount() const { return static_cast<int>(openPidls_.size()); }
   bool ShutdownPrivilegeEnabled() const { return shutdownPrivilege_; }
+  // Removes and returns the posted messages still queued.
   std::vector<PostedMessage> TakePosted();
+  // Runs the queue like a message loop until it is empty or WM_QUIT comes;
+  // returns the number of messages dispatched.
+  int PumpMessages();
+  bool QuitPosted() const { return quitPosted_; }
+
+  // ---- painting, menus, tray ----
+  // A DC with a raster of its own, for drawing code under test (not counted).
+  Hdc CreateTestDC(int width, int height);
+  // Reads a pixel of a DC's raster, also after the DC was released.
+  DWord Pixel(Hdc dc, int x, int y) const;
+  Pixels Picture(Hdc dc) const;
+  Pixels WindowPicture(Hwnd hwnd) const;  // the window's client area
+  const std::vector<TextCall>& TextCalls() const { return textCalls_; }
+  const GdiObject* GdiObjectOf(Handle object) const;
+  int OpenGdiObjectCount() const;
+  int OpenGdiObjectCount(GdiKind kind) const;
+  int OpenDcCount() const;  // GetDC and BeginPaint DCs not yet given back
+  bool HasMenu(Handle menu) const { return menus_.count(menu) != 0; }
+  const Menu& MenuOf(Handle menu) const;
+  int OpenMenuCount() const { return static_cast<int>(menus_.size()); }
+  // The command id of the first item with this text, searching sub-menus.
+  std::optional<std::uint64_t> MenuCommand(Handle menu, const std::string& text) const;
+  // What Windows does when sub-menu `position` of `menu` opens while the
+  // owner tracks it: WM_INITMENUPOPUP, then measuring and drawing its items.
+  MenuPaint ShowSubMenu(Hwnd owner, Handle menu, int position);
+  const std::vector<MenuPaint>& MenuPaints() const { return menuPaints_; }
+  std::vector<NotifyIconData> TrayIcons() const;
   struct Box {
     std::string text, caption;
     DWord type;
@@ -128,6 +231,21 @@ class SimWindows : public WinApi {
   // ends; -1 starts no process (the folder opened in the running shell).
   int startedProcessWaits = -1;
   std::function<void()> onWait;  // runs inside every WaitForSingleObject
+  // GetSystemMetrics answers; indexes not here answer 0.
+  std::map<int, int> systemMetrics = {{kSmCxScreen, 1024}, {kSmCyScreen, 768},
+                                      {kSmCxFrame, 4},     {kSmCyFrame, 4},
+                                      {kSmCxMinimized, 160}, {kSmCyMinimized, 24}};
+  int logPixelsY = 96;  // GetDeviceCaps LOGPIXELSX and LOGPIXELSY
+  // GetSysColor answers, the classic scheme; indexes not here answer 0.
+  std::map<int, DWord> sysColors;
+  LogFont menuFont;        // GetMenuFont: Tahoma, height -11
+  Point cursorPos{0, 0};   // GetCursorPos
+  // ChooseColorA: the colour the user picks, or nullopt for Cancel.
+  std::optional<DWord> chooseColorAnswer;
+  // TrackPopupMenu's answer, asked after the menu has been painted; when
+  // onTrackPopupMenu is set it answers instead (and may call ShowSubMenu).
+  int trackPopupMenuAnswer = 0;
+  std::function<int(Handle menu, Hwnd owner)> onTrackPopupMenu;
 
   // ---- WinApi ----
   Hwnd FindWindowA(const OptStr& className, const OptStr& title) override;
@@ -178,10 +296,74 @@ class SimWindows : public WinApi {
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
 
+  Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
+                       DWord style, int x, int y, int width, int height, Hwnd parent,
+                       WindowProc proc) override;
+  bool DestroyWindow(Hwnd hwnd) override;
+  WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) override;
+  LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
+  bool GetMessageA(Msg* msg) override;
+  bool PeekMessageA(Msg* msg) override;
+  void DispatchMessageA(const Msg& msg) override;
+  void PostQuitMessage(int exitCode) override;
+  bool SetWindowTextA(Hwnd hwnd, const std::string& text) override;
+  bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) override;
+  bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) override;
+  bool IsIconic(Hwnd hwnd) override;
+  bool GetClientRect(Hwnd hwnd, Rect* rect) override;
+  bool GetWindowRect(Hwnd hwnd, Rect* rect) override;
+  bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) override;
+  bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) override;
+  bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) override;
+  bool GetCursorPos(Point* point) override;
+  void SetHandCursor() override;
+  int GetSystemMetrics(int index) override;
+  DWord GetSysColor(int index) override;
+  bool GetMenuFont(LogFont* font) override;
+
+  Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
+  void EndPaint(Hwnd hwnd) override;
+  Hdc GetDC(Hwnd hwnd) override;
+  int ReleaseDC(Hwnd hwnd, Hdc dc) override;
+  int GetDeviceCaps(Hdc dc, int index) override;
+  Hwnd WindowFromDC(Hdc dc) override;
+  int GetClipBox(Hdc dc, Rect* rect) override;
+  Handle CreateFontIndirectA(const LogFont& font) override;
+  Handle CreateSolidBrush(DWord color) override;
+  Handle CreatePen(int style, int width, DWord color) override;
+  Handle SelectObject(Hdc dc, Handle object) override;
+  bool DeleteObject(Handle object) override;
+  int FillRect(Hdc dc, const Rect& rect, Handle brush) override;
+  bool MoveToEx(Hdc dc, int x, int y) override;
+  bool LineTo(Hdc dc, int x, int y) override;
+  int SetBkMode(Hdc dc, int mode) override;
+  DWord SetTextColor(Hdc dc, DWord color) override;
+  DWord SetBkColor(Hdc dc, DWord color) override;
+  bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
+                   const std::string& text) override;
+  int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) override;
+  bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) override;
+  bool IntersectClipRect(Hdc dc, const Rect& rect) override;
+  int SaveDC(Hdc dc) override;
+  bool RestoreDC(Hdc dc, int saved) override;
+  bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
+                  std::optional<DWord> transparent) override;
+  Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) override;
+  bool DestroyIcon(Handle icon) override;
+
+  Handle CreatePopupMenu() override;
+  bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
+                   const std::string& text) override;
+  bool DestroyMenu(Handle menu) override;
+  int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
+  bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
+  bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;
+
   // Formatting used in journal lines, shared with extensions of the sim.
   static std::string Hex(std::uint64_t v);
   static std::string Quote(const OptStr& s);
   static std::string KeyName(HKey key);
+  static std::string RectText(const Rect& r);
 
  protected:
   // Journals a call; returns the injected failure for it, if any.
@@ -208,6 +390,49 @@ class SimWindows : public WinApi {
   const RegKey* FromPathConst(const std::string& keyPath) const;
   std::vector<Hwnd>& Siblings(Hwnd parent);
 
+  struct DcState {
+    Handle font = 0, brush = 0, pen = 0;
+    Point pos;
+    int bkMode = kOpaque;
+    DWord textColor = 0;
+    DWord bkColor = 0xFFFFFF;
+    Rect clip;
+  };
+  struct Dc {
+    std::shared_ptr<Raster> raster;
+    Hwnd window = 0;
+    bool counted = false;   // a GetDC / BeginPaint DC the program must give back
+    bool released = false;
+    DcState state;
+    std::vector<DcState> saved;
+  };
+
+  // Delivers a message to a window's procedure, unjournaled; 0 without one.
+  LResult Deliver(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam);
+  // Shows, hides, minimises, maximises or restores like ShowWindow; with
+  // `normal` also moves the restored rectangle (SetWindowPlacement).
+  bool ShowImpl(Hwnd hwnd, int cmd, const Rect* normal = nullptr);
+  Rect CurrentRect(const Window& w) const;
+  int Metric(int index) const;
+  void DestroyImpl(Hwnd hwnd);
+  Rect Insets(const Window& w) const;
+  Rect ClientRectOf(const Window& w) const;
+  Rect ScreenRect(Hwnd hwnd) const;
+  void SetRect(Hwnd hwnd, const Rect& rect);
+  void Invalidate(Window& w, const Rect* rect, bool erase);
+  std::shared_ptr<Raster> SurfaceOf(Hwnd hwnd);
+  Hdc NewDc(std::shared_ptr<Raster> raster, Hwnd window, bool counted);
+  Dc* LiveDc(Hdc dc);
+  void Plot(Dc& dc, int x, int y, DWord color);
+  void Fill(Dc& dc, const Rect& rect, DWord color);
+  std::optional<DWord> BrushColor(Handle brush) const;
+  Size TextSize(const Dc& dc, const std::string& text) const;
+  bool NextMessage(Msg* msg, const char* fn);
+  MenuPaint PaintMenu(Handle menu, Hwnd owner, int x, int y, int position);
+  void CloseMenuWindow(const MenuPaint& paint);
+  Handle NewGdi(GdiObject object);
+  void InitUi();
+
   std::map<HKey, RegKey> roots_;
   std::map<HKey, OpenKey> openKeys_;
   std::map<Hwnd, Window> windows_;
@@ -217,10 +442,22 @@ class SimWindows : public WinApi {
   std::set<Pidl> openPidls_;
   std::vector<Call> journal_;
   std::vector<Rule> rules_;
-  std::vector<PostedMessage> posted_;
+  std::deque<PostedMessage> posted_;
+  bool quitPosted_ = false;
+  int quitCode_ = 0;
+  std::map<Hdc, Dc> dcs_;
+  std::map<Hwnd, std::shared_ptr<Raster>> surfaces_;
+  std::map<Handle, GdiObject> gdi_;
+  Handle stockFont_ = 0, stockBrush_ = 0, stockPen_ = 0;
+  std::vector<TextCall> textCalls_;
+  std::map<Handle, Menu> menus_;
+  std::vector<MenuPaint> menuPaints_;
+  std::map<std::pair<Hwnd, DWord>, NotifyIconData> trayIcons_;
+  std::set<Hwnd> destroying_;
   std::vector<Box> boxes_;
   bool shutdownPrivilege_ = false;
   std::uint64_t nextHandle_ = 0x100;
+  std::uint64_t nextUiHandle_ = 0x100;  // DCs, GDI objects, menus
 };
 
 }  // namespace sim
