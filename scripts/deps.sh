@@ -23,6 +23,7 @@ REQUIRED=(
   "/usr/include/gtest/gtest.h libgtest-dev"
   "flock util-linux"
   "mkfifo coreutils"
+  "python3 python3"
 )
 
 have() {
