@@ -50,7 +50,8 @@ TEST(ErrorText, AppendsAFullStopOnlyAfterCharactersSortingAboveIt) {
     const char* message;
     const char* shown;
   } cases[] = {
-      {"Failed to set data for 'x'", "Failed to set data for 'x'."},
+      {"Failed to create key Nimbrel! 2000", "Failed to create key Nimbrel! 2000."},
+      {"Failed to set data for 'x'", "Failed to set data for 'x'"},  // '\'' sorts below '.'
       {"ends with dot.", "ends with dot."},
       {"x!", "x!"},    // '!' sorts below '.'
       {"x-", "x-"},    // so does '-'
@@ -66,12 +67,12 @@ TEST(ErrorText, AppendsAFullStopOnlyAfterCharactersSortingAboveIt) {
 
 TEST_F(VclTest, GuardReportsTheErrorInAnErrorBoxAndTheProgramGoesOn) {
   bool after = false;
-  app.Guard([] { throw std::runtime_error("Invalid data type for 'Flags'"); });
+  app.Guard([] { throw std::runtime_error("Failed to create key Software"); });
   app.Guard([&] { after = true; });
   app.Guard([] { throw std::runtime_error("Failed to create key x."); });
 
   ASSERT_EQ(sim.MessageBoxes().size(), 2u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Invalid data type for 'Flags'.");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to create key Software.");
   EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_EQ(sim.MessageBoxes()[0].type, kMbOk | kMbIconError);
   EXPECT_EQ(sim.MessageBoxes()[1].text, "Failed to create key x.");
@@ -177,7 +178,7 @@ TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
   form->Close();
   EXPECT_TRUE(app.Terminated());
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'");
 }
 
 TEST(Run, ShowsTheMainFormOnlyWhenAsked) {
