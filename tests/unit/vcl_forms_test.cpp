@@ -222,7 +222,10 @@ TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgr
   EXPECT_TRUE(sim.HasWindow(window));
   EXPECT_EQ(app.MainForm(), form);
 
-  sim.SendMessageA(window, kWmEndSession, 1, 0);
+  // The form is destroyed inside its own message: dispatched from the queue,
+  // as Windows delivers it, the window's procedure outlives the call.
+  sim.PostMessageA(window, kWmEndSession, 1, 0);
+  sim.PumpMessages();
   EXPECT_EQ(queries, 2);  // the close query is not asked again
   EXPECT_TRUE(app.Terminated());
   EXPECT_EQ(destroyed, 1);
