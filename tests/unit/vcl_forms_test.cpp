@@ -222,8 +222,8 @@ TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgr
   EXPECT_TRUE(sim.HasWindow(window));
   EXPECT_EQ(app.MainForm(), form);
 
-  // The form is destroyed inside its own message: dispatched from the queue,
-  // as Windows delivers it, the window's procedure outlives the call.
+  // The form is destroyed inside its own message; dispatching keeps the
+  // window procedure alive until the call returns.
   sim.PostMessageA(window, kWmEndSession, 1, 0);
   sim.PumpMessages();
   EXPECT_EQ(queries, 2);  // the close query is not asked again
