@@ -5,7 +5,8 @@
 # desktop with the classic-shell fixture in it, and helpers to look and act:
 #
 #   e2e_begin <name>             everything above; the session always ends on exit
-#   probe <args>                 runs probe.exe (see `probe` with no args)
+#   probe <args>                 a probe.exe command (`wine probe.exe` lists them)
+#   probe_once <args>            the same in a probe.exe of its own (for long ones)
 #   check <what> <cmd...>        prints "ok - what" or fails the scenario
 #   check_eq <what> <want> <got>
 #   poll_until <secs> <what> <cmd...>   retries cmd every 0.1 s
@@ -40,7 +41,9 @@ E2E_PASSED=0
 E2E_LAST=""          # the check in progress, for the failure report
 E2E_SESSION_UP=0
 E2E_PREFIX_DIR=${E2E_PREFIX_DIR:-}   # a prefix kept between runs (run.sh); else a temp copy
-declare -A E2E_DRIVER_FD=() E2E_DRIVER_SEEN=() E2E_DRIVER_PID=()
+# Per driver: the fd of its stdin and its pid. How many output lines were
+# read is kept in a file, since replies are often read in a $(...) subshell.
+declare -A E2E_DRIVER_FD=() E2E_DRIVER_PID=()
 
 e2e_say() { printf '%s\n' "$*"; }
 
@@ -149,6 +152,7 @@ e2e_session_stop() {
 
 # Starts the classic shell and waits until its windows are there.
 e2e_fixture_start() {
+  driver_start probe "$PROBE_EXE" serve
   wine "$SHELL_EXE" >"$E2E_RUN/classic-shell.log" 2>&1 </dev/null &
   E2E_FIXTURE_PID=$!
   local i
@@ -208,6 +212,7 @@ e2e_finish() {
     ((rc)) || rc=1
     if ((E2E_SESSION_UP)) && [[ -n ${DISPLAY:-} ]]; then
       import -window root "$E2E_RUN/failure.png" >/dev/null 2>&1
+      timeout 20 wine "$PROBE_EXE" tree >"$E2E_RUN/failure-tree.txt" 2>&1 </dev/null
     fi
     e2e_say "FAILED - scenario $E2E_NAME: ${E2E_LAST:-exit code $rc}"
     e2e_say "   logs and screenshots: $E2E_RUN"
@@ -226,8 +231,25 @@ e2e_finish() {
 
 # ---------------------------------------------------------------- helpers
 
-# Runs probe.exe; its output without the CRs of the Windows console.
+# Runs a probe command; its output without the CRs of the Windows console.
+# Inside a scenario one probe.exe serves every call (see `probe serve`).
 probe() {
+  if [[ -z ${E2E_DRIVER_FD[probe]:-} ]]; then
+    probe_once "$@"
+    return
+  fi
+  local line="" a
+  for a in "$@"; do
+    a=${a//\\/\\\\}
+    a=${a//\"/\\\"}
+    line+=" \"$a\""
+  done
+  printf '%s\n' "$line" >&"${E2E_DRIVER_FD[probe]}"
+  _driver_reply probe 120 exit
+}
+
+# A probe.exe of its own, e.g. for a command that runs long (trayicon).
+probe_once() {
   local out rc=0
   out=$(wine "$PROBE_EXE" "$@" 2>>"$E2E_RUN/probe.err" </dev/null) || rc=$?
   out=${out//$'\r'/}
@@ -331,31 +353,40 @@ driver_start() {
   exec {E2E_DRIVER_FD[$name]}<>"$fifo"
   wine "$exe" "$@" <"$fifo" >"$E2E_RUN/$name.out" 2>"$E2E_RUN/$name.err" &
   E2E_DRIVER_PID[$name]=$!
-  E2E_DRIVER_SEEN[$name]=0
+  echo 0 >"$E2E_RUN/$name.seen"
   _driver_reply "$name" 30 ready >/dev/null || fail "driver $name did not start (see $E2E_RUN/$name.err)"
 }
 
-# Waits for the next reply of a driver; prints its data lines.
+# Waits for the next reply of a driver and prints its data lines. The reply
+# ends with "ok"/"error ..." (mode reply), "ready" (mode ready) or
+# "exit <code>" (mode exit, the probe; returns that code).
 _driver_reply() {
-  local name=$1 secs=$2 final=${3:-}
+  local name=$1 secs=$2 mode=${3:-reply}
   local out="$E2E_RUN/$name.out" end=$((SECONDS + secs))
   while true; do
-    local lines
-    lines=$(tail -n +$((E2E_DRIVER_SEEN[$name] + 1)) "$out" 2>/dev/null | tr -d '\r')
-    local n=0 line data=()
+    local lines n=0 line data=() rc=-1
+    local seen
+    seen=$(cat "$E2E_RUN/$name.seen")
+    lines=$(tail -n +$((seen + 1)) "$out" 2>/dev/null | tr -d '\r')
     while IFS= read -r line; do
       n=$((n + 1))
-      if [[ -n $final && $line == "$final" ]] || [[ -z $final && ($line == ok || $line == error*) ]]; then
-        E2E_DRIVER_SEEN[$name]=$((E2E_DRIVER_SEEN[$name] + n))
-        ((${#data[@]})) && printf '%s\n' "${data[@]}"
-        [[ $line == error* ]] && { e2e_say "$name: $line" >&2; return 1; }
-        return 0
-      fi
-      data+=("$line")
+      case $mode:$line in
+        ready:ready | reply:ok) rc=0 ;;
+        reply:error*) rc=1 ;;
+        exit:exit\ [0-9]*) rc=${line#exit } ;;
+        *) data+=("$line"); continue ;;
+      esac
+      break
     done <<<"$lines"
-    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || { e2e_say "$name exited" >&2; return 1; }
-    ((SECONDS < end)) || { e2e_say "$name: no reply within ${secs}s" >&2; return 1; }
-    sleep 0.05
+    if ((rc >= 0)); then
+      echo $((seen + n)) >"$E2E_RUN/$name.seen"
+      ((${#data[@]} == 0)) || printf '%s\n' "${data[@]}"
+      [[ $mode == reply && $rc != 0 ]] && e2e_say "$name: $line" >&2
+      return "$rc"
+    fi
+    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || { e2e_say "$name exited" >&2; return 2; }
+    ((SECONDS < end)) || { e2e_say "$name: no reply within ${secs}s" >&2; return 2; }
+    sleep 0.02
   done
 }
 

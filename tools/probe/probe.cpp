@@ -45,7 +45,9 @@ const wchar_t kUsage[] =
     L"  move <x> <y>                SendInput mouse move\n"
     L"  foreground [hwnd]           print the foreground window, or set it\n"
     L"  screen                      screen width and height\n"
-    L"  trayicon <ms> [tip]         adds a tray icon, prints its callbacks, removes it\n";
+    L"  trayicon <ms> [tip]         adds a tray icon, prints its callbacks, removes it\n"
+    L"  serve                       reads commands from stdin, one per line (quoted words),\n"
+    L"                              answering each with its output and \"exit <code>\"\n";
 
 std::string Utf8(const std::wstring& w) {
   if (w.empty()) return std::string();
@@ -515,13 +517,68 @@ int CmdTrayIcon(int argc, wchar_t** argv) {
   return 0;
 }
 
-}  // namespace
+int Dispatch(int argc, wchar_t** argv);
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 2) return Usage();
-  std::wstring cmd = argv[1];
-  int n = argc - 2;
-  wchar_t** a = argv + 2;
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+// Words of one command line: bare, or in double quotes with \" and \\ inside.
+std::vector<std::wstring> SplitWords(const std::wstring& line) {
+  std::vector<std::wstring> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && iswspace(line[i])) ++i;
+    if (i >= line.size()) break;
+    std::wstring w;
+    if (line[i] == L'"') {
+      for (++i; i < line.size() && line[i] != L'"'; ++i) {
+        if (line[i] == L'\\' && i + 1 < line.size()) ++i;
+        w += line[i];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && !iswspace(line[i])) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+// One probe for a whole scenario: starting a Windows program under Wine takes
+// half a second, a command here a few milliseconds. Each command's output is
+// followed by "exit <code>".
+int CmdServe() {
+  Out(L"ready\n");
+  std::string line;
+  char buf[1024];
+  while (std::fgets(buf, sizeof buf, stdin)) {
+    line += buf;
+    if (line.empty() || line.back() != '\n') continue;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::vector<std::wstring> words = SplitWords(Wide(line));
+    line.clear();
+    if (words.empty()) continue;
+    if (words[0] == L"quit") break;
+    std::vector<wchar_t*> args;
+    for (std::wstring& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    int rc = Dispatch(static_cast<int>(words.size()), args.data());
+    std::fflush(stderr);
+    Out(L"exit %d\n", rc);
+  }
+  return 0;
+}
+
+// argv[0] is the command name.
+int Dispatch(int argc, wchar_t** argv) {
+  std::wstring cmd = argv[0];
+  int n = argc - 1;
+  wchar_t** a = argv + 1;
   if (cmd == L"tree") return CmdTree(n, a);
   if (cmd == L"find") return CmdFind(n, a);
   if (cmd == L"info") return CmdInfo(n, a);
@@ -544,4 +601,12 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"screen") return CmdScreen();
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
   return Usage();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  if (std::wstring(argv[1]) == L"serve") return CmdServe();
+  return Dispatch(argc - 1, argv + 1);
 }
