@@ -20,6 +20,7 @@ export E2E_PREFIX_DIR=$PWD/build/win64/run/prefix   # the program's settings sta
 export E2E_RERUN_HINT="./run.sh"
 source tests/e2e/lib.sh
 e2e_begin run
+trap 'E2E_PASSED=1; e2e_say "ending the Wine session"; exit 0' INT TERM
 
 app=$(nimbrel_exe || true)
 if [[ -n $app ]]; then
@@ -34,3 +35,4 @@ while kill -0 "$E2E_FIXTURE_PID" 2>/dev/null; do
   wait "$E2E_FIXTURE_PID" 2>/dev/null || true
 done
 E2E_PASSED=1
+e2e_say "the desktop has closed; ending the Wine session"

@@ -6,10 +6,12 @@
 #
 #   e2e_begin <name>             everything above; the session always ends on exit
 #   probe <args>                 a probe.exe command (`wine probe.exe` lists them)
-#   probe_once <args>            the same in a probe.exe of its own (for long ones)
+#   probe_once <args>            the same in a probe.exe of its own
+#   probe_bg <name> <args>       one left running, output in $E2E_RUN/<name>.out
 #   check <what> <cmd...>        prints "ok - what" or fails the scenario
 #   check_eq <what> <want> <got>
 #   poll_until <secs> <what> <cmd...>   retries cmd every 0.1 s
+#   not <cmd...>, contains <needle> <text>   small predicates for the two above
 #   fail <message>
 #   driver_start <name> <exe> [args]    a command-loop program under Wine
 #   driver_cmd <name> <line>     sends one command, prints its reply lines
@@ -296,6 +298,9 @@ poll_until() {
 # Negation for check/poll_until, e.g. check "hidden" not probe visible "$h".
 not() { ! "$@"; }
 
+# contains <needle> <text>, e.g. check "labelled" contains 'text="Recycle Bin"' "$(probe lvitems $h)"
+contains() { [[ $2 == *"$1"* ]]; }
+
 # window_field <hwnd> <key>: one field of `probe info`, e.g. own, visible, rect.
 window_field() {
   probe info "$1" | tr ' ' '\n' | awk -F= -v k="$2" '$1 == k { print $2; found = 1 } END { exit !found }'
@@ -336,6 +341,14 @@ nimbrel_exe() {
     [[ -f $f ]] && { printf '%s\n' "$f"; return 0; }
   done
   return 1
+}
+
+# probe_bg <name> <args...>: a probe command left running (e.g. trayicon);
+# its output goes to $E2E_RUN/<name>.out, to be polled with grep.
+probe_bg() {
+  local name=$1
+  shift
+  wine "$PROBE_EXE" "$@" >"$E2E_RUN/$name.out" 2>"$E2E_RUN/$name.err" </dev/null &
 }
 
 # ---------------------------------------------------------------- drivers
