@@ -1,7 +1,10 @@
 #include "app/Unit1.h"
 
+#include <string>
+
 #include "autostart/ostrelinAutostart.h"
 #include "desktop/NewDesktop.h"
+#include "pictures/pictures.h"
 #include "platform/win_api.h"
 #include "power/XReboot.h"
 
@@ -15,11 +18,10 @@ constexpr win::DWord kSeeMaskNoCloseProcess = 0x40;
 constexpr win::DWord kSeeMaskIdList = 0x04;
 constexpr win::DWord kShellExecuteInfoSize = 60;  // the 32-bit structure's size
 
-const char kAboutTitle[] =
-    "Nimbrel! 2000\n"
-    "https://www.quillaro.example/\n"
-    "(c) 2000 Quillaro, all rights reserved\n"
-    "01 dec 2000";
+std::string AboutTitle() {
+  return std::string("Nimbrel! 2000\n") + kMakerWebAddress +
+         "\n(c) 2000 Quillaro, all rights reserved\n01 dec 2000";
+}
 
 const char kAboutPromotion[] =
     "Upgrade to Nimbrel! 2000 Pro:\n"
@@ -96,13 +98,14 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   Label5->Alignment = vcl::taCenter;
   Label5->ParentFont = false;
   SetFont(Label5->Font(), vcl::clGray, vcl::StyleBit(vcl::fsBold));
-  Label5->Caption = kAboutTitle;
+  Label5->Caption = AboutTitle();
 
   Image1 = new vcl::TImage(this);
   Image1->SetName("Image1");
   Image1->SetParent(Panel1);
   Image1->AutoSize = true;
   Image1->SetBounds(5, 200, 200, 50);
+  Image1->SetPicture(pictures::LogoPixels());
   Image1->Cursor = vcl::crHandPoint;
   Image1->OnClick = bind(&TForm1::Image1Click);
 
@@ -210,6 +213,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
 
   CoolTrayIcon1 = new vcl::TCoolTrayIcon(this);
   CoolTrayIcon1->SetName("CoolTrayIcon1");
+  CoolTrayIcon1->SetIcon(pictures::TrayIconPixels(), pictures::TrayIconTransparentColor());
   CoolTrayIcon1->ShowHint = true;
   CoolTrayIcon1->PopupMenu = RxPopupMenu1;
   CoolTrayIcon1->StartMinimized = true;

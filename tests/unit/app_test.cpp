@@ -1,0 +1,347 @@
+// The whole main form on the simulated Windows: commands are chosen from the
+// tray icon's menu, as a person would, and judged by what the shell, the
+// registry and the journal show afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "autostart/ostrelinAutostart.h"
+#include "desktop/NewDesktop.h"
+#include "platform/sim/sim_windows.h"
+#include "platform/vcl/application.h"
+
+namespace {
+
+using win::Hwnd;
+
+const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() {
+    shell = sim.AddClassicShell();
+    TOstrelinAutostart::ResetFirstUpdate();
+  }
+
+  // The program entry, up to the message loop.
+  void Start() {
+    app = std::make_unique<vcl::TApplication>();
+    app->Initialize();
+    app->SetTitle("Nimbrel! 2000");
+    app->CreateForm(Form1);
+    form = Form1;
+    sim.PumpMessages();
+  }
+
+  // Opens the menu with the right mouse button on the tray icon and picks the
+  // item with this caption.
+  void Choose(const std::string& caption) {
+    sim.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
+      auto id = sim.MenuCommand(menu, caption);
+      EXPECT_TRUE(id) << caption;
+      return id ? static_cast<int>(*id) : 0;
+    };
+    RightClickIcon();
+  }
+
+  // The button going down and up, as the shell reports a click.
+  void RightClickIcon() {
+    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
+      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
+                       vcl::TCoolTrayIcon::kIconId, m);
+    sim.PumpMessages();
+  }
+
+  // Journal lines of one function made while `act` runs.
+  std::vector<std::string> CallsDuring(const std::string& fn, const std::function<void()>& act) {
+    sim.ClearJournal();
+    act();
+    return sim.Calls(fn);
+  }
+
+  bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
+
+  sim::SimWindows sim;
+  win::ApiScope scope{sim};
+  sim::SimWindows::Shell shell{};
+  std::unique_ptr<vcl::TApplication> app;
+  TForm1* form = nullptr;
+};
+
+TEST_F(AppTest, StartsInTheTrayWithNothingShownAndTheShellUntouched) {
+  Start();
+  EXPECT_FALSE(form->Showing());
+  EXPECT_FALSE(sim.IsWindowVisible(app->Handle()));  // no taskbar button
+  ASSERT_EQ(sim.TrayIcons().size(), 1u);
+  for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
+    EXPECT_TRUE(Visible(h));
+  // The icon labels got the form's colours, transparent.
+  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, win::kClrNone);
+  EXPECT_FALSE(sim.String(kRunKey, "Nimbrel!"));
+  EXPECT_TRUE(sim.Calls("ExitWindowsEx").empty());
+}
+
+TEST_F(AppTest, MenuHasItsTopLevelEntriesAndFourSubMenus) {
+  Start();
+  int top = 0, subMenus = 0;
+  sim.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
+    for (const auto& e : sim.MenuOf(menu).items) {
+      ++top;
+      if (e.submenu) ++subMenus;
+    }
+    return 0;
+  };
+  RightClickIcon();
+  EXPECT_EQ(top, 12);
+  EXPECT_EQ(subMenus, 4);
+}
+
+struct DesktopOption {
+  const char* caption;
+  vcl::TMenuItem* TForm1::*item;
+  Hwnd TNewDesktop::Handles::*window;
+};
+
+TEST_F(AppTest, EachDesktopOptionFlipsItsMarkWithOneShowWindowAndTwiceReturns) {
+  const DesktopOption options[] = {
+      {"Show desktop", &TForm1::Showdesktop1, &TNewDesktop::Handles::desktopView},
+      {"Start button visible", &TForm1::Startbuttonvisible1, &TNewDesktop::Handles::startButton},
+      {"Application Switchbar visible", &TForm1::ApplicationSwitchbarvisible1,
+       &TNewDesktop::Handles::appSwitchBar},
+      {"Quick launch visible", &TForm1::Quicklaunchvisible1, &TNewDesktop::Handles::quickLaunch},
+      {"Tray Clock Visible", &TForm1::TrayClockVisible1, &TNewDesktop::Handles::trayClock},
+  };
+  Start();
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.caption);
+    vcl::TMenuItem* item = form->*o.item;
+    const Hwnd window = form->MD->WindowHandles().*o.window;
+    ASSERT_NE(window, 0u);
+    auto shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
+    EXPECT_FALSE(item->Checked());
+    EXPECT_EQ(shows, std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(window) + ", 0)"});
+    EXPECT_FALSE(Visible(window));
+    shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
+    EXPECT_TRUE(item->Checked());
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_TRUE(Visible(window));
+  }
+}
+
+TEST_F(AppTest, PowerCommandsPassTheFlagWordOfTheirOptions) {
+  struct Case {
+    const char* command;
+    bool force, powerOff;
+    const char* flags;
+  } cases[] = {
+      {"Shutdown", false, false, "0x1"}, {"Shutdown", false, true, "0x9"},
+      {"Shutdown", true, false, "0x5"},  {"Shutdown", true, true, "0xD"},
+      {"Reboot", false, false, "0x2"},   {"Reboot", false, true, "0xA"},
+      {"Reboot", true, false, "0x6"},    {"Reboot", true, true, "0xE"},
+      {"Log off", false, false, "0x0"},  {"Log off", false, true, "0x0"},
+      {"Log off", true, false, "0x4"},   {"Log off", true, true, "0x4"},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " force " + std::to_string(c.force) + " power off " +
+                 std::to_string(c.powerOff));
+    // The options are set through their own menu items.
+    if (form->Force1->Checked() != c.force) Choose("Force terminate");
+    if (form->Poweroff1->Checked() != c.powerOff) Choose("Power off");
+    ASSERT_EQ(form->Force1->Checked(), c.force);
+    ASSERT_EQ(form->Poweroff1->Checked(), c.powerOff);
+    auto calls = CallsDuring("ExitWindowsEx", [&] { Choose(c.command); });
+    EXPECT_EQ(calls, std::vector<std::string>{std::string("ExitWindowsEx(") + c.flags + ", 0)"});
+    EXPECT_TRUE(sim.Calls("SetSystemPowerState").empty());
+  }
+}
+
+TEST_F(AppTest, EnabledTwiceWritesThenRemovesTheRunValue) {
+  Start();
+  Choose("Enabled");
+  EXPECT_TRUE(form->Enable->Checked());
+  EXPECT_EQ(sim.String(kRunKey, "Nimbrel!"), "\"" + sim.modulePath + "\"");
+  Choose("Enabled");
+  EXPECT_FALSE(form->Enable->Checked());
+  EXPECT_FALSE(sim.String(kRunKey, "Nimbrel!"));
+  EXPECT_EQ(sim.OpenKeyCount(), 0);
+}
+
+TEST_F(AppTest, ColourCommandsApplyTheLabelsCurrentValuesAcceptedOrCancelled) {
+  Start();
+  auto& list = sim.WindowOf(shell.listView);
+
+  // Text colour accepted: the list view gets it, the back stays transparent.
+  sim.chooseColorAnswer = 0x00123456;
+  Choose("Text color");
+  EXPECT_EQ(form->lblIcon->Font()->Color(), 0x00123456);
+  EXPECT_EQ(list.textColor, 0x00123456u);
+  EXPECT_EQ(list.textBkColor, win::kClrNone);
+
+  // Back colour accepted while transparent: kept on the label, not shown.
+  sim.chooseColorAnswer = 0x00ABCDEF;
+  Choose("Back color");
+  EXPECT_EQ(form->lblIcon->Color(), 0x00ABCDEF);
+  EXPECT_EQ(list.textBkColor, win::kClrNone);
+
+  // Removing transparency sends the kept back colour.
+  Choose("Transparent icons!");
+  EXPECT_FALSE(form->Transparent1->Checked());
+  EXPECT_FALSE(form->lblIcon->Transparent());
+  EXPECT_EQ(list.textBkColor, 0x00ABCDEFu);
+
+  // Cancel changes nothing but still applies the current values.
+  list.textColor = list.textBkColor = win::kClrDefault;
+  sim.chooseColorAnswer.reset();
+  for (const char* command : {"Text color", "Back color"}) {
+    SCOPED_TRACE(command);
+    list.textColor = list.textBkColor = win::kClrDefault;
+    Choose(command);
+    EXPECT_EQ(form->lblIcon->Font()->Color(), 0x00123456);
+    EXPECT_EQ(form->lblIcon->Color(), 0x00ABCDEF);
+    EXPECT_EQ(list.textColor, 0x00123456u);
+    EXPECT_EQ(list.textBkColor, 0x00ABCDEFu);
+  }
+
+  // The dialog opens on the colour last accepted in either command.
+  EXPECT_EQ(form->ClrDlg->Color, 0x00ABCDEF);
+}
+
+TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
+  Start();
+  auto broadcasts = CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); });
+  EXPECT_TRUE(form->ApplytoActivedesktop1->Checked());
+  EXPECT_TRUE(broadcasts.empty());
+  sim.chooseColorAnswer.reset();
+  broadcasts = CallsDuring("SendMessageTimeoutA", [&] { Choose("Text color"); });
+  EXPECT_EQ(broadcasts.size(), 1u);
+}
+
+TEST_F(AppTest, ShowArrowsFollowsTheComponentNotAStoredCheckMark) {
+  Start();
+  form->ShowArrows1->SetChecked(true);  // as restored from a previous run
+  Choose("Show arrows");
+  EXPECT_TRUE(sim.Value("HKCR\\lnkfile", "IsShortcut"));
+  EXPECT_FALSE(form->ShowArrows1->Checked());
+  Choose("Show arrows");
+  EXPECT_FALSE(sim.Value("HKCR\\lnkfile", "IsShortcut"));
+  EXPECT_TRUE(form->ShowArrows1->Checked());
+}
+
+TEST_F(AppTest, ControlPanelOpenedInTheRunningShellReturnsAfterOneWait) {
+  Start();
+  sim.startedProcessWaits = -1;
+  auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
+  EXPECT_EQ(waits, std::vector<std::string>{"WaitForSingleObject(0x0, 500)"});
+  auto exec = sim.Calls("ShellExecuteExA");
+  ASSERT_EQ(exec.size(), 1u);
+  EXPECT_NE(exec[0].find("cbSize 60, fMask 0x44, hwnd " + sim::SimWindows::Hex(form->Handle())),
+            std::string::npos);
+  EXPECT_NE(exec[0].find("nShow 1"), std::string::npos);
+  EXPECT_EQ(sim.OpenPidlCount(), 0);
+}
+
+TEST_F(AppTest, ControlPanelWaitsForItsProcessKeepsTheMenuWorkingAndFreesEverything) {
+  Start();
+  sim.startedProcessWaits = 2;
+  bool choseDuringWait = false;
+  sim.onWait = [&] {
+    if (choseDuringWait) return;
+    choseDuringWait = true;
+    // Posted like the tray's notification, so the wait's dispatch runs it.
+    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
+      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
+                       vcl::TCoolTrayIcon::kIconId, m);
+    sim.onTrackPopupMenu = [this](win::Handle menu, Hwnd) {
+      return static_cast<int>(*sim.MenuCommand(menu, "Start button visible"));
+    };
+  };
+  auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
+  EXPECT_EQ(waits.size(), 3u);
+  EXPECT_FALSE(form->Startbuttonvisible1->Checked());
+  EXPECT_FALSE(Visible(shell.startButton));
+  EXPECT_EQ(sim.OpenHandleCount(), 0);
+  EXPECT_EQ(sim.OpenPidlCount(), 0);
+}
+
+TEST_F(AppTest, ShortcutsIntoTheSystem) {
+  Start();
+  EXPECT_EQ(CallsDuring("ShellExecuteA", [&] { Choose("Display properties"); }),
+            std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(form->Handle()) +
+                                     ", \"open\", \"rundll32.exe\", \"shell32.dll,Control_RunDLL "
+                                     "desk.cpl,,0\", NULL, 1)"});
+  EXPECT_EQ(CallsDuring("SendMessageA", [&] { Choose("Start screensaver"); }).back(),
+            "SendMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x112, 0xF140, 0x0)");
+  sim.ClearJournal();
+  form->Image1->Click();
+  EXPECT_EQ(sim.Calls("ShellExecuteA"),
+            std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(sim.GetDesktopWindow()) +
+                                     ", \"open\", \"" + kMakerWebAddress + "\", NULL, NULL, 5)"});
+}
+
+TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
+  Start();
+  sim.Fail("RegSetValueExA", "IsShortcut");
+  Choose("Show arrows");
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  // No "." added: the closing quote sorts below it.
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'");
+  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_TRUE(sim.MessageBoxes()[0].type & win::kMbIconError);
+  EXPECT_FALSE(form->ShowArrows1->Checked());  // the handler ended at the error
+  EXPECT_EQ(sim.OpenKeyCount(), 0);
+
+  Choose("Start button visible");
+  EXPECT_FALSE(Visible(shell.startButton));
+  EXPECT_FALSE(sim.QuitPosted());
+}
+
+TEST_F(AppTest, AnAnswerThatNamesNoCommandRunsNothing) {
+  Start();
+  sim.onTrackPopupMenu = [](win::Handle, Hwnd) { return static_cast<int>(0xFFFFFFFE); };
+  sim.ClearJournal();
+  RightClickIcon();
+  EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+  EXPECT_TRUE(sim.Calls("ExitWindowsEx").empty());
+  EXPECT_TRUE(sim.Calls("ShellExecuteA").empty());
+  EXPECT_TRUE(sim.MessageBoxes().empty());
+}
+
+TEST_F(AppTest, AboutWindowShowsHidesAndItsCloseButtonEndsLikeClose) {
+  Start();
+  Choose("About Nimbrel!");
+  EXPECT_TRUE(form->Showing());
+  form->RxSpeedButton2->Click();  // "Hide"
+  EXPECT_FALSE(form->Showing());
+  EXPECT_FALSE(sim.QuitPosted());
+
+  Choose("Start button visible");
+  Choose("Tray Clock Visible");
+  Choose("About Nimbrel!");
+  form->RxSpeedButton3->Click();  // "Close"
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_TRUE(Visible(shell.clock));
+  // The check marks still say what the user hid.
+  EXPECT_FALSE(form->Startbuttonvisible1->Checked());
+  EXPECT_TRUE(sim.QuitPosted());
+}
+
+TEST_F(AppTest, CloseShowsEveryHiddenElementAndRemovesTheIcon) {
+  Start();
+  for (const char* c : {"Show desktop", "Start button visible", "Application Switchbar visible",
+                        "Quick launch visible", "Tray Clock Visible"})
+    Choose(c);
+  Choose("Close");
+  EXPECT_TRUE(sim.QuitPosted());
+  app.reset();  // the end of the message loop destroys the form
+  for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
+    EXPECT_TRUE(Visible(h));
+  EXPECT_TRUE(sim.TrayIcons().empty());
+}
+
+}  // namespace
