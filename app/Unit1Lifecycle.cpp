@@ -1,27 +1,38 @@
-// What the form does when it is created and when it is asked to close.
+// What the main form does when it is created and when it is asked to close:
+// the shell is put back into the state the user chose, and never left with
+// a part hidden behind the program.
+#include "app/FormStorage.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 
-// The settings store is not part of the form yet: nothing is loaded or saved.
-void TForm1::CreateFormStorage() { FormStorage1 = nullptr; }
+// The store's settings (key, section, options, the stored properties) are
+// its own defaults; see FormStorage.h.
+void TForm1::CreateFormStorage() {
+  FormStorage1 = new TFormStorage(this);
+  FormStorage1->SetName("FormStorage1");
+}
 
-void TForm1::FormCreate(vcl::TObject*) {
+void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
+  // An error in the load ends creation here: the shell stays untouched and
+  // the menu keeps the form's own values.
+  FormStorage1->RestoreSettings();
   MD->SetShowDesktop(Showdesktop1->Checked());
   MD->SetShowTrayClock(TrayClockVisible1->Checked());
   MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
   MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
   MD->SetShowStartButton(Startbuttonvisible1->Checked());
+  // The label's transparency decides, whatever the stored check mark says.
   Transparent1->SetChecked(lblIcon->Transparent());
   UpdateIconColors();
 }
 
-// Never leaves the shell crippled behind the program. Check marks stay as
-// they are: they still say what the user had hidden.
-void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {
+// Never leaves the shell crippled behind the program. The check marks stay
+// as they are: the save that follows keeps what the user hid, and the next
+// start hides it again. Closing is never refused.
+void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
   MD->SetShowDesktop(true);
   MD->SetShowTrayClock(true);
   MD->SetShowQuickLaunch(true);
   MD->SetShowAppSwitchBar(true);
   MD->SetShowStartButton(true);
-  CanClose = true;
 }
