@@ -2,6 +2,7 @@
 // keeps, named and valued as on the main form, without the rest of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ class StorageForm : public vcl::TForm {
     auto log = events;
     OnCloseQuery = [this, log](vcl::TObject*, bool& canClose) {
       log->push_back("FormCloseQuery");
+      if (onCloseQuery) onCloseQuery();
       canClose = allowClose;
     };
     OnDestroy = [log](vcl::TObject*) { log->push_back("FormDestroy"); };
@@ -95,6 +97,7 @@ class StorageForm : public vcl::TForm {
   FakeAutostart* OstrelinAutostart1;
   TFormStorage* FormStorage1;
   bool allowClose = true;
+  std::function<void()> onCloseQuery;  // runs inside the form's own handler
   std::shared_ptr<std::vector<std::string>> events =
       std::make_shared<std::vector<std::string>>();
 };
