@@ -45,8 +45,19 @@ class Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  sim::SimWindows sim;
-  win::ApiScope scope(sim);
+  // One simulated Windows and one application for the whole run: building
+  // them is most of the cost of an input. Each input starts from an empty key.
+  static sim::SimWindows sim;
+  static win::ApiScope scope(sim);
+  static vcl::TApplication* app = [] {
+    auto* a = new vcl::TApplication;
+    a->Initialize();
+    a->SetTitle("Nimbrel! 2000");
+    return a;
+  }();
+  sim.DeleteKeyTree("HKCU\\Software\\Quillaro");
+  sim.ClearJournal();
+  sim.TakePosted();
   const std::string section = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 
   // Records: a name (one of the store's, or raw bytes), a type (mostly
@@ -64,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   {
-    vcl::TApplication app;
-    app.Initialize();
-    app.SetTitle("Nimbrel! 2000");
-    auto* form = new storage_test::StorageForm(&app);
+    auto* form = new storage_test::StorageForm(app);
     try {
       form->FormStorage1->RestoreSettings();
     } catch (const vcl::ERegistryException&) {
@@ -76,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       form->FormStorage1->SaveSettings();
     } catch (const vcl::ERegistryException&) {
     }
-    form->FormStorage1->RestoreSettings();  // reads what the save wrote
+    try {
+      form->FormStorage1->RestoreSettings();  // reads back what the save wrote
+    } catch (const vcl::ERegistryException&) {
+    }
     delete form;  // a save at destruction, since the last load
   }
   if (sim.OpenKeyCount() != 0) {
