@@ -1,0 +1,273 @@
+// The whole main form on a simulated classic shell: what the stored settings
+// do to the shell at start, what a close writes and shows again, and how
+// errors of the store reach the user.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "app/FormStorage.h"
+#include "app/Unit1.h"
+#include "desktop/NewDesktop.h"
+#include "platform/sim/sim_windows.h"
+#include "platform/vcl/application.h"
+
+using namespace win;
+
+namespace {
+
+const char kKey[] = "HKCU\\Software\\Quillaro";
+const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
+const char kRun[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  sim::SimWindows sim;
+  ApiScope scope{sim};
+  sim::SimWindows::Shell shell = sim.AddClassicShell();
+  std::unique_ptr<vcl::TApplication> app;
+  TNewDesktop::Handles h{};  // the shell windows the desktop component drives
+
+  void TearDown() override {
+    app.reset();
+    EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open";
+  }
+
+  // The program entry up to the message loop.
+  void Start() {
+    app = std::make_unique<vcl::TApplication>();
+    app->Initialize();
+    app->SetTitle("Nimbrel! 2000");
+    app->CreateForm(Form1);
+    h = Form1->MD->WindowHandles();
+    ASSERT_NE(h.startButton, 0u);
+    ASSERT_NE(h.trayClock, 0u);
+    ASSERT_NE(h.quickLaunch, 0u);
+    ASSERT_NE(h.appSwitchBar, 0u);
+    ASSERT_NE(h.desktopView, 0u);
+  }
+  // The message loop until the program ends, after a close was asked for.
+  void RunToEnd() {
+    app->Run();
+    app.reset();
+  }
+  bool Visible(Hwnd hwnd) { return sim.WindowOf(hwnd).visible; }
+  std::map<std::string, std::string> StoredValues() const {
+    std::map<std::string, std::string> values;
+    for (const auto& name : sim.ValueNames(kSection)) {
+      auto v = sim.Value(kSection, name);
+      values[name] = std::to_string(v->type) + ":" + v->data;
+    }
+    return values;
+  }
+  int ShellShowWindowCalls() const {
+    int n = 0;
+    for (const auto& c : sim.Calls("ShowWindow"))
+      for (Hwnd w : {h.iconList, h.desktopView, h.taskBar, h.trayClock, h.appSwitchBar,
+                     h.quickLaunch, h.startButton})
+        if (c.rfind("ShowWindow(" + sim::SimWindows::Hex(w) + ",", 0) == 0) ++n;
+    return n;
+  }
+};
+
+TEST_F(LifecycleTest, FirstStartWithNothingStored) {
+  Start();
+  EXPECT_TRUE(sim.KeyExists(kKey));
+  EXPECT_TRUE(sim.SubkeyNames(kKey).empty());
+  EXPECT_TRUE(Form1->Showdesktop1->Checked());
+  EXPECT_TRUE(Form1->Startbuttonvisible1->Checked());
+  EXPECT_TRUE(Form1->Transparent1->Checked());
+  EXPECT_EQ(ShellShowWindowCalls(), 0);
+  // The label's colours as the form gave them reach the icon list view;
+  // a transparent back colour is CLR_NONE.
+  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, kClrNone);
+  EXPECT_FALSE(Visible(Form1->Handle()));
+  EXPECT_TRUE(sim.MessageBoxes().empty());
+}
+
+TEST_F(LifecycleTest, CloseWritesThirtyValuesAndTheNextStartHidesAgain) {
+  Start();
+  Form1->Startbuttonvisible1Click(nullptr);
+  Form1->TrayClockVisible1Click(nullptr);
+  ASSERT_FALSE(Visible(h.startButton));
+  ASSERT_FALSE(Visible(h.trayClock));
+  sim.ClearJournal();
+  Form1->Exit1Click(nullptr);
+  // Shown again before anything was written.
+  const auto journal = sim.JournalTexts();
+  size_t firstWrite = journal.size(), lastShow = 0;
+  for (size_t i = 0; i < journal.size(); ++i) {
+    if (journal[i].rfind("RegSetValueExA", 0) == 0 && firstWrite == journal.size())
+      firstWrite = i;
+    if (journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.trayClock), 0) == 0 ||
+        journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.startButton), 0) == 0)
+      lastShow = i;
+  }
+  EXPECT_LT(lastShow, firstWrite);
+  RunToEnd();
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_TRUE(Visible(h.trayClock));
+  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(sim.String(kSection, "TrayClockVisible1_Checked"), "False");
+  EXPECT_EQ(sim.String(kSection, "Showdesktop1_Checked"), "True");
+  EXPECT_EQ(sim.String(kSection, "Visible"), "0");
+  EXPECT_EQ(sim.String(kSection, "OstrelinAutostart1_autostart"), "False");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_Color"), "-2147483633");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontColor"), "-2147483640");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontName"), "MS Sans Serif");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontSize"), "8");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontHeight"), "-11");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontStyle"), "[]");
+  EXPECT_EQ(sim.String(kSection, "FormVersion"), "0");
+
+  sim.ClearJournal();
+  Start();
+  EXPECT_FALSE(Visible(h.startButton));
+  EXPECT_FALSE(Visible(h.trayClock));
+  EXPECT_TRUE(Visible(h.quickLaunch));
+  EXPECT_EQ(ShellShowWindowCalls(), 2);  // the two hidden ones, nothing else
+  EXPECT_FALSE(Form1->Startbuttonvisible1->Checked());
+  // A first choice from the menu shows the element again.
+  Form1->Startbuttonvisible1Click(nullptr);
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_TRUE(Form1->Startbuttonvisible1->Checked());
+}
+
+TEST_F(LifecycleTest, StoredValuesReachTheShellAtStart) {
+  sim.SetString(kSection, "Showdesktop1_Checked", "False");
+  sim.SetString(kSection, "Quicklaunchvisible1_Checked", "false");
+  sim.SetString(kSection, "ApplicationSwitchbarvisible1_Checked", "FALSE");
+  sim.SetString(kSection, "lblIcon_FontColor", "255");
+  sim.SetString(kSection, "lblIcon_Color", "16777215");
+  sim.SetString(kSection, "lblIcon_Transparent", "False");
+  sim.SetString(kSection, "Transparent1_Checked", "True");  // the label decides
+  Start();
+  EXPECT_FALSE(Visible(h.desktopView));
+  EXPECT_FALSE(Visible(h.quickLaunch));
+  EXPECT_FALSE(Visible(h.appSwitchBar));
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_FALSE(Form1->Transparent1->Checked());
+  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 255u);
+  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, 0xFFFFFFu);
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  EXPECT_TRUE(Visible(h.desktopView));
+  EXPECT_TRUE(Visible(h.quickLaunch));
+  EXPECT_TRUE(Visible(h.appSwitchBar));
+  EXPECT_EQ(sim.String(kSection, "Quicklaunchvisible1_Checked"), "False");
+}
+
+TEST_F(LifecycleTest, StoredAutostartWritesTheRunEntryAtStart) {
+  sim.SetString(kSection, "OstrelinAutostart1_autostart", "True");
+  Start();
+  EXPECT_TRUE(sim.String(kRun, "Nimbrel!").has_value());
+}
+
+TEST_F(LifecycleTest, WrongTypeOfFlagsStopsTheStartAndNothingIsWritten) {
+  sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+  sim.SetString(kSection, "lblIcon_FontColor", "255");
+  sim.SetDword(kSection, "Flags", 3);
+  const auto before = StoredValues();
+  Start();
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  // The report appends "." only after a character that sorts above it; a
+  // closing quote sorts below.
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Invalid data type for 'Flags'");
+  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(sim.MessageBoxes()[0].type, kMbOk | kMbIconError);
+  // Nothing pushed to the shell: neither visibility nor colours.
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_EQ(ShellShowWindowCalls(), 0);
+  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, kClrDefault);
+  EXPECT_TRUE(Form1->Startbuttonvisible1->Checked());
+  sim.ClearJournal();
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
+  EXPECT_EQ(StoredValues(), before);
+  EXPECT_EQ(sim.MessageBoxes().size(), 1u);
+}
+
+TEST_F(LifecycleTest, FailedSaveAtCloseIsReportedAndRetriedAtDestruction) {
+  Start();
+  Form1->Quicklaunchvisible1Click(nullptr);
+  sim.Fail("RegSetValueExA", "\"Flags\"", kErrorAccessDenied, 1);
+  Form1->Exit1Click(nullptr);
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'");
+  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_TRUE(Visible(h.quickLaunch));  // shown again all the same
+  RunToEnd();  // the window closes all the same
+  EXPECT_EQ(sim.String(kSection, "Visible"), "1");
+  EXPECT_EQ(sim.String(kSection, "Quicklaunchvisible1_Checked"), "False");
+  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+}
+
+TEST_F(LifecycleTest, EndOfSessionWritesWhatCloseWrites) {
+  auto run = [&](bool endSession) {
+    sim.DeleteKeyTree(kKey);
+    Start();
+    Form1->Startbuttonvisible1Click(nullptr);
+    Form1->Force1Click(nullptr);
+    if (endSession) {
+      const Hwnd form = Form1->Handle();
+      EXPECT_EQ(sim.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+      EXPECT_TRUE(Visible(h.startButton));
+      sim.SendMessageA(form, kWmEndSession, 1, 0);
+      EXPECT_EQ(Form1, nullptr);
+      app.reset();
+    } else {
+      Form1->Exit1Click(nullptr);
+      RunToEnd();
+    }
+    return StoredValues();
+  };
+  const auto byClose = run(false);
+  const auto bySession = run(true);
+  EXPECT_EQ(byClose.size(), 30u);
+  EXPECT_EQ(bySession, byClose);
+  EXPECT_TRUE(Visible(h.startButton));
+}
+
+TEST_F(LifecycleTest, StoredMinimisedStateLeavesTheProgramInTheTrayAndTheAboutWindowOpens) {
+  sim.SetString(kSection, "ShowCmd", "2");
+  Start();
+  app->ProcessMessages();  // the loop gets the minimise the load posted
+  EXPECT_TRUE(sim.IsIconic(app->Handle()));
+  EXPECT_FALSE(Visible(app->Handle()));
+  EXPECT_FALSE(Visible(Form1->Handle()));
+  EXPECT_EQ(sim.TrayIcons().size(), 1u);
+
+  Form1->AboutNimbrel1Click(nullptr);
+  app->ProcessMessages();
+  EXPECT_TRUE(Visible(Form1->Handle()));
+  EXPECT_FALSE(sim.IsIconic(app->Handle()));
+  app->ProcessMessages();
+  EXPECT_TRUE(Visible(Form1->Handle()));  // stays open
+
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  EXPECT_EQ(sim.String(kSection, "ShowCmd"), "1");
+}
+
+TEST_F(LifecycleTest, ShowingTheAboutWindowKeepsThisRunsChoices) {
+  sim.SetString(kSection, "Startbuttonvisible1_Checked", "True");
+  sim.SetString(kSection, "lblIcon_FontColor", "255");
+  Start();
+  Form1->Startbuttonvisible1Click(nullptr);  // hidden in this run
+  Form1->lblIcon->Font()->SetColor(0x00FF00);
+  sim.ClearJournal();
+  Form1->AboutNimbrel1Click(nullptr);
+  EXPECT_FALSE(Form1->Startbuttonvisible1->Checked());
+  EXPECT_EQ(Form1->lblIcon->Font()->Color(), 0x00FF00);
+  EXPECT_FALSE(Visible(h.startButton));
+  EXPECT_TRUE(sim.Calls("RegOpenKeyExA").empty());
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  EXPECT_EQ(sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(sim.String(kSection, "lblIcon_FontColor"), "65280");
+}
+
+}  // namespace
