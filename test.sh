@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=6
+total=7
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
@@ -70,6 +70,17 @@ elif ctest --test-dir build/host "${ctest_args[@]}" -j 2; then
 else
   record "host unit tests" FAIL "unit tests failed: $(failed_tests build/host)
     rerun: ctest --test-dir build/host --output-on-failure -R <name>"
+fi
+
+# ---- fuzzing the settings load: its own clang build, a bounded run ----
+banner "fuzz the settings load (clang, libFuzzer, a bounded run)"
+if ! scripts/build.sh fuzz; then
+  record "fuzz settings load" FAIL "fix the compile errors above; rebuild with: scripts/build.sh fuzz"
+elif ctest --test-dir build/fuzz "${ctest_args[@]}"; then
+  record "fuzz settings load" PASS
+else
+  record "fuzz settings load" FAIL "the fuzz target found a fault; the input is in build/fuzz/tests/fuzz/crash-*
+    replay it: build/fuzz/tests/fuzz/form_storage_fuzz <crash file>"
 fi
 
 banner "end-to-end scenarios (Wine, Xvfb)"

@@ -21,6 +21,8 @@ REQUIRED=(
   "import imagemagick"
   "convert imagemagick"
   "/usr/include/gtest/gtest.h libgtest-dev"
+  "clang++ clang"
+  "/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
   "flock util-linux"
   "mkfifo coreutils"
   "python3 python3"
