@@ -16,8 +16,8 @@ int MulDiv(int a, int b, int c) {
                                   : static_cast<std::uint64_t>(c);
   // Rounding up from an exact half is what sends halves away from zero.
   const std::uint64_t q = (num + den / 2) / den;
-  if (q > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) + (negative ? 1 : 0))
-    return -1;  // the result does not fit, as Windows answers
+  if (q > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+    return -1;  // the result does not fit (INT_MIN neither), as Windows answers
   return negative ? static_cast<int>(-static_cast<std::int64_t>(q)) : static_cast<int>(q);
 }
 

@@ -1,0 +1,202 @@
+// Fonts and the canvas on the simulated Windows.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "platform/sim/sim_windows.h"
+#include "platform/vcl/graphics.h"
+
+using namespace vcl;
+
+namespace {
+
+TEST(MulDiv, RoundsHalvesAwayFromZeroLikeWindows) {
+  struct Case {
+    int a, b, c, expected;
+  } cases[] = {
+      {5, 1, 2, 3},     {-5, 1, 2, -3},   {5, -1, 2, -3},    {-5, -1, 2, 3},
+      {5, 1, -2, -3},   {1, 1, 2, 1},     {-1, 1, 2, -1},    {3, 1, 2, 2},
+      {7, 1, 3, 2},     {8, 1, 3, 3},     {-8, 1, 3, -3},    {-7, 1, 3, -2},
+      {1, 1, 3, 0},     {-1, 1, 3, 0},    {0, -5, 2, 0},     {-11, 72, 96, -8},
+      {8, 96, 72, 11},  {12, 96, 72, 16}, {8, 120, 72, 13},  {1, -127, 31, -4},
+      {15, -127, 31, -61}, {31, -127, 31, -127}, {1, 2, 0, -1}, {INT_MAX, 2, 1, -1},
+      {INT_MIN, 1, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+  };
+  for (const auto& t : cases)
+    EXPECT_EQ(MulDiv(t.a, t.b, t.c), t.expected) << t.a << " * " << t.b << " / " << t.c;
+}
+
+class FontTest : public ::testing::Test {
+ protected:
+  sim::SimWindows sim;
+  win::ApiScope scope{sim};
+};
+
+TEST_F(FontTest, PublishesTheSevenPropertiesWithTheirDefaults) {
+  TFont font;
+  const auto& props = font.Properties();
+  std::vector<std::string> names;
+  for (const auto& p : props) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Pitch",
+                                             "Size", "Style"}));
+  EXPECT_EQ(props[0].getOrdinal(), 1);
+  EXPECT_EQ(props[1].kind, TPropKind::Color);
+  EXPECT_EQ(props[1].getOrdinal(), static_cast<std::int32_t>(0x80000008));
+  EXPECT_EQ(props[2].getOrdinal(), -11);
+  EXPECT_EQ(props[3].getString(), "MS Sans Serif");
+  EXPECT_EQ(props[4].kind, TPropKind::Enumeration);
+  EXPECT_EQ(props[4].identifiers, (std::vector<std::string>{"fpDefault", "fpVariable", "fpFixed"}));
+  EXPECT_EQ(props[4].getOrdinal(), fpDefault);
+  EXPECT_EQ(props[5].getOrdinal(), 8);
+  EXPECT_EQ(props[6].kind, TPropKind::Set);
+  EXPECT_EQ(props[6].identifiers,
+            (std::vector<std::string>{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+  EXPECT_EQ(props[6].getOrdinal(), 0);
+
+  // Written through the properties, read back through the accessors.
+  font.FindProperty("style")->setOrdinal(StyleBit(fsBold) | StyleBit(fsStrikeOut));
+  font.FindProperty("Pitch")->setOrdinal(fpFixed);
+  font.FindProperty("Name")->setString("Tahoma");
+  font.FindProperty("Charset")->setOrdinal(204);
+  EXPECT_EQ(font.Style(), StyleBit(fsBold) | StyleBit(fsStrikeOut));
+  EXPECT_EQ(font.Pitch(), fpFixed);
+  EXPECT_EQ(font.Name(), "Tahoma");
+  EXPECT_EQ(font.Charset(), 204);
+}
+
+TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
+  struct Case {
+    int ppi, size, height;        // setting Size gives Height
+    int setHeight, readSize;      // setting Height gives Size
+  } cases[] = {
+      {96, 8, -11, -11, 8},  {96, 12, -16, -13, 10}, {120, 8, -13, -11, 7},
+      {120, 10, -17, -13, 8}, {144, 9, -18, -16, 8},
+  };
+  for (const auto& t : cases) {
+    sim.logPixelsY = t.ppi;
+    TFont font;
+    font.FindProperty("Size")->setOrdinal(t.size);
+    EXPECT_EQ(font.Height(), t.height) << t.ppi << " ppi, size " << t.size;
+    font.SetHeight(t.setHeight);
+    EXPECT_EQ(font.FindProperty("Size")->getOrdinal(), t.readSize)
+        << t.ppi << " ppi, height " << t.setHeight;
+  }
+  EXPECT_EQ(sim.OpenDcCount(), 0) << "the screen DC asked for its pixels per inch is given back";
+}
+
+TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
+  {
+    TFont font;
+    font.SetName("Tahoma");
+    font.SetSize(12);
+    font.SetStyle(StyleBit(fsBold) | StyleBit(fsItalic));
+    font.SetPitch(fpVariable);
+    font.SetCharset(0);
+    EXPECT_TRUE(sim.Calls("CreateFontIndirectA").empty()) << "created only when asked for";
+
+    const win::Handle h = font.Handle();
+    EXPECT_EQ(font.Handle(), h);
+    ASSERT_EQ(sim.Calls("CreateFontIndirectA").size(), 1u);
+    const sim::GdiObject* o = sim.GdiObjectOf(h);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->font.lfHeight, -16);
+    EXPECT_EQ(o->font.lfWeight, win::kFwBold);
+    EXPECT_EQ(o->font.lfItalic, 1);
+    EXPECT_EQ(o->font.lfUnderline, 0);
+    EXPECT_EQ(o->font.lfCharSet, 0);
+    EXPECT_EQ(o->font.lfPitchAndFamily, win::kVariablePitch);
+    EXPECT_EQ(o->font.lfFaceName, "Tahoma");
+
+    int changes = 0;
+    font.OnChange = [&](TObject*) { ++changes; };
+    font.SetColor(clSilver);  // not part of the handle
+    EXPECT_EQ(font.Handle(), h);
+    font.SetHeight(-20);
+    EXPECT_EQ(sim.GdiObjectOf(h), nullptr) << "the old handle is deleted";
+    const win::Handle h2 = font.Handle();
+    EXPECT_NE(h2, h);
+    font.SetHeight(-20);  // the same value changes nothing
+    EXPECT_EQ(changes, 2);
+
+    // An adopted handle is the font's own from then on.
+    win::LogFont rotated = font.ToLogFont();
+    rotated.lfEscapement = 900;
+    const win::Handle adopted = sim.CreateFontIndirectA(rotated);
+    font.SetHandle(adopted);
+    EXPECT_EQ(sim.GdiObjectOf(h2), nullptr);
+    EXPECT_EQ(font.Handle(), adopted);
+    EXPECT_EQ(changes, 3);
+
+    // Assigning a description drops the adopted handle, even an equal one.
+    TFont same;
+    same.Assign(font);
+    font.Assign(same);
+    EXPECT_EQ(sim.GdiObjectOf(adopted), nullptr);
+    EXPECT_NE(font.Handle(), adopted);
+  }
+  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+}
+
+class CanvasTest : public FontTest {
+ protected:
+  win::Hdc dc = sim.CreateTestDC(40, 30);
+};
+
+TEST_F(CanvasTest, DeletesEveryBrushAndPenItMakes) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.BrushColor = 0x0000FF;
+  canvas.FillRect(TRect{0, 0, 10, 10});
+  canvas.PenColor = clBtnShadow;
+  canvas.MoveTo(0, 20);
+  canvas.LineTo(30, 20);
+  canvas.LineTo(30, 29);
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  EXPECT_EQ(sim.Calls("CreateSolidBrush").size(), 1u);
+  EXPECT_EQ(sim.Calls("CreatePen").size(), 2u);
+  EXPECT_EQ(sim.Pixel(dc, 5, 5), 0x0000FFu);
+  EXPECT_EQ(sim.Pixel(dc, 10, 5), sim::kUnpainted);
+  EXPECT_EQ(sim.Pixel(dc, 15, 20), sim.GetSysColor(win::kColorBtnShadow));
+  EXPECT_EQ(sim.Pixel(dc, 30, 25), sim.GetSysColor(win::kColorBtnShadow));
+}
+
+TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Font()->SetName("Tahoma");
+    canvas.Font()->SetColor(clSilver);
+    canvas.TextOut(2, 3, "Nimbrel");
+    ASSERT_EQ(sim.TextCalls().size(), 1u);
+    const auto& t = sim.TextCalls()[0];
+    EXPECT_EQ(t.logFont.lfFaceName, "Tahoma");
+    EXPECT_EQ(t.textColor, 0xC0C0C0u);
+    EXPECT_EQ(t.x, 2);
+    EXPECT_EQ(t.y, 3);
+
+    // A change of the font while it is selected: the DC gets its own font
+    // back first, so the old handle can really be deleted.
+    canvas.Font()->SetStyle(StyleBit(fsBold));
+    EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Font), 0);
+    TRect r{0, 0, 40, 30};
+    canvas.DrawText("two", r, win::kDtSingleLine);
+    ASSERT_EQ(sim.TextCalls().size(), 2u);
+    EXPECT_EQ(sim.TextCalls()[1].logFont.lfWeight, win::kFwBold);
+    EXPECT_GT(canvas.TextWidth("wide text"), canvas.TextWidth("w"));
+
+    canvas.SetHandle(0);
+    std::vector<sim::Call> selects;
+    for (const auto& c : sim.Journal())
+      if (c.name == "SelectObject") selects.push_back(c);
+    ASSERT_GE(selects.size(), 2u);
+    // The first selection answered the DC's own font; the last one puts it back.
+    const std::string& first = selects.front().args;
+    EXPECT_EQ(selects.back().args,
+              first.substr(0, first.find(", ")) + ", " + selects.front().result);
+  }
+  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+// The owner-drawn popup menu on the simulated Windows: the menu it builds,
+// what its events see, how it paints, and which answers run a command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/sim/sim_windows.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/menus.h"
+
+using namespace vcl;
+
+namespace {
+
+constexpr win::DWord kRed = 0x0000FF;
+
+// A 16 x 16 picture: a red square in a white frame 4 pixels wide.
+std::shared_ptr<TGraphic> Picture() {
+  win::Pixels p;
+  p.width = p.height = 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      p.data.push_back(x >= 4 && x < 12 && y >= 4 && y < 12 ? kRed : 0xFFFFFF);
+  auto g = std::make_shared<TGraphic>(p);
+  g->Transparent = true;
+  g->TransparentColor = clWhite;
+  return g;
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  MenuTest() {
+    menu = new TRxPopupMenu(&owner);
+    menu->LeftMargin = 24;
+    icons = Add(menu->Items(), "Icon Manager", 1);
+    text = Add(icons, "Text color");
+    subLine = Add(icons, "-");
+    arrows = Add(icons, "Show arrows");
+    arrows->SetChecked(true);
+    line = Add(menu->Items(), "-");
+    display = Add(menu->Items(), "Display properties", 5);
+    close = Add(menu->Items(), "Close", 3);
+  }
+
+  TMenuItem* Add(TMenuItem* parent, const std::string& caption, int tag = 0) {
+    auto* item = new TMenuItem(&owner);
+    item->Caption = caption;
+    item->Tag = tag;
+    parent->Add(item);
+    return item;
+  }
+
+  // Opens the menu and, while it is open, its first sub-menu.
+  void PopupWithSubMenu() {
+    sim.onTrackPopupMenu = [this](win::Handle m, win::Hwnd ownerWindow) {
+      sim.ShowSubMenu(ownerWindow, m, 0);
+      return 0;
+    };
+    menu->Popup(100, 200);
+  }
+
+  win::DWord Sys(int index) { return sim.GetSysColor(index); }
+
+  sim::SimWindows sim;
+  win::ApiScope scope{sim};
+  TComponent owner{nullptr};
+  TRxPopupMenu* menu;
+  TMenuItem *icons, *text, *subLine, *arrows, *line, *display, *close;
+};
+
+TEST_F(MenuTest, BuildsOwnerDrawnMenusWithSubMenusAndCheckMarksAndDestroysThem) {
+  std::vector<sim::MenuEntry> top, sub;
+  sim.onTrackPopupMenu = [&](win::Handle m, win::Hwnd ownerWindow) {
+    EXPECT_EQ(ownerWindow, menu->WindowHandle());
+    top = sim.MenuOf(m).items;
+    if (!top.empty() && top[0].submenu) sub = sim.MenuOf(top[0].submenu).items;
+    return 0;
+  };
+  menu->Popup(100, 200);
+  ASSERT_EQ(top.size(), 4u);
+  ASSERT_EQ(sub.size(), 3u);
+
+  EXPECT_EQ(top[0].flags, win::kMfOwnerDraw | win::kMfPopup);
+  EXPECT_EQ(top[1].flags, win::kMfOwnerDraw | win::kMfSeparator);
+  EXPECT_EQ(top[2].flags, win::kMfOwnerDraw);
+  EXPECT_EQ(top[2].id, static_cast<std::uint64_t>(display->Command()));
+  EXPECT_EQ(sub[1].flags, win::kMfOwnerDraw | win::kMfSeparator);
+  EXPECT_EQ(sub[2].flags, win::kMfOwnerDraw | win::kMfChecked);
+  EXPECT_EQ(sub[2].id, static_cast<std::uint64_t>(arrows->Command()));
+  const TMenuItem* items[] = {icons, line, display, close};
+  for (size_t i = 0; i < top.size(); ++i)
+    EXPECT_EQ(top[i].itemData, static_cast<std::uint64_t>(items[i]->Command())) << i;
+
+  const auto tracks = sim.Calls("TrackPopupMenu");
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_NE(tracks[0].find(", 100, 200, "), std::string::npos) << tracks[0];
+  EXPECT_EQ(sim.OpenMenuCount(), 0) << "the menu and its sub-menu are destroyed after tracking";
+}
+
+TEST_F(MenuTest, CommandIdsAreUniqueAndFoundInTheTree) {
+  std::set<int> ids;
+  for (TMenuItem* i : {menu->Items(), icons, text, subLine, arrows, line, display, close})
+    ids.insert(i->Command());
+  EXPECT_EQ(ids.size(), 8u);
+  EXPECT_EQ(menu->Items()->FindByCommand(arrows->Command()), arrows);
+  EXPECT_EQ(icons->FindByCommand(close->Command()), nullptr);
+  EXPECT_EQ(arrows->Parent(), icons);
+}
+
+TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
+  struct Seen {
+    TMenuItem* item;
+    TMenuOwnerDrawState state;
+    std::string font;
+    int fontHeight;
+    TColor color;
+    bool graphicEmpty;
+    int numGlyphs;
+  };
+  std::vector<Seen> seen;
+  menu->OnGetItemParams = [&](TMenu* sender, TMenuItem* item, TMenuOwnerDrawState state,
+                              TFont* font, TColor& color, std::shared_ptr<TGraphic>& graphic,
+                              int& numGlyphs) {
+    EXPECT_EQ(sender, menu);
+    seen.push_back({item, state, font->Name(), font->Height(), color, graphic == nullptr,
+                    numGlyphs});
+    // Whatever one call leaves behind must not reach the next.
+    graphic = Picture();
+    numGlyphs = 3;
+    color = clWhite;
+    font->SetName("Courier New");
+  };
+  PopupWithSubMenu();
+
+  // Top level: 4 measures then 4 draws; the sub-menu: 3 measures, 3 draws.
+  ASSERT_EQ(seen.size(), 14u);
+  const std::vector<TMenuItem*> order = {icons, line, display, close, icons, line, display, close,
+                                         text, subLine, arrows, text, subLine, arrows};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].item, order[i]);
+    EXPECT_EQ(seen[i].font, "Tahoma") << "the system's menu font";
+    EXPECT_EQ(seen[i].fontHeight, -11);
+    EXPECT_EQ(seen[i].color, clMenu);
+    EXPECT_TRUE(seen[i].graphicEmpty);
+    EXPECT_EQ(seen[i].numGlyphs, 1);
+  }
+  EXPECT_TRUE(seen[13].state & odChecked) << "a checked item is drawn checked";
+  EXPECT_FALSE(seen[11].state & odChecked);
+
+  // A selected item is about to get the highlight colour.
+  seen.clear();
+  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(display->Command()), win::kOdaSelect,
+                   win::kOdsSelected, 0, dc, win::Rect{0, 0, 200, 20},
+                   static_cast<std::uint64_t>(display->Command())};
+  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].color, clHighlight);
+  EXPECT_TRUE(seen[0].state & odSelected);
+}
+
+TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
+  int handlerCalls = 0;
+  auto measureAll = [&] {
+    std::vector<int> heights;
+    for (TMenuItem* i : {line, display}) {
+      win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
+                          static_cast<std::uint64_t>(i->Command())};
+      sim.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
+                       reinterpret_cast<win::LParam>(&mi));
+      heights.push_back(mi.itemHeight);
+      heights.push_back(mi.itemWidth);
+    }
+    return heights;
+  };
+  const auto plain = measureAll();
+  menu->OnGetItemParams = [&](TMenu*, TMenuItem*, TMenuOwnerDrawState, TFont*, TColor&,
+                              std::shared_ptr<TGraphic>& graphic, int&) {
+    ++handlerCalls;
+    // A picture taller than any item: where it counts, the item grows.
+    win::Pixels tall;
+    tall.width = 16;
+    tall.height = 40;
+    tall.data.assign(16 * 40, kRed);
+    graphic = std::make_shared<TGraphic>(tall);
+  };
+  const auto withPictures = measureAll();
+  EXPECT_EQ(handlerCalls, 2);
+  EXPECT_EQ(withPictures[0], plain[0]) << "separator height";
+  EXPECT_EQ(withPictures[1], plain[1]) << "separator width";
+  EXPECT_GT(withPictures[2], plain[2]) << "the picture counts for a normal item";
+
+  sim.ClearJournal();
+  menu->Popup(0, 0);
+  const auto draws = sim.Calls("DrawPixels");
+  EXPECT_EQ(draws.size(), 3u) << "every top-level item but the separator";
+}
+
+TEST_F(MenuTest, TopLevelItemsAreWiderByTheMarginAndOne) {
+  TMenuItem* twin = Add(icons, "Display properties");  // same caption, in the sub-menu
+  auto measure = [&](TMenuItem* i) {
+    win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
+                        static_cast<std::uint64_t>(i->Command())};
+    EXPECT_EQ(sim.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
+                               reinterpret_cast<win::LParam>(&mi)),
+              1);
+    return mi;
+  };
+  for (int margin : {24, 0, 7}) {
+    menu->LeftMargin = margin;
+    const auto top = measure(display);
+    const auto sub = measure(twin);
+    EXPECT_EQ(top.itemWidth, sub.itemWidth + margin + 1) << "LeftMargin " << margin;
+    EXPECT_EQ(top.itemHeight, sub.itemHeight);
+  }
+  // Longer captions are wider; the width comes from the text.
+  TMenuItem* longer = Add(icons, "Display properties and more");
+  EXPECT_GT(measure(longer).itemWidth, measure(twin).itemWidth);
+  EXPECT_EQ(sim.OpenDcCount(), 0);
+}
+
+TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
+  struct Margin {
+    TRect rect;
+    win::Rect clip;
+    win::Hdc dc;
+  };
+  std::vector<Margin> margins;
+  menu->OnDrawMargin = [&](TMenu* sender, const TRect& rect) {
+    EXPECT_EQ(sender, menu);
+    Margin m{rect, {}, menu->Canvas()->Handle()};
+    sim.GetClipBox(m.dc, &m.clip);
+    margins.push_back(m);
+  };
+  PopupWithSubMenu();
+  ASSERT_EQ(margins.size(), 4u) << "one per top-level item, none for the sub-menu";
+  const win::Hdc menuDc = sim.MenuPaints()[0].dc;
+  for (const auto& m : margins) {
+    EXPECT_EQ(m.dc, menuDc) << "the canvas is bound to the item's DC";
+    EXPECT_EQ(m.rect.Left, 0);
+    EXPECT_EQ(m.rect.Right, 24);
+    EXPECT_EQ(m.rect.Top, m.clip.top);
+    EXPECT_EQ(m.rect.Bottom, m.clip.bottom);
+    EXPECT_GT(m.rect.Height(), 60) << "the whole menu's height";
+  }
+
+  // A selection change redraws an item, not the band.
+  margins.clear();
+  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(close->Command()), win::kOdaSelect,
+                   win::kOdsSelected, 0, dc, win::Rect{3, 3, 150, 23},
+                   static_cast<std::uint64_t>(close->Command())};
+  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
+  EXPECT_TRUE(margins.empty());
+  EXPECT_EQ(menu->Canvas()->Handle(), 0u) << "unbound after the draw";
+
+  // No band at all without a margin.
+  menu->LeftMargin = 0;
+  menu->Popup(0, 0);
+  EXPECT_TRUE(margins.empty());
+}
+
+TEST_F(MenuTest, PaintsItemsTheStandardWay) {
+  menu->OnDrawMargin = [&](TMenu*, const TRect& rect) {
+    menu->DefaultDrawMargin(rect, 0xFF8080, 0x808080);
+  };
+  menu->OnGetItemParams = [&](TMenu*, TMenuItem* item, TMenuOwnerDrawState, TFont*, TColor&,
+                              std::shared_ptr<TGraphic>& graphic, int&) {
+    if (item->Tag) graphic = Picture();
+  };
+  PopupWithSubMenu();
+  ASSERT_EQ(sim.MenuPaints().size(), 2u);
+  const auto& top = sim.MenuPaints()[0];
+  const auto& sub = sim.MenuPaints()[1];
+
+  // The band, then the item moved right by LeftMargin + 1.
+  const win::Rect rc = top.itemRects[2];  // "Display properties"
+  const int y = (rc.top + rc.bottom) / 2;
+  const win::Pixels shot = sim.Picture(top.dc);
+  EXPECT_EQ(sim.Pixel(top.dc, 0, 0), 0xFF8080u) << "the band over the whole menu";
+  EXPECT_EQ(sim.Pixel(top.dc, 20, shot.height - 1), 0x808080u);
+  EXPECT_EQ(sim.Pixel(top.dc, 22, y), Sys(win::kColorBtnShadow));
+  EXPECT_EQ(sim.Pixel(top.dc, 23, y), Sys(win::kColorBtnHighlight));
+  EXPECT_EQ(sim.Pixel(top.dc, rc.left + 24, y), sim::kUnpainted) << "the gap before the item";
+  EXPECT_EQ(sim.Pixel(top.dc, rc.left + 25, rc.top), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.Pixel(top.dc, rc.right - 1, rc.top), Sys(win::kColorMenu));
+
+  // The picture: centred in the column at the item's left, white left out.
+  const int col = rc.left + 25;
+  const int py = rc.top + (rc.bottom - rc.top - 16) / 2;
+  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 8, py + 8), kRed);
+  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 1, py + 1), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 3, py + 8), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 4, py + 8), kRed);
+
+  // The caption: one line, tabs expanded, menu text colour, right of the column.
+  const sim::TextCall* caption = nullptr;
+  for (const auto& t : sim.TextCalls())
+    if (t.text == "Display properties") caption = &t;
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->fn, "DrawTextA");
+  EXPECT_EQ(caption->flags & (win::kDtSingleLine | win::kDtExpandTabs),
+            win::kDtSingleLine | win::kDtExpandTabs);
+  EXPECT_EQ(caption->textColor, Sys(win::kColorMenuText));
+  EXPECT_EQ(caption->logFont.lfFaceName, "Tahoma");
+  ASSERT_TRUE(caption->rect.has_value());
+  EXPECT_GE(caption->rect->left, col + 22);
+
+  // The separator: shadow over highlight across the middle.
+  const win::Rect sr = top.itemRects[1];
+  const int mid = sr.top + (sr.bottom - sr.top) / 2;
+  const int x = (sr.left + sr.right) / 2;
+  EXPECT_EQ(sim.Pixel(top.dc, x, mid - 1), Sys(win::kColorBtnShadow));
+  EXPECT_EQ(sim.Pixel(top.dc, x, mid), Sys(win::kColorBtnHighlight));
+  EXPECT_EQ(sim.Pixel(top.dc, x, sr.top), Sys(win::kColorMenu));
+
+  // The sub-menu: no band, no pictures; a check mark only on the checked item.
+  const win::Rect tr = sub.itemRects[0], ar = sub.itemRects[2];
+  EXPECT_EQ(sim.Pixel(sub.dc, tr.left, tr.top), Sys(win::kColorMenu)) << "content from the left";
+  EXPECT_EQ(sim.Pixel(sub.dc, 0, tr.top), sim::kUnpainted) << "no band";
+  auto inkInColumn = [&](const win::Rect& r) {
+    int ink = 0;
+    for (int yy = r.top; yy < r.bottom; ++yy)
+      for (int xx = r.left; xx < r.left + 22; ++xx)
+        ink += sim.Pixel(sub.dc, xx, yy) == Sys(win::kColorMenuText);
+    return ink;
+  };
+  EXPECT_EQ(inkInColumn(tr), 0);
+  EXPECT_GE(inkInColumn(ar), 10) << "a check mark";
+  EXPECT_EQ(sim.Calls("DrawPixels").size(), 3u) << "pictures only for the tagged top-level items";
+
+  // A selected item: highlight behind highlight text.
+  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(text->Command()), win::kOdaSelect,
+                   win::kOdsSelected, 0, dc, win::Rect{0, 0, 150, 20},
+                   static_cast<std::uint64_t>(text->Command())};
+  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
+  EXPECT_EQ(sim.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
+  EXPECT_EQ(sim.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
+  EXPECT_EQ(sim.TextCalls().back().textColor, Sys(win::kColorHighlightText));
+
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  delete menu;
+  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.OpenDcCount(), 0);
+}
+
+// ---- the margin fill ----
+
+class MarginTest : public MenuTest {
+ protected:
+  // Fills a band LeftMargin wide and `height` high from row 2 of a test DC.
+  win::Hdc Fill(int height) {
+    const win::Hdc dc = sim.CreateTestDC(30, height + 4);
+    menu->Canvas()->SetHandle(dc);
+    menu->DefaultDrawMargin(TRect{0, 2, 24, 2 + height}, 0xFF8080, 0x808080);
+    menu->Canvas()->SetHandle(0);
+    return dc;
+  }
+  static win::DWord Blue(int b) { return 0x8080u | (static_cast<win::DWord>(b) << 16); }
+};
+
+TEST_F(MarginTest, ColumnsGradientGapShadowAndHighlight) {
+  const win::Hdc dc = Fill(100);
+  for (int y = 2; y < 102; ++y) {
+    SCOPED_TRACE(y);
+    const win::DWord row = sim.Pixel(dc, 0, y);
+    for (int x = 1; x <= 20; ++x) ASSERT_EQ(sim.Pixel(dc, x, y), row) << "column " << x;
+    EXPECT_EQ(row & 0xFFFF, 0x8080u) << "only blue changes";
+    EXPECT_EQ(sim.Pixel(dc, 21, y), sim::kUnpainted);
+    EXPECT_EQ(sim.Pixel(dc, 22, y), Sys(win::kColorBtnShadow));
+    EXPECT_EQ(sim.Pixel(dc, 23, y), Sys(win::kColorBtnHighlight));
+    EXPECT_EQ(sim.Pixel(dc, 24, y), sim::kUnpainted);
+  }
+  for (int x = 0; x < 24; ++x) {
+    EXPECT_EQ(sim.Pixel(dc, x, 1), sim::kUnpainted);
+    EXPECT_EQ(sim.Pixel(dc, x, 102), sim::kUnpainted);
+  }
+  EXPECT_EQ(sim.Pixel(dc, 0, 2), Blue(255));
+  // 100 rows: 32 steps of 3 rows, the last 4 rows in the end colour.
+  for (int i = 0; i < 32; ++i) {
+    const int b = static_cast<int>(std::lround(255.0 - 127.0 * i / 31.0));
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(sim.Pixel(dc, 5, 2 + 3 * i + r), Blue(b)) << "step " << i;
+  }
+  for (int y = 98; y < 102; ++y) EXPECT_EQ(sim.Pixel(dc, 5, y), Blue(128));
+  EXPECT_EQ(sim.OpenGdiObjectCount(), 0) << "every brush and pen deleted";
+  EXPECT_EQ(sim.Calls("CreateSolidBrush").size(), 33u);
+}
+
+TEST_F(MarginTest, ShortBandsStepEveryRow) {
+  for (int height : {20, 2, 1}) {
+    SCOPED_TRACE(height);
+    const win::Hdc dc = Fill(height);
+    const int n = std::max(2, height);
+    for (int i = 0; i < height && height >= 2; ++i) {
+      const int b = static_cast<int>(std::lround(255.0 - 127.0 * i / (n - 1)));
+      EXPECT_EQ(sim.Pixel(dc, 10, 2 + i), Blue(b)) << "row " << i;
+    }
+    if (height == 1) EXPECT_EQ(sim.Pixel(dc, 10, 2), Blue(128)) << "all remainder";
+    EXPECT_EQ(sim.Pixel(dc, 22, 2), Sys(win::kColorBtnShadow));
+  }
+  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+}
+
+TEST_F(MarginTest, SystemColoursAreTurnedIntoRgb) {
+  const win::Hdc dc = sim.CreateTestDC(30, 40);
+  menu->Canvas()->SetHandle(dc);
+  menu->DefaultDrawMargin(TRect{0, 0, 24, 40}, clHighlight, clBtnShadow);
+  menu->Canvas()->SetHandle(0);
+  EXPECT_EQ(sim.Pixel(dc, 0, 0), Sys(win::kColorHighlight));
+  EXPECT_EQ(sim.Pixel(dc, 0, 39), Sys(win::kColorBtnShadow));
+}
+
+// ---- the answer of the menu loop ----
+
+TEST_F(MenuTest, OnlyAnAnswerNamingACommandItemRunsIt) {
+  int clicks = 0;
+  for (TMenuItem* i : {menu->Items(), icons, text, subLine, arrows, line, display, close})
+    i->OnClick = [&, i](TObject* sender) {
+      EXPECT_EQ(sender, i);
+      EXPECT_EQ(sim.OpenMenuCount(), 0) << "the menu is gone before the command runs";
+      ++clicks;
+    };
+  const int nothing[] = {0, -2 /* 0xFFFFFFFE */, -1, icons->Command(), line->Command(),
+                         menu->Items()->Command(), 40000};
+  for (int answer : nothing) {
+    sim.trackPopupMenuAnswer = answer;
+    menu->Popup(0, 0);
+    EXPECT_EQ(clicks, 0) << "answer " << answer;
+  }
+  TMenuItem* ran = nullptr;
+  for (TMenuItem* chosen : {display, arrows}) {
+    chosen->OnClick = [&, chosen](TObject*) { ran = chosen; };
+    sim.trackPopupMenuAnswer = chosen->Command();
+    menu->Popup(0, 0);
+    EXPECT_EQ(ran, chosen);
+  }
+}
+
+TEST_F(MenuTest, AnErrorInACommandIsReportedAndTheMenuGoesOn) {
+  TApplication application;
+  application.SetTitle("Nimbrel! 2000");
+  display->OnClick = [](TObject*) { throw std::runtime_error("Failed to set data for 'x'"); };
+  sim.trackPopupMenuAnswer = display->Command();
+  EXPECT_NO_THROW(menu->Popup(0, 0));
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(sim.MessageBoxes()[0].type & win::kMbIconError, win::kMbIconError);
+  EXPECT_EQ(sim.OpenMenuCount(), 0);
+}
+
+TEST_F(MenuTest, TheOwnerWindowGoesWithTheMenu) {
+  const win::Hwnd w = menu->WindowHandle();
+  ASSERT_TRUE(sim.HasWindow(w));
+  delete menu;
+  EXPECT_FALSE(sim.HasWindow(w));
+}
+
+}  // namespace
