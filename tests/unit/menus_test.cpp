@@ -266,9 +266,15 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   menu->OnDrawMargin = [&](TMenu*, const TRect& rect) {
     menu->DefaultDrawMargin(rect, 0xFF8080, 0x808080);
   };
+  std::vector<win::Rect> displayClips;  // while "Display properties" is measured or drawn
   menu->OnGetItemParams = [&](TMenu*, TMenuItem* item, TMenuOwnerDrawState, TFont*, TColor&,
                               std::shared_ptr<TGraphic>& graphic, int&) {
     if (item->Tag) graphic = Picture();
+    if (item == display) {
+      win::Rect clip;
+      sim.GetClipBox(menu->Canvas()->Handle(), &clip);
+      displayClips.push_back(clip);
+    }
   };
   PopupWithSubMenu();
   ASSERT_EQ(sim.MenuPaints().size(), 2u);
@@ -286,6 +292,12 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   EXPECT_EQ(sim.Pixel(top.dc, rc.left + 24, y), sim::kUnpainted) << "the gap before the item";
   EXPECT_EQ(sim.Pixel(top.dc, rc.left + 25, rc.top), Sys(win::kColorMenu));
   EXPECT_EQ(sim.Pixel(top.dc, rc.right - 1, rc.top), Sys(win::kColorMenu));
+
+  ASSERT_EQ(displayClips.size(), 2u);
+  EXPECT_EQ(displayClips[1].left, rc.left + 25) << "drawing is clipped to the moved item";
+  EXPECT_EQ(displayClips[1].top, rc.top);
+  EXPECT_EQ(displayClips[1].right, rc.right);
+  EXPECT_EQ(displayClips[1].bottom, rc.bottom);
 
   // The picture: centred in the column at the item's left, white left out.
   const int col = rc.left + 25;
