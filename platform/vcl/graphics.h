@@ -125,12 +125,12 @@ class TCanvas {
   void FillRect(const TRect& rect);
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
+  // Text is drawn in the font's colour with the context's own background mode.
   void TextOut(int x, int y, const std::string& text);
   void TextRect(const TRect& rect, int x, int y, const std::string& text);
   int DrawText(const std::string& text, TRect& rect, win::DWord format);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
-  // Text calls draw with the context's own background mode and colour.
   void Draw(int x, int y, const TBitmap& picture);
   // Selects the current font into the context; text calls do it themselves.
   void SelectFont();
