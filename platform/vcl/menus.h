@@ -74,9 +74,9 @@ enum TMenuStyle { msStandard, msOwnerDraw, msBtnLowered, msBtnRaised };
 
 // A popup menu drawn by its owner: a band in the left margin of the
 // top-level menu (painted by OnDrawMargin, or else by DefaultDrawMargin from
-// clHighlight to clBtnShadow), and per
-// item the parameters OnGetItemParams may change before it is measured or
-// drawn. It owns a hidden window that receives the menu's messages.
+// clHighlight to clBtnShadow), and per item the parameters OnGetItemParams
+// may change before it is measured or drawn. It owns a hidden window that
+// receives the menu's messages.
 class TRxPopupMenu : public TMenu {
  public:
   explicit TRxPopupMenu(TComponent* owner);
