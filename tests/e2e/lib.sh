@@ -19,6 +19,7 @@
 #   reg_query <key> <value>      data of a registry value via Wine's reg
 #   screenshot <name>            $E2E_RUN/<name>.png
 #   pixel <x> <y> [png]          "#RRGGBB" of one pixel (new screenshot if no png)
+#   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
 #   e2e_pass                     ends the scenario successfully
 #
 # Outputs of every long-lived process go to files in $E2E_RUN: a process that
@@ -213,7 +214,7 @@ e2e_finish() {
   if ((!E2E_PASSED)); then
     ((rc)) || rc=1
     if ((E2E_SESSION_UP)) && [[ -n ${DISPLAY:-} ]]; then
-      import -window root "$E2E_RUN/failure.png" >/dev/null 2>&1
+      e2e_capture "$E2E_RUN/failure.png" >/dev/null 2>&1
       timeout 20 wine "$PROBE_EXE" tree >"$E2E_RUN/failure-tree.txt" 2>&1 </dev/null
     fi
     e2e_say "FAILED - scenario $E2E_NAME: ${E2E_LAST:-exit code $rc}"
@@ -319,9 +320,20 @@ reg_query() {
     END { exit !found }'
 }
 
+# The Wine desktop's pixels: the whole private Xvfb screen, or on a shared
+# display only the desktop's own window, so positions match the desktop's.
+e2e_capture() {
+  local window=root
+  if [[ -z $E2E_XVFB_PID ]]; then
+    window=$(xdotool search --name '^shell - Wine desktop$' 2>/dev/null | head -n1)
+    [[ -n $window ]] || window=root
+  fi
+  import -window "$window" "$1"
+}
+
 screenshot() {
   local file="$E2E_RUN/$1.png"
-  import -window root "$file"
+  e2e_capture "$file"
   printf '%s\n' "$file"
 }
 
@@ -329,7 +341,7 @@ pixel() {
   local file=${3:-}
   if [[ -z $file ]]; then
     file="$E2E_RUN/pixel.png"
-    import -window root "$file"
+    e2e_capture "$file"
   fi
   convert "$file" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }'
 }
@@ -349,6 +361,17 @@ probe_bg() {
   local name=$1
   shift
   wine "$PROBE_EXE" "$@" >"$E2E_RUN/$name.out" 2>"$E2E_RUN/$name.err" </dev/null &
+}
+
+# colors_in <left> <top> <right> <bottom> [png]: how many distinct colours
+# the screen has in that rectangle (1: nothing drawn there but a background).
+colors_in() {
+  local file=${5:-}
+  if [[ -z $file ]]; then
+    file="$E2E_RUN/colors.png"
+    e2e_capture "$file"
+  fi
+  convert "$file" -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" -format '%k' info:
 }
 
 # ---------------------------------------------------------------- drivers

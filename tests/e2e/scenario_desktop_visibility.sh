@@ -36,8 +36,13 @@ declare -A window=(
 for prop in ShowDesktop ShowTaskBar ShowTrayClock ShowAppSwitchBar ShowQuickLaunch ShowStartButton; do
   hwnd=${found[${window[$prop]}]}
   check "$prop starts visible" probe visible "$hwnd"
+  read -r left top right bottom < <(probe rect "$hwnd")
+  ((bottom <= 748)) || bottom=748  # below lies Wine's own taskbar
   driver_cmd desktop set "$prop" false >/dev/null
   poll_until 5 "$prop false hides ${window[$prop]}" not probe visible "$hwnd"
+  # The parent repaints the place: no stale pixels of the hidden window.
+  poll_until 5 "nothing of ${window[$prop]} is left on screen" \
+    test "$(colors_in "$left" "$top" "$right" "$bottom")" = 1
   if [[ $prop == ShowDesktop ]]; then
     check "the icon list is hidden with the desktop view" not probe visible "${found[IconListWindow]}"
     check_eq "the icon list keeps its own visible flag" 1 "$(window_field "${found[IconListWindow]}" own)"
