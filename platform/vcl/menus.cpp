@@ -1,6 +1,7 @@
 #include "platform/vcl/menus.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/vcl/application.h"
@@ -190,6 +191,31 @@ TMenuItem* OwnItem(TMenuItem* root, std::int64_t command) {
 
 }  // namespace
 
+namespace {
+
+// Runs a handler's work under the application's error report: an error must
+// not unwind through the system's menu loop.
+void Guarded(const std::function<void()>& work) {
+  if (Application)
+    Application->Guard(work);
+  else
+    work();
+}
+
+// Runs `undo` when the scope ends, also when an event handler raises.
+class ScopeExit {
+ public:
+  explicit ScopeExit(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~ScopeExit() { undo_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  std::function<void()> undo_;
+};
+
+}  // namespace
+
 void TRxPopupMenu::Popup(int x, int y) {
   win::WinApi& api = win::Api();
   const win::Handle menu = BuildMenu(Items());
@@ -203,10 +229,7 @@ void TRxPopupMenu::Popup(int x, int y) {
   // some menu loops return) runs nothing.
   TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
   if (!item || item->IsLine() || !item->Items().empty()) return;
-  if (Application)
-    Application->Guard([item] { item->Click(); });
-  else
-    item->Click();
+  Guarded([item] { item->Click(); });
 }
 
 win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
@@ -215,7 +238,7 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
       auto* mi = reinterpret_cast<win::MeasureItem*>(lParam);
       if (mi && mi->ctlType == win::kOdtMenu &&
           OwnItem(Items(), static_cast<std::int64_t>(mi->itemData))) {
-        MeasureItem(*mi);
+        Guarded([this, mi] { MeasureItem(*mi); });
         return 1;
       }
       break;
@@ -224,7 +247,7 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
       auto* di = reinterpret_cast<const win::DrawItem*>(lParam);
       if (di && di->ctlType == win::kOdtMenu &&
           OwnItem(Items(), static_cast<std::int64_t>(di->itemData))) {
-        DrawItem(*di);
+        Guarded([this, di] { DrawItem(*di); });
         return 1;
       }
       break;
@@ -240,6 +263,10 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
   win::WinApi& api = win::Api();
   const win::Hdc dc = api.GetDC(0);
   canvas_.SetHandle(dc);
+  ScopeExit unbind([this, &api, dc] {
+    canvas_.SetHandle(0);
+    api.ReleaseDC(0, dc);
+  });
   LoadMenuFont(*canvas_.Font());
 
   TColor color = clMenu;
@@ -271,9 +298,6 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
   if (IsTopLevel(item)) width += LeftMargin + 1;
   mi.itemWidth = width;
   mi.itemHeight = height;
-
-  canvas_.SetHandle(0);
-  api.ReleaseDC(0, dc);
 }
 
 void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
@@ -282,6 +306,10 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   const win::Hdc dc = di.hDC;
   const int saved = api.SaveDC(dc);
   canvas_.SetHandle(dc);
+  ScopeExit unbind([this, &api, dc, saved] {
+    canvas_.SetHandle(0);
+    api.RestoreDC(dc, saved);
+  });
   const bool topLevel = IsTopLevel(item);
 
   if (topLevel && (di.itemAction & win::kOdaDrawEntire) && LeftMargin != 0) {
@@ -360,9 +388,6 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     canvas_.DrawText(item->Caption, textRect,
                      win::kDtSingleLine | win::kDtVCenter | win::kDtExpandTabs);
   }
-
-  canvas_.SetHandle(0);
-  api.RestoreDC(dc, saved);
 }
 
 void TRxPopupMenu::DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor) {

@@ -464,6 +464,23 @@ TEST_F(MenuTest, AnErrorInACommandIsReportedAndTheMenuGoesOn) {
   EXPECT_EQ(sim.OpenMenuCount(), 0);
 }
 
+TEST_F(MenuTest, AnErrorInAnItemEventIsReportedAndLeavesNothingBehind) {
+  TApplication application;
+  application.SetTitle("Nimbrel! 2000");
+  menu->OnGetItemParams = [](TMenu*, TMenuItem* item, TMenuOwnerDrawState, TFont*, TColor&,
+                             std::shared_ptr<TGraphic>&, int&) {
+    if (item->Tag == 5) throw std::out_of_range("no such cell");
+  };
+  EXPECT_NO_THROW(menu->Popup(0, 0));
+  ASSERT_EQ(sim.MessageBoxes().size(), 2u) << "its measure and its draw";
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "no such cell.");
+  EXPECT_EQ(menu->Canvas()->Handle(), 0u);
+  EXPECT_EQ(sim.OpenDcCount(), 0);
+  EXPECT_EQ(sim.Calls("SaveDC").size(), sim.Calls("RestoreDC").size());
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+}
+
 TEST_F(MenuTest, TheOwnerWindowGoesWithTheMenu) {
   const win::Hwnd w = menu->WindowHandle();
   ASSERT_TRUE(sim.HasWindow(w));
