@@ -78,86 +78,83 @@ class WinApi {
   virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                           DWord type) = 0;
 
-  // The user-interface calls below are being brought to both backends; until
-  // a backend has one, calling it stops the program with its name.
-
   // --- the program's own windows and its message loop ---
   // Creates a window whose messages go to `proc`; the backend registers the
   // class name on first use. Standard classes are not created this way.
   virtual Hwnd CreateWindowExA(DWord exStyle, const std::string& className,
                                const std::string& title, DWord style, int x, int y, int width,
-                               int height, Hwnd parent, WindowProc proc);
-  virtual bool DestroyWindow(Hwnd hwnd);
+                               int height, Hwnd parent, WindowProc proc) = 0;
+  virtual bool DestroyWindow(Hwnd hwnd) = 0;
   // Replaces the procedure of one of the program's windows; returns the old one.
-  virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc);
-  virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam);
-  virtual bool GetMessageA(Msg* msg);  // false on WM_QUIT
-  virtual bool PeekMessageA(Msg* msg);  // removes the message it returns
-  virtual void DispatchMessageA(const Msg& msg);
-  virtual void PostQuitMessage(int exitCode);
-  virtual bool SetWindowTextA(Hwnd hwnd, const std::string& text);
-  virtual bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement);
-  virtual bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement);
-  virtual bool IsIconic(Hwnd hwnd);
-  virtual bool GetClientRect(Hwnd hwnd, Rect* rect);
-  virtual bool GetWindowRect(Hwnd hwnd, Rect* rect);
+  virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) = 0;
+  virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
+  virtual bool GetMessageA(Msg* msg) = 0;  // false on WM_QUIT
+  virtual bool PeekMessageA(Msg* msg) = 0;  // removes the message it returns
+  virtual void DispatchMessageA(const Msg& msg) = 0;
+  virtual void PostQuitMessage(int exitCode) = 0;
+  virtual bool SetWindowTextA(Hwnd hwnd, const std::string& text) = 0;
+  virtual bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) = 0;
+  virtual bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) = 0;
+  virtual bool IsIconic(Hwnd hwnd) = 0;
+  virtual bool GetClientRect(Hwnd hwnd, Rect* rect) = 0;
+  virtual bool GetWindowRect(Hwnd hwnd, Rect* rect) = 0;
   // Grows a client rectangle to the window rectangle for these styles.
-  virtual bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle);
-  virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
-  virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase);
-  virtual bool GetCursorPos(Point* point);
-  virtual void SetHandCursor();  // IDC_HAND for the pointer over a link
-  virtual int GetSystemMetrics(int index);
-  virtual DWord GetSysColor(int index);
+  virtual bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) = 0;
+  virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) = 0;
+  virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) = 0;
+  virtual bool GetCursorPos(Point* point) = 0;
+  virtual void SetHandCursor() = 0;  // IDC_HAND for the pointer over a link
+  virtual int GetSystemMetrics(int index) = 0;
+  virtual DWord GetSysColor(int index) = 0;
   // SPI_GETNONCLIENTMETRICS, the menu font part.
-  virtual bool GetMenuFont(LogFont* font);
+  virtual bool GetMenuFont(LogFont* font) = 0;
 
   // --- painting ---
-  virtual Hdc BeginPaint(Hwnd hwnd, Rect* paintRect);
-  virtual void EndPaint(Hwnd hwnd);
-  virtual Hdc GetDC(Hwnd hwnd);  // 0: the screen
-  virtual int ReleaseDC(Hwnd hwnd, Hdc dc);
-  virtual int GetDeviceCaps(Hdc dc, int index);
-  virtual Hwnd WindowFromDC(Hdc dc);
-  virtual int GetClipBox(Hdc dc, Rect* rect);
-  virtual Handle CreateFontIndirectA(const LogFont& font);
-  virtual Handle CreateSolidBrush(DWord color);
-  virtual Handle CreatePen(int style, int width, DWord color);
-  virtual Handle SelectObject(Hdc dc, Handle object);
-  virtual bool DeleteObject(Handle object);
-  virtual int FillRect(Hdc dc, const Rect& rect, Handle brush);
-  virtual bool MoveToEx(Hdc dc, int x, int y);
-  virtual bool LineTo(Hdc dc, int x, int y);
-  virtual int SetBkMode(Hdc dc, int mode);
-  virtual DWord SetTextColor(Hdc dc, DWord color);
-  virtual DWord SetBkColor(Hdc dc, DWord color);
+  virtual Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) = 0;
+  virtual void EndPaint(Hwnd hwnd) = 0;
+  virtual Hdc GetDC(Hwnd hwnd) = 0;  // 0: the screen
+  virtual int ReleaseDC(Hwnd hwnd, Hdc dc) = 0;
+  virtual int GetDeviceCaps(Hdc dc, int index) = 0;
+  virtual Hwnd WindowFromDC(Hdc dc) = 0;
+  virtual int GetClipBox(Hdc dc, Rect* rect) = 0;
+  virtual Handle CreateFontIndirectA(const LogFont& font) = 0;
+  virtual Handle CreateSolidBrush(DWord color) = 0;
+  virtual Handle CreatePen(int style, int width, DWord color) = 0;
+  virtual Handle SelectObject(Hdc dc, Handle object) = 0;
+  virtual bool DeleteObject(Handle object) = 0;
+  virtual int FillRect(Hdc dc, const Rect& rect, Handle brush) = 0;
+  virtual bool MoveToEx(Hdc dc, int x, int y) = 0;
+  virtual bool LineTo(Hdc dc, int x, int y) = 0;
+  virtual int SetBkMode(Hdc dc, int mode) = 0;
+  virtual DWord SetTextColor(Hdc dc, DWord color) = 0;
+  virtual DWord SetBkColor(Hdc dc, DWord color) = 0;
   virtual bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                           const std::string& text);
-  virtual int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format);
-  virtual bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size);
-  virtual bool IntersectClipRect(Hdc dc, const Rect& rect);
-  virtual int SaveDC(Hdc dc);
-  virtual bool RestoreDC(Hdc dc, int saved);
+                           const std::string& text) = 0;
+  virtual int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) = 0;
+  virtual bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) = 0;
+  virtual bool IntersectClipRect(Hdc dc, const Rect& rect) = 0;
+  virtual int SaveDC(Hdc dc) = 0;
+  virtual bool RestoreDC(Hdc dc, int saved) = 0;
   // Draws a picture with its top-left corner at (x, y); pixels of the
   // transparent colour, if one is given, are left as they were.
   virtual bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                          std::optional<DWord> transparent);
-  virtual Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent);
-  virtual bool DestroyIcon(Handle icon);
+                          std::optional<DWord> transparent) = 0;
+  virtual Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) = 0;
+  virtual bool DestroyIcon(Handle icon) = 0;
 
   // --- menus, tray icon, colour dialog ---
-  virtual Handle CreatePopupMenu();
+  virtual Handle CreatePopupMenu() = 0;
   // `idOrSubmenu` is the command id, or the sub-menu's handle with MF_POPUP.
   // `itemData` reaches WM_MEASUREITEM / WM_DRAWITEM of owner-drawn items.
   virtual bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
-                           std::uint64_t itemData, const std::string& text);
-  virtual bool DestroyMenu(Handle menu);
+                           std::uint64_t itemData, const std::string& text) = 0;
+  virtual bool DestroyMenu(Handle menu) = 0;
   // Always TPM_RETURNCMD: the chosen command id, 0 when none.
-  virtual int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner);
-  virtual bool Shell_NotifyIconA(DWord message, const NotifyIconData& data);
+  virtual int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) = 0;
+  virtual bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) = 0;
   // ChooseColorA: true and the colour when the user accepts.
   virtual bool ChooseColorA(Hwnd owner, DWord flags, DWord* color,
-                            DWord customColors[16]);
+                            DWord customColors[16]) = 0;
 };
 
 // The backend the logic talks to. The program installs the real one at start;

@@ -60,6 +60,69 @@ class Win32Api : public WinApi {
   std::string GetModuleFileNameA() override;
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
+
+  Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
+                       DWord style, int x, int y, int width, int height, Hwnd parent,
+                       WindowProc proc) override;
+  bool DestroyWindow(Hwnd hwnd) override;
+  WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) override;
+  LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
+  bool GetMessageA(Msg* msg) override;
+  bool PeekMessageA(Msg* msg) override;
+  void DispatchMessageA(const Msg& msg) override;
+  void PostQuitMessage(int exitCode) override;
+  bool SetWindowTextA(Hwnd hwnd, const std::string& text) override;
+  bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) override;
+  bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) override;
+  bool IsIconic(Hwnd hwnd) override;
+  bool GetClientRect(Hwnd hwnd, Rect* rect) override;
+  bool GetWindowRect(Hwnd hwnd, Rect* rect) override;
+  bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) override;
+  bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) override;
+  bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) override;
+  bool GetCursorPos(Point* point) override;
+  void SetHandCursor() override;
+  int GetSystemMetrics(int index) override;
+  DWord GetSysColor(int index) override;
+  bool GetMenuFont(LogFont* font) override;
+
+  Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
+  void EndPaint(Hwnd hwnd) override;
+  Hdc GetDC(Hwnd hwnd) override;
+  int ReleaseDC(Hwnd hwnd, Hdc dc) override;
+  int GetDeviceCaps(Hdc dc, int index) override;
+  Hwnd WindowFromDC(Hdc dc) override;
+  int GetClipBox(Hdc dc, Rect* rect) override;
+  Handle CreateFontIndirectA(const LogFont& font) override;
+  Handle CreateSolidBrush(DWord color) override;
+  Handle CreatePen(int style, int width, DWord color) override;
+  Handle SelectObject(Hdc dc, Handle object) override;
+  bool DeleteObject(Handle object) override;
+  int FillRect(Hdc dc, const Rect& rect, Handle brush) override;
+  bool MoveToEx(Hdc dc, int x, int y) override;
+  bool LineTo(Hdc dc, int x, int y) override;
+  int SetBkMode(Hdc dc, int mode) override;
+  DWord SetTextColor(Hdc dc, DWord color) override;
+  DWord SetBkColor(Hdc dc, DWord color) override;
+  bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
+                   const std::string& text) override;
+  int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) override;
+  bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) override;
+  bool IntersectClipRect(Hdc dc, const Rect& rect) override;
+  int SaveDC(Hdc dc) override;
+  bool RestoreDC(Hdc dc, int saved) override;
+  bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
+                  std::optional<DWord> transparent) override;
+  Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) override;
+  bool DestroyIcon(Handle icon) override;
+
+  Handle CreatePopupMenu() override;
+  bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
+                   const std::string& text) override;
+  bool DestroyMenu(Handle menu) override;
+  int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
+  bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
+  bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;
 };
 
 }  // namespace win

@@ -1,0 +1,568 @@
+// The user-interface half of the real backend: the program's windows with
+// closures as procedures, the message loop, GDI painting, menus, the tray
+// icon and the colour dialog, all over the wide API.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/win32/win32_api.h"
+
+namespace win {
+
+namespace {
+
+HWND H(Hwnd h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
+Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>(h)); }
+HDC D(Hdc h) { return reinterpret_cast<HDC>(static_cast<uintptr_t>(h)); }
+Hdc FromD(HDC h) { return static_cast<Hdc>(reinterpret_cast<uintptr_t>(h)); }
+HGDIOBJ G(Handle h) { return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(h)); }
+Handle FromP(const void* p) { return static_cast<Handle>(reinterpret_cast<uintptr_t>(p)); }
+HMENU M(Handle h) { return reinterpret_cast<HMENU>(static_cast<uintptr_t>(h)); }
+
+RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+Rect FromRect(const RECT& r) {
+  return Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+              static_cast<int>(r.bottom)};
+}
+
+// Our colours are 0x00BBGGRR; a 32-bit DIB holds 0x00RRGGBB.
+DWORD ToDib(DWord c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+LOGFONTW ToLogFont(const LogFont& f) {
+  LOGFONTW lf{};
+  lf.lfHeight = f.lfHeight;
+  lf.lfWidth = f.lfWidth;
+  lf.lfEscapement = f.lfEscapement;
+  lf.lfOrientation = f.lfOrientation;
+  lf.lfWeight = f.lfWeight;
+  lf.lfItalic = f.lfItalic;
+  lf.lfUnderline = f.lfUnderline;
+  lf.lfStrikeOut = f.lfStrikeOut;
+  lf.lfCharSet = f.lfCharSet;
+  lf.lfOutPrecision = f.lfOutPrecision;
+  lf.lfClipPrecision = f.lfClipPrecision;
+  lf.lfQuality = f.lfQuality;
+  lf.lfPitchAndFamily = f.lfPitchAndFamily;
+  const std::wstring face = Widen(f.lfFaceName);
+  const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+  std::memcpy(lf.lfFaceName, face.data(), n * sizeof(wchar_t));
+  return lf;
+}
+
+LogFont FromLogFont(const LOGFONTW& lf) {
+  LogFont f;
+  f.lfHeight = lf.lfHeight;
+  f.lfWidth = lf.lfWidth;
+  f.lfEscapement = lf.lfEscapement;
+  f.lfOrientation = lf.lfOrientation;
+  f.lfWeight = lf.lfWeight;
+  f.lfItalic = lf.lfItalic;
+  f.lfUnderline = lf.lfUnderline;
+  f.lfStrikeOut = lf.lfStrikeOut;
+  f.lfCharSet = lf.lfCharSet;
+  f.lfOutPrecision = lf.lfOutPrecision;
+  f.lfClipPrecision = lf.lfClipPrecision;
+  f.lfQuality = lf.lfQuality;
+  f.lfPitchAndFamily = lf.lfPitchAndFamily;
+  f.lfFaceName = Narrow(std::wstring(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE)));
+  return f;
+}
+
+// The closures of the program's windows. One thread runs the user interface,
+// so plain globals serve; the thunk needs them without an object at hand.
+std::map<HWND, WindowProc>& Procs() {
+  static std::map<HWND, WindowProc> procs;
+  return procs;
+}
+WindowProc g_pending;  // the closure of the window CreateWindowExW is making
+bool g_hasPending = false;
+std::set<std::wstring> g_classes;
+std::map<HWND, PAINTSTRUCT> g_paints;
+MSG g_last{};  // the message GetMessageA/PeekMessageA handed out last
+
+LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto& procs = Procs();
+  auto it = procs.find(hwnd);
+  if (it == procs.end()) {
+    // The first message of a new window (WM_GETMINMAXINFO or WM_NCCREATE)
+    // arrives before CreateWindowExW returns: the pending closure is its own.
+    if (!g_hasPending) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    it = procs.emplace(hwnd, std::move(g_pending)).first;
+    g_pending = nullptr;
+    g_hasPending = false;
+  }
+  WindowProc proc = it->second;  // the call may replace or remove it
+  LRESULT r = 0;
+  const Hwnd h = FromH(hwnd);
+  if (msg == WM_MEASUREITEM && lParam) {
+    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    MeasureItem mi{m->CtlType, m->itemID, static_cast<int>(m->itemWidth),
+                   static_cast<int>(m->itemHeight), static_cast<std::uint64_t>(m->itemData)};
+    r = static_cast<LRESULT>(proc(h, msg, wParam, reinterpret_cast<LParam>(&mi)));
+    m->itemWidth = static_cast<UINT>(mi.itemWidth);
+    m->itemHeight = static_cast<UINT>(mi.itemHeight);
+  } else if (msg == WM_DRAWITEM && lParam) {
+    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    DrawItem di{d->CtlType,
+                d->itemID,
+                d->itemAction,
+                d->itemState,
+                FromP(d->hwndItem),
+                FromD(d->hDC),
+                FromRect(d->rcItem),
+                static_cast<std::uint64_t>(d->itemData)};
+    r = static_cast<LRESULT>(proc(h, msg, wParam, reinterpret_cast<LParam>(&di)));
+  } else {
+    r = static_cast<LRESULT>(proc(h, msg, static_cast<WParam>(wParam),
+                                  static_cast<LParam>(lParam)));
+  }
+  if (msg == WM_NCDESTROY) {
+    procs.erase(hwnd);
+    g_paints.erase(hwnd);
+  }
+  return r;
+}
+
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+bool RegisterOnce(const std::wstring& name) {
+  if (g_classes.count(name)) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Thunk;
+  wc.hInstance = Instance();
+  wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = name.c_str();
+  if (!::RegisterClassExW(&wc)) return false;
+  g_classes.insert(name);
+  return true;
+}
+
+// A 32-bit top-down DIB section holding a picture, selected into a memory DC.
+struct DibPicture {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  DibPicture(HDC like, const Pixels& p, DWORD background, const std::optional<DWord>& transparent) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = p.width;
+    bmi.bmiHeader.biHeight = -p.height;  // top-down, like Pixels
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap = ::CreateDIBSection(like, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return;
+    auto* px = static_cast<DWORD*>(bits);
+    for (int i = 0; i < p.width * p.height; ++i) {
+      const DWord c = p.data[static_cast<size_t>(i)] & 0x00FFFFFF;
+      px[i] = transparent && c == (*transparent & 0x00FFFFFF) ? background : ToDib(c);
+    }
+    dc = ::CreateCompatibleDC(like);
+    old = ::SelectObject(dc, bitmap);
+  }
+  ~DibPicture() {
+    if (dc) {
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
+    if (bitmap) ::DeleteObject(bitmap);
+  }
+  DibPicture(const DibPicture&) = delete;
+  DibPicture& operator=(const DibPicture&) = delete;
+};
+
+bool ValidPicture(const Pixels& p) {
+  return p.width > 0 && p.height > 0 &&
+         p.data.size() >= static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- windows
+
+Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
+                               const std::string& title, DWord style, int x, int y, int width,
+                               int height, Hwnd parent, WindowProc proc) {
+  const std::wstring cls = Widen(className);
+  if (!RegisterOnce(cls)) return 0;
+  g_pending = std::move(proc);
+  g_hasPending = true;
+  HWND h = ::CreateWindowExW(exStyle, cls.c_str(), Widen(title).c_str(), style, x, y, width,
+                             height, H(parent), nullptr, Instance(), nullptr);
+  if (g_hasPending) {  // no message reached the window
+    if (h) Procs().emplace(h, std::move(g_pending));
+    g_pending = nullptr;
+    g_hasPending = false;
+  }
+  return FromH(h);
+}
+
+bool Win32Api::DestroyWindow(Hwnd hwnd) { return ::DestroyWindow(H(hwnd)) != FALSE; }
+
+WindowProc Win32Api::SubclassWindow(Hwnd hwnd, WindowProc proc) {
+  auto it = Procs().find(H(hwnd));
+  if (it == Procs().end()) return WindowProc();
+  std::swap(it->second, proc);
+  return proc;
+}
+
+LResult Win32Api::DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
+  // The thunk hands these on in portable form; Windows has nothing to add.
+  if (msg == WM_MEASUREITEM || msg == WM_DRAWITEM) return 0;
+  return ::DefWindowProcW(H(hwnd), msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+bool Win32Api::GetMessageA(Msg* msg) {
+  MSG m{};
+  const BOOL r = ::GetMessageW(&m, nullptr, 0, 0);
+  if (r == -1) {  // an invalid argument; end the loop rather than spin
+    *msg = Msg{0, WM_QUIT, 0, 0};
+    return false;
+  }
+  g_last = m;
+  *msg = Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam),
+             static_cast<LParam>(m.lParam)};
+  return r != 0;
+}
+
+bool Win32Api::PeekMessageA(Msg* msg) {
+  MSG m{};
+  if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+  g_last = m;
+  *msg = Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam),
+             static_cast<LParam>(m.lParam)};
+  return true;
+}
+
+void Win32Api::DispatchMessageA(const Msg& msg) {
+  MSG m = g_last;  // keeps the time and cursor position of the real message
+  if (FromH(m.hwnd) != msg.hwnd || m.message != msg.message ||
+      static_cast<WParam>(m.wParam) != msg.wParam || static_cast<LParam>(m.lParam) != msg.lParam) {
+    m = MSG{};
+    m.hwnd = H(msg.hwnd);
+    m.message = msg.message;
+    m.wParam = static_cast<WPARAM>(msg.wParam);
+    m.lParam = static_cast<LPARAM>(msg.lParam);
+    m.time = static_cast<DWORD>(::GetMessageTime());
+    const DWORD pos = ::GetMessagePos();
+    m.pt.x = static_cast<short>(LOWORD(pos));
+    m.pt.y = static_cast<short>(HIWORD(pos));
+  }
+  ::TranslateMessage(&m);
+  ::DispatchMessageW(&m);
+}
+
+void Win32Api::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
+
+bool Win32Api::SetWindowTextA(Hwnd hwnd, const std::string& text) {
+  return ::SetWindowTextW(H(hwnd), Widen(text).c_str()) != FALSE;
+}
+
+bool Win32Api::GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!::GetWindowPlacement(H(hwnd), &wp)) return false;
+  placement->length = wp.length;
+  placement->flags = wp.flags;
+  placement->showCmd = wp.showCmd;
+  placement->ptMinPosition = Point{static_cast<int>(wp.ptMinPosition.x),
+                                   static_cast<int>(wp.ptMinPosition.y)};
+  placement->ptMaxPosition = Point{static_cast<int>(wp.ptMaxPosition.x),
+                                   static_cast<int>(wp.ptMaxPosition.y)};
+  placement->rcNormalPosition = FromRect(wp.rcNormalPosition);
+  return true;
+}
+
+bool Win32Api::SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;  // Windows insists on its own size, whatever the caller set
+  wp.flags = placement.flags;
+  wp.showCmd = placement.showCmd;
+  wp.ptMinPosition = POINT{placement.ptMinPosition.x, placement.ptMinPosition.y};
+  wp.ptMaxPosition = POINT{placement.ptMaxPosition.x, placement.ptMaxPosition.y};
+  wp.rcNormalPosition = ToRect(placement.rcNormalPosition);
+  return ::SetWindowPlacement(H(hwnd), &wp) != FALSE;
+}
+
+bool Win32Api::IsIconic(Hwnd hwnd) { return ::IsIconic(H(hwnd)) != FALSE; }
+
+bool Win32Api::GetClientRect(Hwnd hwnd, Rect* rect) {
+  RECT r{};
+  if (!::GetClientRect(H(hwnd), &r)) return false;
+  *rect = FromRect(r);
+  return true;
+}
+
+bool Win32Api::GetWindowRect(Hwnd hwnd, Rect* rect) {
+  RECT r{};
+  if (!::GetWindowRect(H(hwnd), &r)) return false;
+  *rect = FromRect(r);
+  return true;
+}
+
+bool Win32Api::AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) {
+  RECT r = ToRect(*rect);
+  if (!::AdjustWindowRectEx(&r, style, menu ? TRUE : FALSE, exStyle)) return false;
+  *rect = FromRect(r);
+  return true;
+}
+
+bool Win32Api::MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) {
+  return ::MoveWindow(H(hwnd), x, y, width, height, repaint ? TRUE : FALSE) != FALSE;
+}
+
+bool Win32Api::InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) {
+  RECT r{};
+  if (rect) r = ToRect(*rect);
+  return ::InvalidateRect(H(hwnd), rect ? &r : nullptr, erase ? TRUE : FALSE) != FALSE;
+}
+
+bool Win32Api::GetCursorPos(Point* point) {
+  POINT p{};
+  if (!::GetCursorPos(&p)) return false;
+  *point = Point{static_cast<int>(p.x), static_cast<int>(p.y)};
+  return true;
+}
+
+void Win32Api::SetHandCursor() {
+  ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+}
+
+int Win32Api::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
+
+DWord Win32Api::GetSysColor(int index) { return ::GetSysColor(index); }
+
+bool Win32Api::GetMenuFont(LogFont* font) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  BOOL ok = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0);
+#if WINVER >= 0x0600
+  if (!ok) {  // before Vista the record had no padded border width
+    ncm.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    ok = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0);
+  }
+#endif
+  if (!ok) return false;
+  *font = FromLogFont(ncm.lfMenuFont);
+  return true;
+}
+
+// ---------------------------------------------------------------- painting
+
+Hdc Win32Api::BeginPaint(Hwnd hwnd, Rect* paintRect) {
+  PAINTSTRUCT& ps = g_paints[H(hwnd)];
+  HDC dc = ::BeginPaint(H(hwnd), &ps);
+  if (paintRect) *paintRect = FromRect(ps.rcPaint);
+  return FromD(dc);
+}
+
+void Win32Api::EndPaint(Hwnd hwnd) {
+  auto it = g_paints.find(H(hwnd));
+  if (it == g_paints.end()) return;
+  ::EndPaint(H(hwnd), &it->second);
+  g_paints.erase(it);
+}
+
+Hdc Win32Api::GetDC(Hwnd hwnd) { return FromD(::GetDC(H(hwnd))); }
+
+int Win32Api::ReleaseDC(Hwnd hwnd, Hdc dc) { return ::ReleaseDC(H(hwnd), D(dc)); }
+
+int Win32Api::GetDeviceCaps(Hdc dc, int index) { return ::GetDeviceCaps(D(dc), index); }
+
+Hwnd Win32Api::WindowFromDC(Hdc dc) { return FromH(::WindowFromDC(D(dc))); }
+
+int Win32Api::GetClipBox(Hdc dc, Rect* rect) {
+  RECT r{};
+  const int kind = ::GetClipBox(D(dc), &r);
+  *rect = FromRect(r);
+  return kind;
+}
+
+Handle Win32Api::CreateFontIndirectA(const LogFont& font) {
+  const LOGFONTW lf = ToLogFont(font);
+  return FromP(::CreateFontIndirectW(&lf));
+}
+
+Handle Win32Api::CreateSolidBrush(DWord color) { return FromP(::CreateSolidBrush(color)); }
+
+Handle Win32Api::CreatePen(int style, int width, DWord color) {
+  return FromP(::CreatePen(style, width, color));
+}
+
+Handle Win32Api::SelectObject(Hdc dc, Handle object) {
+  return FromP(::SelectObject(D(dc), G(object)));
+}
+
+bool Win32Api::DeleteObject(Handle object) { return ::DeleteObject(G(object)) != FALSE; }
+
+int Win32Api::FillRect(Hdc dc, const Rect& rect, Handle brush) {
+  const RECT r = ToRect(rect);
+  return ::FillRect(D(dc), &r, static_cast<HBRUSH>(G(brush)));
+}
+
+bool Win32Api::MoveToEx(Hdc dc, int x, int y) {
+  return ::MoveToEx(D(dc), x, y, nullptr) != FALSE;
+}
+
+bool Win32Api::LineTo(Hdc dc, int x, int y) { return ::LineTo(D(dc), x, y) != FALSE; }
+
+int Win32Api::SetBkMode(Hdc dc, int mode) { return ::SetBkMode(D(dc), mode); }
+
+DWord Win32Api::SetTextColor(Hdc dc, DWord color) { return ::SetTextColor(D(dc), color); }
+
+DWord Win32Api::SetBkColor(Hdc dc, DWord color) { return ::SetBkColor(D(dc), color); }
+
+bool Win32Api::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
+                           const std::string& text) {
+  const std::wstring w = Widen(text);
+  RECT r{};
+  if (clip) r = ToRect(*clip);
+  return ::ExtTextOutW(D(dc), x, y, options, clip ? &r : nullptr, w.c_str(),
+                       static_cast<UINT>(w.size()), nullptr) != FALSE;
+}
+
+int Win32Api::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
+  std::wstring w = Widen(text);
+  RECT r = ToRect(*rect);
+  const int height = ::DrawTextW(D(dc), w.data(), static_cast<int>(w.size()), &r, format);
+  *rect = FromRect(r);
+  return height;
+}
+
+bool Win32Api::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
+  const std::wstring w = Widen(text);
+  SIZE s{};
+  if (!::GetTextExtentPoint32W(D(dc), w.c_str(), static_cast<int>(w.size()), &s)) return false;
+  *size = Size{static_cast<int>(s.cx), static_cast<int>(s.cy)};
+  return true;
+}
+
+bool Win32Api::IntersectClipRect(Hdc dc, const Rect& rect) {
+  return ::IntersectClipRect(D(dc), rect.left, rect.top, rect.right, rect.bottom) != ERROR;
+}
+
+int Win32Api::SaveDC(Hdc dc) { return ::SaveDC(D(dc)); }
+
+bool Win32Api::RestoreDC(Hdc dc, int saved) { return ::RestoreDC(D(dc), saved) != FALSE; }
+
+bool Win32Api::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
+                          std::optional<DWord> transparent) {
+  if (!ValidPicture(picture)) return false;
+  DibPicture pic(D(dc), picture, transparent ? ToDib(*transparent) : 0, std::nullopt);
+  if (!pic.dc) return false;
+  if (!transparent)
+    return ::BitBlt(D(dc), x, y, picture.width, picture.height, pic.dc, 0, 0, SRCCOPY) != FALSE;
+  return ::GdiTransparentBlt(D(dc), x, y, picture.width, picture.height, pic.dc, 0, 0,
+                             picture.width, picture.height, *transparent & 0x00FFFFFF) != FALSE;
+}
+
+Handle Win32Api::CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) {
+  if (!ValidPicture(picture)) return 0;
+  HDC screen = ::GetDC(nullptr);
+  // Transparent pixels are black in the colour bitmap and set in the AND mask.
+  DibPicture colour(screen, picture, 0, transparent);
+  ::ReleaseDC(nullptr, screen);
+  if (!colour.bitmap) return 0;
+  const int stride = ((picture.width + 15) / 16) * 2;  // monochrome rows are WORD-aligned
+  std::vector<BYTE> mask(static_cast<size_t>(stride) * picture.height, 0);
+  if (transparent) {
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if ((picture.At(x, y) & 0x00FFFFFF) == (*transparent & 0x00FFFFFF))
+          mask[static_cast<size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  }
+  HBITMAP maskBitmap = ::CreateBitmap(picture.width, picture.height, 1, 1, mask.data());
+  // The colour bitmap must not be selected anywhere when the icon is made.
+  ::SelectObject(colour.dc, colour.old);
+  ICONINFO ii{};
+  ii.fIcon = TRUE;
+  ii.hbmMask = maskBitmap;
+  ii.hbmColor = colour.bitmap;
+  HICON icon = ::CreateIconIndirect(&ii);
+  ::SelectObject(colour.dc, colour.bitmap);
+  ::DeleteObject(maskBitmap);
+  return FromP(icon);
+}
+
+bool Win32Api::DestroyIcon(Handle icon) {
+  return ::DestroyIcon(reinterpret_cast<HICON>(static_cast<uintptr_t>(icon))) != FALSE;
+}
+
+// ---------------------------------------------------------------- menus
+
+Handle Win32Api::CreatePopupMenu() { return FromP(::CreatePopupMenu()); }
+
+bool Win32Api::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
+                           std::uint64_t itemData, const std::string& text) {
+  const UINT_PTR id = static_cast<UINT_PTR>(idOrSubmenu);
+  if (flags & MF_OWNERDRAW) {
+    // An owner-drawn item's "new item" is the value Windows hands back as
+    // itemData in WM_MEASUREITEM and WM_DRAWITEM.
+    return ::AppendMenuW(M(menu), flags, id,
+                         reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(itemData))) != FALSE;
+  }
+  const std::wstring w = Widen(text);
+  if (!::AppendMenuW(M(menu), flags, id, (flags & MF_SEPARATOR) ? nullptr : w.c_str()))
+    return false;
+  if (itemData) {
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_DATA;
+    mii.dwItemData = static_cast<ULONG_PTR>(itemData);
+    ::SetMenuItemInfoW(M(menu), static_cast<UINT>(::GetMenuItemCount(M(menu)) - 1), TRUE, &mii);
+  }
+  return true;
+}
+
+bool Win32Api::DestroyMenu(Handle menu) { return ::DestroyMenu(M(menu)) != FALSE; }
+
+int Win32Api::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) {
+  return static_cast<int>(
+      ::TrackPopupMenu(M(menu), flags | TPM_RETURNCMD, x, y, 0, H(owner), nullptr));
+}
+
+// ---------------------------------------------------------------- tray, colour dialog
+
+bool Win32Api::Shell_NotifyIconA(DWord message, const NotifyIconData& data) {
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = H(data.hwnd);
+  nid.uID = data.uID;
+  nid.uFlags = data.uFlags;
+  nid.uCallbackMessage = data.uCallbackMessage;
+  nid.hIcon = reinterpret_cast<HICON>(static_cast<uintptr_t>(data.hIcon));
+  const std::wstring tip = Widen(data.szTip);
+  const size_t n = std::min<size_t>(tip.size(), sizeof nid.szTip / sizeof nid.szTip[0] - 1);
+  std::memcpy(nid.szTip, tip.data(), n * sizeof(wchar_t));
+  return ::Shell_NotifyIconW(message, &nid) != FALSE;
+}
+
+bool Win32Api::ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) {
+  static_assert(sizeof(COLORREF) == sizeof(DWord), "custom colours are passed as they are");
+  CHOOSECOLORW cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = H(owner);
+  cc.rgbResult = *color;
+  cc.lpCustColors = reinterpret_cast<COLORREF*>(customColors);
+  cc.Flags = flags;
+  if (!::ChooseColorW(&cc)) return false;
+  *color = cc.rgbResult;
+  return true;
+}
+
+}  // namespace win
