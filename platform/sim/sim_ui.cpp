@@ -10,10 +10,12 @@
 //   WM_PAINT per invalidation, after the posted messages and WM_QUIT.
 // - Text is not rasterised: a character is 7 pixels wide and a line as high
 //   as |lfHeight| (16 for the DC's default font).
-// - Menus: owner-drawn items get exactly their measured size; other items
-//   are 19 high (separators 9) and 7 pixels per character + 20 wide. The
-//   menu window is the widest item + 6 by the items' heights + 6, the items
-//   stacked from (3, 3). Nothing paints the menu's background.
+// - Menus, laid out as Wine does it: owner-drawn items get their measured
+//   height; other items are 19 high (separators 9). Every item is as wide as
+//   the widest measured width + menuItemExtraWidth (other items count 7
+//   pixels per character + 20). The items are stacked from (3, 3) inside a
+//   3-pixel border, and the DC's clip box is the items' area. Nothing paints
+//   the menu's background.
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -1242,11 +1244,13 @@ MenuPaint SimWindows::PaintMenu(Handle menu, Hwnd owner, int x, int y, int posit
   }
   int total = 0;
   for (int h : heights) total += h;
+  width += menuItemExtraWidth;
   mp.window = AddWindow("#32768", "", 0, true);
   Window& mw = windows_[mp.window];
   mw.style = kWsPopup;
   mw.normalRect = mw.rect = Rect{x, y, x + width + 6, y + total + 6};
   mp.dc = NewDc(SurfaceOf(mp.window), mp.window, false);
+  dcs_[mp.dc].state.clip = Rect{3, 3, 3 + width, 3 + total};
   int top = 3;
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuEntry& e = items[i];

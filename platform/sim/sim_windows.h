@@ -245,6 +245,7 @@ class SimWindows : public WinApi {
   // TrackPopupMenu's answer, asked after the menu has been painted; when
   // onTrackPopupMenu is set it answers instead (and may call ShowSubMenu).
   int trackPopupMenuAnswer = 0;
+  int menuItemExtraWidth = 14;  // what Wine adds to the widest measured width
   std::function<int(Handle menu, Hwnd owner)> onTrackPopupMenu;
 
   // ---- WinApi ----

@@ -103,6 +103,7 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_hasPending = false;
   }
   WindowProc proc = it->second;  // the call may replace or remove it
+  if (!proc) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   LRESULT r = 0;
   const Hwnd h = FromH(hwnd);
   if (msg == WM_MEASUREITEM && lParam) {

@@ -374,6 +374,7 @@ TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
   std::vector<sim::MenuPaint> fromProc;
   Hwnd windowOfDc = 0;
   Rect clientOfMenu{};
+  Rect clipOfMenu{};
   rec.also = [&](Hwnd, DWord m, WParam, LParam l) -> LResult {
     if (m == kWmMeasureItem) {
       auto* mi = reinterpret_cast<MeasureItem*>(l);
@@ -385,6 +386,7 @@ TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
       auto* di = reinterpret_cast<DrawItem*>(l);
       windowOfDc = sim.WindowFromDC(di->hDC);
       sim.GetClientRect(windowOfDc, &clientOfMenu);
+      sim.GetClipBox(di->hDC, &clipOfMenu);
       Handle b = sim.CreateSolidBrush(static_cast<DWord>(0x010000 * di->itemData));
       sim.FillRect(di->hDC, di->rcItem, b);
       sim.DeleteObject(b);
@@ -410,12 +412,13 @@ TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
                                 kWmDrawItem, kWmDrawItem, kWmDrawItem}));
   const auto& paint = sim.MenuPaints().back();
   ASSERT_EQ(paint.itemRects.size(), 4u);
-  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[0]), "{3,3,103,23}");
-  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[1]), "{3,23,103,32}");
-  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[2]), "{3,32,103,52}");
-  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[3]), "{3,52,103,71}");
+  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[0]), "{3,3,117,23}");
+  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[1]), "{3,23,117,32}");
+  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[2]), "{3,32,117,52}");
+  EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[3]), "{3,52,117,71}");
   EXPECT_EQ(windowOfDc, paint.window);
-  EXPECT_EQ(sim::SimWindows::RectText(clientOfMenu), "{0,0,106,74}") << "the whole menu";
+  EXPECT_EQ(sim::SimWindows::RectText(clientOfMenu), "{0,0,120,74}") << "the whole menu";
+  EXPECT_EQ(sim::SimWindows::RectText(clipOfMenu), "{3,3,117,71}") << "the items' area";
   EXPECT_FALSE(sim.HasWindow(paint.window)) << "the menu window closed with the tracking";
   EXPECT_EQ(sim.Pixel(paint.dc, 3, 3), 0x010000u);
   EXPECT_EQ(sim.Pixel(paint.dc, 102, 22), 0x010000u);

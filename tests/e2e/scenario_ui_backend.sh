@@ -1,0 +1,90 @@
+#!/bin/bash
+# The Windows backend's user-interface calls on a real desktop: a window of
+# the program painted through them, an owner-drawn popup menu, the tray icon,
+# window state, and the message loop to WM_QUIT.
+source "$(dirname "$0")/lib.sh"
+e2e_begin ui_backend
+
+driver_start ui "$DRIVERS_DIR/ui_driver.exe"
+
+# Replies go through a file: driver_cmd must run in this shell to keep count.
+declare -A f
+ask() {
+  driver_cmd ui "$1" >"$E2E_RUN/reply.txt" || fail "the driver failed at '$1'"
+  while IFS='=' read -r k v; do f[$k]=$v; done <"$E2E_RUN/reply.txt"
+}
+
+ask paint
+win=${f[window]}
+check_eq "the window's client area is what Windows reports for its frame" \
+  "0,0" "$(cut -d, -f1,2 <<<"${f[client]}")"
+check_eq "a subclassing closure answers first" 42 "${f[subclassed_answer]}"
+check_eq "a posted message is dispatched to the closure" 1 "${f[posted_dispatched]}"
+check "the menu font has a face" test -n "$(cut -d, -f1 <<<"${f[menu_font]}")"
+check "text has an extent" test "${f[text_extent]%%x*}" -gt 40
+
+IFS=, read -r cx cy <<<"${f[client_origin]}"
+shot=$(screenshot window)
+# Band columns: gradient from blue at the top to grey at the bottom, column 21
+# left to the class background, shadow then highlight.
+check_eq "band top is RGB(128,128,255)" "#8080FF" "$(pixel $((cx + 5)) $((cy + 0)) "$shot")"
+ch=$(cut -d, -f4 <<<"${f[client]}")
+check_eq "band bottom is RGB(128,128,128)" "#808080" "$(pixel $((cx + 5)) $((cy + ch - 1)) "$shot")"
+check_eq "column 22 is the button shadow" "#808080" "$(pixel $((cx + 22)) $((cy + 40)) "$shot")"
+check_eq "column 23 is the button highlight" "#FFFFFF" "$(pixel $((cx + 23)) $((cy + 40)) "$shot")"
+bg=$(pixel $((cx + 30)) $((cy + ch - 1)) "$shot")
+check_eq "column 21 keeps the background" "$bg" "$(pixel $((cx + 21)) $((cy + 40)) "$shot")"
+# The title in silver, upwards: its silver pixels stand taller than wide.
+geom=$(convert "$shot" -crop "21x$((ch))+$cx+$cy" +repage -fill black +opaque "#C0C0C0" \
+  -trim -format '%w %h' info: 2>/dev/null)
+read -r tw th <<<"$geom"
+check "the rotated title is drawn in the band (${tw}x${th} silver)" test "$th" -gt $((tw * 3))
+check_eq "a transparent picture keeps what was under its see-through pixels" "#00C000" \
+  "$(pixel $((cx + 41)) $((cy + 11)) "$shot")"
+check_eq "a transparent picture paints its other pixels" "#FF0000" \
+  "$(pixel $((cx + 47)) $((cy + 17)) "$shot")"
+check_eq "an opaque picture paints every pixel" "#FFFF00" "$(pixel $((cx + 71)) $((cy + 11)) "$shot")"
+check_eq "a fill inside the saved clip shows" "#000000" "$(pixel $((cx + 101)) $((cy + 12)) "$shot")"
+check_eq "RestoreDC gives back the clip: outside it nothing was painted" "$bg" \
+  "$(pixel $((cx + 110)) $((cy + 12)) "$shot")"
+
+# The menu answers from inside its last WM_DRAWITEM and stays open 3 s.
+ask menu
+check_eq "every owner-drawn item was measured with its item data" "11,12,13,14" "${f[measured]}"
+check_eq "and drawn with it" "11,12,13,14" "${f[drawn]:0:11}"
+check_eq "items are stacked at their measured heights" "52,72" "$(cut -d, -f2,4 <<<"${f[last_item]}")"
+check_eq "the clip box is the items' area" "3,72" "$(cut -d, -f2,4 <<<"${f[clip]}")"
+IFS=, read -r mx my <<<"${f[menu_client_origin]}"
+IFS=, read -r _ _ mw mh <<<"${f[menu_client]}"
+check "WindowFromDC gives the menu window, as tall as the items" test "$mh" -ge 69
+shot=$(screenshot menu)
+check_eq "the menu's band starts at the clip box's top" "#8080FF" "$(pixel $((mx + 5)) $((my + 3)) "$shot")"
+check_eq "and ends at its bottom" "#808080" "$(pixel $((mx + 5)) $((my + 71)) "$shot")"
+check_eq "the first item is painted where its rcItem says" "#ABA000" \
+  "$(pixel $((mx + 40)) $((my + 10)) "$shot")"
+check_eq "the separator item too" "#808080" "$(pixel $((mx + 40)) $((my + 27)) "$shot")"
+ask menu-result
+check_eq "a menu closed without a choice returns 0" 0 "${f[returned]}"
+
+ask tray
+check_eq "Shell_NotifyIcon adds the icon" 1 "${f[nim_add]}"
+poll_until 5 "the icon shows in the tray" bash -c \
+  "convert '$(screenshot tray)' -crop 120x30+904+738 +repage -fill black +opaque '#FFFF00' -trim info: | grep -qv ' 1x1 '"
+ask tray-delete
+check_eq "and deletes it" 1 "${f[nim_delete]}"
+check_eq "the icon is destroyed" 1 "${f[destroy_icon]}"
+
+ask state
+check_eq "SC_MINIMIZE through DefWindowProc minimises" 1 "${f[iconic]}"
+check_eq "the placement says minimised" 2 "${f[minimised_showcmd]}"
+check_eq "the closure saw WM_SIZE SIZE_MINIMIZED" 1 "${f[size_minimized_seen]}"
+check_eq "SW_RESTORE restores" 0 "${f[restored_iconic]}"
+check_eq "SetWindowPlacement moves the window" "120,110,440,350" "${f[placed_rect]}"
+check_eq "another process sees the new place" "120 110 440 350" "$(probe rect "$win")"
+check_eq "SetWindowTextA retitles it, UTF-8 to the wide title" "Placé" "${f[title]}"
+
+ask quit
+check_eq "WM_DESTROY's PostQuitMessage ends the loop" 0x12 "${f[quit_message]}"
+check_eq "with its exit code" 5 "${f[quit_code]}"
+
+e2e_pass
