@@ -14,8 +14,9 @@
 //   height; other items are 19 high (separators 9). Every item is as wide as
 //   the widest measured width + menuItemExtraWidth (other items count 7
 //   pixels per character + 20). The items are stacked from (3, 3) inside a
-//   3-pixel border, and the DC's clip box is the items' area. Nothing paints
-//   the menu's background.
+//   3-pixel border. The DC's clip box is the whole menu window, as on
+//   Windows, where the border is not part of the client area (Wine clips to
+//   the items' area instead). Nothing paints the menu's background.
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -1250,7 +1251,6 @@ MenuPaint SimWindows::PaintMenu(Handle menu, Hwnd owner, int x, int y, int posit
   mw.style = kWsPopup;
   mw.normalRect = mw.rect = Rect{x, y, x + width + 6, y + total + 6};
   mp.dc = NewDc(SurfaceOf(mp.window), mp.window, false);
-  dcs_[mp.dc].state.clip = Rect{3, 3, 3 + width, 3 + total};
   int top = 3;
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuEntry& e = items[i];

@@ -418,7 +418,7 @@ TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
   EXPECT_EQ(sim::SimWindows::RectText(paint.itemRects[3]), "{3,52,117,71}");
   EXPECT_EQ(windowOfDc, paint.window);
   EXPECT_EQ(sim::SimWindows::RectText(clientOfMenu), "{0,0,120,74}") << "the whole menu";
-  EXPECT_EQ(sim::SimWindows::RectText(clipOfMenu), "{3,3,117,71}") << "the items' area";
+  EXPECT_EQ(sim::SimWindows::RectText(clipOfMenu), "{0,0,120,74}") << "the whole menu";
   EXPECT_FALSE(sim.HasWindow(paint.window)) << "the menu window closed with the tracking";
   EXPECT_EQ(sim.Pixel(paint.dc, 3, 3), 0x010000u);
   EXPECT_EQ(sim.Pixel(paint.dc, 102, 22), 0x010000u);
