@@ -18,11 +18,15 @@ check "nothing is stored before the session ends" not wine reg query "$SETTINGS_
 # ---- last step: the log off ----
 wine "$LOGOFF_EXE" >"$E2E_RUN/logoff.log" 2>&1 </dev/null || true
 poll_until 30 "the program ends with the session" nimbrel_ended
-timeout 30 wineserver -w || fail "the Wine session did not end"
+fixture_ended() { ! kill -0 "$E2E_FIXTURE_PID" 2>/dev/null; }
+poll_until 30 "the session's other programs end too (the classic shell)" fixture_ended
+# The harness keeps its Wine server alive across programs; stopping it
+# writes the registry out, and the next reg starts a fresh one from disk.
+wineserver -k >/dev/null 2>&1 || true
+timeout 30 wineserver -w || fail "the Wine server did not stop"
 E2E_SESSION_UP=0
 e2e_say "ok - the Wine session has ended"
 
-# Read with a new session, from what the old one saved.
 reg_values "$SETTINGS_SECTION" >"$E2E_RUN/values.tsv" || fail "nothing was written at the log off"
 declare -A data
 while IFS=$'\t' read -r n t d; do data[$n]=$d; done <"$E2E_RUN/values.tsv"
