@@ -18,6 +18,7 @@ fi
 
 export E2E_PREFIX_DIR=$PWD/build/win64/run/prefix   # the program's settings stay between runs
 export E2E_RERUN_HINT="./run.sh"
+export E2E_TIMEOUT=0   # interactive: no time limit
 source tests/e2e/lib.sh
 e2e_begin run
 trap 'E2E_PASSED=1; e2e_say "ending the Wine session"; exit 0' INT TERM

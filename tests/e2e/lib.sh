@@ -179,8 +179,19 @@ e2e_begin() {
   set -Eeuo pipefail
   trap 'E2E_LAST="line $LINENO: $BASH_COMMAND"' ERR
   trap e2e_finish EXIT
-  trap 'exit 130' INT TERM
+  trap 'E2E_LAST="${E2E_LAST:+$E2E_LAST; }interrupted or timed out"; exit 130' INT TERM
   e2e_need
+  # Ends a stuck scenario through its own cleanup, before CTest's timeout
+  # (180 s) would kill it and leave Xvfb and Wine behind.
+  if [[ ${E2E_TIMEOUT:-150} != 0 ]]; then
+    (
+      trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+      sleep "${E2E_TIMEOUT:-150}" &
+      nap=$!
+      wait "$nap" && kill -TERM $$
+    ) >/dev/null 2>&1 </dev/null &
+    E2E_WATCHDOG_PID=$!
+  fi
   E2E_RUN="$NIMBREL_BUILD/e2e/runs/$E2E_NAME"
   rm -rf "$E2E_RUN"
   mkdir -p "$E2E_RUN"
@@ -211,6 +222,7 @@ e2e_finish() {
   local rc=$?
   trap - ERR EXIT INT TERM
   set +e
+  [[ -z ${E2E_WATCHDOG_PID:-} ]] || kill "$E2E_WATCHDOG_PID" 2>/dev/null
   if ((!E2E_PASSED)); then
     ((rc)) || rc=1
     if ((E2E_SESSION_UP)) && [[ -n ${DISPLAY:-} ]]; then
