@@ -20,7 +20,7 @@ constexpr win::DWord kShellExecuteInfoSize = 60;  // the 32-bit structure's size
 
 std::string AboutTitle() {
   return std::string("Nimbrel! 2000\n") + kMakerWebAddress +
-         "\n(c) 2000 Quillaro, all rights reserved\n01 dec 2000";
+         "\nCopyright (c) 2000 Quillaro\n01 dec 2000";
 }
 
 const char kAboutPromotion[] =
