@@ -83,6 +83,22 @@ check_eq "SetWindowPlacement moves the window" "120,110,440,350" "${f[placed_rec
 check_eq "another process sees the new place" "120 110 440 350" "$(probe rect "$win")"
 check_eq "SetWindowTextA retitles it, UTF-8 to the wide title" "Placé" "${f[title]}"
 
+# The colour dialog is modal: send the command, answer the dialog, then read.
+for button in OK Cancel; do
+  printf 'color\n' >&"${E2E_DRIVER_FD[ui]}"
+  dlg=$(probe wait "#32770" - 10000) || fail "the colour dialog did not open"
+  check "the colour dialog's $button button is pressed" probe button "$dlg" "$button"
+  _driver_reply ui 20 >"$E2E_RUN/reply.txt" || fail "no answer from the colour dialog"
+  while IFS='=' read -r k v; do f[$k]=$v; done <"$E2E_RUN/reply.txt"
+  if [[ $button == OK ]]; then
+    check_eq "OK accepts" 1 "${f[accepted]}"
+    check_eq "with the colour it was opened on (CC_RGBINIT)" 0x123456 "${f[color]}"
+  else
+    check_eq "Cancel does not accept" 0 "${f[accepted]}"
+    check_eq "and leaves the colour" 0x123456 "${f[color]}"
+  fi
+done
+
 ask quit
 check_eq "WM_DESTROY's PostQuitMessage ends the loop" 0x12 "${f[quit_message]}"
 check_eq "with its exit code" 5 "${f[quit_code]}"

@@ -9,6 +9,8 @@
 //   tray         adds a tray icon made from pixels
 //   tray-delete  removes it
 //   state        minimise, restore and placement round trips
+//   color        opens the colour dialog on 0x123456 with CC_RGBINIT; the
+//                scenario closes it; reports the answer and the colour
 //   quit         destroys the window and runs the loop to WM_QUIT
 #ifndef UNICODE
 #define UNICODE
@@ -332,6 +334,16 @@ void CmdState() {
   Ok();
 }
 
+void CmdColor() {
+  DWord colour = 0x123456;
+  DWord custom[16];
+  for (int i = 0; i < 16; ++i) custom[i] = 0x010101u * static_cast<DWord>(i);
+  const bool accepted = g_api.ChooseColorA(g_window, CC_RGBINIT, &colour, custom);
+  Line("accepted=" + Num(accepted));
+  Line("color=" + Hex(colour));
+  Ok();
+}
+
 void CmdQuit() {
   g_api.DestroyWindow(g_window);
   Msg m;
@@ -356,6 +368,7 @@ int main() {
     else if (line == "tray") CmdTray();
     else if (line == "tray-delete") CmdTrayDelete();
     else if (line == "state") CmdState();
+    else if (line == "color") CmdColor();
     else if (line == "quit") {
       CmdQuit();
       return 0;
