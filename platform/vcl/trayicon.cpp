@@ -8,9 +8,10 @@
 namespace vcl {
 
 namespace {
-// The menu opens when the right button comes up: opened on the press, the
-// release that follows would land in the open menu and could choose an item.
-constexpr win::DWord kPopupButton = win::kWmRButtonUp;
+// The menu opens while the right button goes down. Its release lands on
+// the menu's corner under the cursor, outside every item, so it chooses
+// nothing; dragging onto an item and releasing there chooses that item.
+constexpr win::DWord kPopupButton = win::kWmRButtonDown;
 }  // namespace
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {

@@ -547,9 +547,10 @@ TEST_F(TrayIconTest, TheRightButtonOpensTheMenuFromTheForegroundForm) {
   EXPECT_EQ(chosen, 1);
 }
 
-TEST_F(TrayIconTest, TheLeftButtonOpensNothing) {
+TEST_F(TrayIconTest, TheLeftButtonAndTheRightButtonsReleaseOpenNothing) {
   sim.ClearJournal();
-  for (DWord m : {kWmLButtonDown, kWmLButtonUp, kWmLButtonDblClk, kWmMouseMove}) Notify(m);
+  for (DWord m : {kWmLButtonDown, kWmLButtonUp, kWmLButtonDblClk, kWmMouseMove, kWmRButtonUp})
+    Notify(m);
   EXPECT_TRUE(sim.Calls("TrackPopupMenu").empty());
   EXPECT_TRUE(sim.Calls("SetForegroundWindow").empty());
 }
