@@ -96,27 +96,28 @@ void CommandLoop::AddPropertyCommands(vcl::TComponent* target) {
   Add("get", "get [Component.]Property", [target](const Args& a, std::ostream& out) {
     if (a.empty()) throw std::runtime_error("usage: get Property");
     const vcl::TPropInfo& p = Property(target, a[0]);
-    out << p.name << "=";
+    // The value first: a getter that raises must leave no half line behind.
+    std::ostringstream value;
     switch (p.kind) {
       case vcl::TPropKind::Boolean:
-        out << (p.getOrdinal() ? "true" : "false");
+        value << (p.getOrdinal() ? "true" : "false");
         break;
       case vcl::TPropKind::String:
-        out << p.getString();
+        value << p.getString();
         break;
       case vcl::TPropKind::Enumeration:
-        out << p.identifiers.at(static_cast<size_t>(p.getOrdinal()));
+        value << p.identifiers.at(static_cast<size_t>(p.getOrdinal()));
         break;
       case vcl::TPropKind::Color:
-        out << Hex(static_cast<std::uint32_t>(p.getOrdinal()));
+        value << Hex(static_cast<std::uint32_t>(p.getOrdinal()));
         break;
       case vcl::TPropKind::Object:
-        out << "(object)";
+        value << "(object)";
         break;
       default:
-        out << p.getOrdinal();
+        value << p.getOrdinal();
     }
-    out << "\n";
+    out << p.name << "=" << value.str() << "\n";
   });
 }
 
