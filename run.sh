@@ -2,12 +2,12 @@
 # Installs what is missing, builds the win64 build and runs the program on a
 # Wine virtual desktop with the classic shell.
 #   with a display:  interactive; Ctrl-C (or closing the desktop) ends the Wine session
-#   without one (or --headless):  a scripted tour under Xvfb, screenshots in out/tour/
+#   without one (or --tour / --headless):  a scripted tour under Xvfb, screenshots in out/tour/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 headless=0
-[[ ${1:-} == --headless || -z ${DISPLAY:-} ]] && headless=1
+[[ ${1:-} == --tour || ${1:-} == --headless || -z ${DISPLAY:-} ]] && headless=1
 
 scripts/deps.sh </dev/null
 scripts/build.sh win64
