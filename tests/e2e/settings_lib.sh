@@ -35,6 +35,9 @@ open_menu() {
   xdotool mousemove "$TRAY_X" "$TRAY_Y" click 3
   probe wait "#32768" - 5000 >/dev/null || fail "the menu did not open"
   xdotool mousemove 300 200
+  # The menu takes the keyboard once its owner is in the foreground, which
+  # the window list does not show.
+  sleep 0.3
 }
 # The keys that reach an item from a freshly opened menu, then Return.
 choose() {
