@@ -1,0 +1,50 @@
+# Sourced by the scenarios of the program itself: the real Nimbrel.exe on
+# the classic-shell desktop, used as a person would (the right mouse button on
+# its tray icon, the keyboard in its menu, the mouse on its windows). They
+# never choose Shutdown, Reboot or Log off.
+EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
+TRAY_X=1013 TRAY_Y=757          # the icon at the right end of Wine's taskbar
+TITLE="Nimbrel! 2000"
+RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+START_BUTTON=$(probe find "Shell_TrayWnd/Button")
+DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView")
+CLOCK=$(probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass")
+ICON_LIST=$(probe find "Progman/SHELLDLL_DefView/SysListView32=")
+
+# The tray area as it looks without the program.
+tray_crop() { convert "$(screenshot "$1")" -crop 16x16+1006+750 +repage -depth 8 txt:- | tail -n +2 | awk '{print $3}' | md5sum; }
+TRAY_EMPTY=$(tray_crop tray_empty)
+icon_shown() { [[ $(tray_crop tray_now) != "$TRAY_EMPTY" ]]; }
+icon_gone() { [[ $(tray_crop tray_now) == "$TRAY_EMPTY" ]]; }
+
+nimbrel_start() {
+  wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
+  NIMBREL_PID=$!
+  poll_until 20 "the icon appears in the tray" icon_shown
+}
+nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
+
+# Top-level windows titled like the program that are visible (the about
+# window or the application window: either would give it a taskbar button).
+visible_windows() { probe tree | grep -F "title=\"$TITLE\"" | grep -c 'visible=1' || true; }
+
+menus_open() { probe tree | grep 'class=#32768' | grep -c 'visible=1' || true; }
+menu_closed() { [[ $(menus_open) == 0 ]]; }
+
+# Opens the menu with the right mouse button, then moves the mouse out of the
+# way so the keyboard alone chooses.
+open_menu() {
+  xdotool mousemove "$TRAY_X" "$TRAY_Y" click 3
+  MENU=$(probe wait "#32768" - 5000) || fail "the menu did not open"
+  xdotool mousemove 300 200
+  # The menu takes the keyboard once its owner is in the foreground.
+  sleep 0.3
+}
+# keys to reach an item from a freshly opened menu, then Return.
+choose() {
+  open_menu
+  probe keys "$@" return >/dev/null
+  poll_until 5 "the menu closes after $*" menu_closed
+}
+
