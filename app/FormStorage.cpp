@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/vcl/application.h"
@@ -54,7 +55,7 @@ std::vector<std::string> Words(const std::string& text, const char* delimiters) 
   std::vector<std::string> words;
   std::string word;
   for (char c : text) {
-    if (std::string(delimiters).find(c) != std::string::npos) {
+    if (c != '\0' && std::strchr(delimiters, c)) {
       if (!word.empty()) words.push_back(word);
       word.clear();
     } else {
