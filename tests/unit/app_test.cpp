@@ -223,8 +223,10 @@ TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
 }
 
 TEST_F(AppTest, ShowArrowsFollowsTheComponentNotAStoredCheckMark) {
+  sim.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "ShowArrows1_Checked", "True");
   Start();
-  form->ShowArrows1->SetChecked(true);  // as restored from a previous run
+  ASSERT_TRUE(form->ShowArrows1->Checked());  // restored from the previous run
+  EXPECT_FALSE(form->MD->ShowArrows());
   Choose("Show arrows");
   EXPECT_TRUE(sim.Value("HKCR\\lnkfile", "IsShortcut"));
   EXPECT_FALSE(form->ShowArrows1->Checked());
