@@ -77,6 +77,9 @@ class WinApi {
   virtual std::string GetModuleFileNameA() = 0;
   virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                           DWord type) = 0;
+  // Ends the process at once. The simulated one only notes the call and
+  // returns, so code after it must not rely on never running.
+  virtual void ExitProcess(DWord exitCode) = 0;
 
   // --- the program's own windows and its message loop ---
   // Creates a window whose messages go to `proc`; the backend registers the

@@ -724,4 +724,6 @@ int SimWindows::MessageBoxA(Hwnd owner, const std::string& text, const std::stri
   return kIdOk;
 }
 
+void SimWindows::ExitProcess(DWord exitCode) { Record("ExitProcess", std::to_string(exitCode)); }
+
 }  // namespace sim

@@ -296,6 +296,7 @@ class SimWindows : public WinApi {
   std::string GetModuleFileNameA() override;
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
+  void ExitProcess(DWord exitCode) override;
 
   Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,

@@ -105,6 +105,9 @@ void TApplication::ProcessMessages() {
 void TApplication::EndSession() {
   Terminate();
   DestroyComponents();
+  // Windows may end the process any moment now, and the message may have
+  // come inside a menu, a dialog or a handler's wait whose objects are gone.
+  win::Api().ExitProcess(0);
 }
 
 void TApplication::DestroyComponents() {

@@ -50,8 +50,8 @@ class TApplication : public TComponent {
   void Restore();
   bool IsMinimized() const;
 
-  // Windows is ending the session: terminates and destroys every form and
-  // component at once, since the process may not get back to the loop.
+  // Windows is ending the session: terminates, destroys every form and
+  // component at once, and ends the process.
   void EndSession();
   // Destroys the owned components, last created first; forms raise OnDestroy.
   void DestroyComponents();

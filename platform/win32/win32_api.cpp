@@ -291,4 +291,6 @@ int Win32Api::MessageBoxA(Hwnd owner, const std::string& text, const std::string
   return ::MessageBoxW(H(owner), Widen(text).c_str(), Widen(caption).c_str(), type);
 }
 
+void Win32Api::ExitProcess(DWord exitCode) { ::ExitProcess(exitCode); }
+
 }  // namespace win

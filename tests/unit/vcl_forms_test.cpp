@@ -218,6 +218,7 @@ TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgr
   // Another program refused: the session goes on, and so does this one.
   sim.SendMessageA(window, kWmEndSession, 0, 0);
   EXPECT_FALSE(app.Terminated());
+  EXPECT_TRUE(sim.Calls("ExitProcess").empty());
   EXPECT_EQ(destroyed, 0);
   EXPECT_TRUE(sim.HasWindow(window));
   EXPECT_EQ(app.MainForm(), form);
@@ -231,6 +232,11 @@ TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgr
   EXPECT_EQ(destroyed, 1);
   EXPECT_FALSE(sim.HasWindow(window));
   EXPECT_TRUE(app.Components().empty());
+  // Then the process ends, after everything is cleaned up.
+  const int destroyWindow = Find(sim, "DestroyWindow(" + SimWindows::Hex(window) + ")");
+  const int exitProcess = Find(sim, "ExitProcess(0)");
+  EXPECT_GT(exitProcess, destroyWindow);
+  EXPECT_GE(destroyWindow, 0);
 }
 
 TEST_F(VclTest, FinishCreationLoadsEachComponentInOrderThenRaisesOnCreate) {
