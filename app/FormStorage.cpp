@@ -325,14 +325,20 @@ void TFormStorage::RestoreSettings() {
   RestoreMaxPosition();
 }
 
-void TFormStorage::RestorePlacement(Key& key) {
-  vcl::TForm* form = Form();
-  if (!form) return;
-  const Hwnd hwnd = form->Handle();
+// A hidden window's placement must not show it when it is set again.
+WindowPlacement TFormStorage::PlacementOf(Hwnd hwnd) {
   WindowPlacement wp;
   wp.length = 44;
   Api().GetWindowPlacement(hwnd, &wp);
   if (!Api().IsWindowVisible(hwnd)) wp.showCmd = kSwHide;
+  return wp;
+}
+
+void TFormStorage::RestorePlacement(Key& key) {
+  vcl::TForm* form = Form();
+  if (!form) return;
+  const Hwnd hwnd = form->Handle();
+  WindowPlacement wp = PlacementOf(hwnd);
   wp.flags = static_cast<DWord>(key.ReadInt("Flags", static_cast<std::int32_t>(wp.flags)));
 
   const std::string suffix = ResolutionSuffix();
@@ -411,10 +417,7 @@ void TFormStorage::RestoreMaxPosition() {
   vcl::TForm* form = Form();
   if (!form) return;
   const Hwnd hwnd = form->Handle();
-  WindowPlacement wp;
-  wp.length = 44;
-  Api().GetWindowPlacement(hwnd, &wp);
-  if (!Api().IsWindowVisible(hwnd)) wp.showCmd = kSwHide;
+  WindowPlacement wp = PlacementOf(hwnd);
   wp.ptMaxPosition = Point{-Api().GetSystemMetrics(kSmCxFrame),
                            -Api().GetSystemMetrics(kSmCyFrame)};
   Api().SetWindowPlacement(hwnd, wp);

@@ -80,6 +80,7 @@ class TFormStorage : public vcl::TComponent {
   std::string ResolutionSuffix() const;
   int ScreenPixelsPerInch() const;
 
+  static win::WindowPlacement PlacementOf(win::Hwnd hwnd);
   void RestorePlacement(Key& key);
   void RestoreState(Key& key);
   void RestoreProperties(Key& key);

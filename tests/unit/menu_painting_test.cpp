@@ -116,7 +116,9 @@ TEST_F(MenuPaintingTest, TheTopLevelMenuHasTheBandOverItsWholeHeight) {
       ASSERT_EQ(128, Red(c)) << x << "," << y;
       ASSERT_EQ(128, Green(c)) << x << "," << y;
       ASSERT_EQ(sim.Pixel(mp.dc, 0, y), c) << "rows are one colour, " << x << "," << y;
-      if (y > 0) ASSERT_LE(Blue(c), Blue(sim.Pixel(mp.dc, x, y - 1))) << x << "," << y;
+      if (y > 0) {
+        ASSERT_LE(Blue(c), Blue(sim.Pixel(mp.dc, x, y - 1))) << x << "," << y;
+      }
     }
     EXPECT_EQ(sim::kUnpainted, sim.Pixel(mp.dc, 21, y)) << y;
     EXPECT_EQ(kShadow, sim.Pixel(mp.dc, 22, y)) << y;
@@ -184,9 +186,11 @@ TEST_F(MenuPaintingTest, ShortBandsStepOncePerRowAndLongOnesEndInTheEndColour) {
       EXPECT_EQ(blue, Blue(px)) << "row " << row;
       EXPECT_EQ(0x8080, px & 0xFFFF) << "row " << row;
     }
-    if (c.height < 32)
-      for (int y = 1; y < c.height; ++y)
+    if (c.height < 32) {
+      for (int y = 1; y < c.height; ++y) {
         EXPECT_LT(Blue(sim.Pixel(dc, 10, y)), Blue(sim.Pixel(dc, 10, y - 1))) << "row " << y;
+      }
+    }
     EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Brush));
     EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Pen));
   }

@@ -411,7 +411,9 @@ TEST_F(MarginTest, ShortBandsStepEveryRow) {
       const int b = static_cast<int>(std::lround(255.0 - 127.0 * i / (n - 1)));
       EXPECT_EQ(sim.Pixel(dc, 10, 2 + i), Blue(b)) << "row " << i;
     }
-    if (height == 1) EXPECT_EQ(sim.Pixel(dc, 10, 2), Blue(128)) << "all remainder";
+    if (height == 1) {
+      EXPECT_EQ(sim.Pixel(dc, 10, 2), Blue(128)) << "all remainder";
+    }
     EXPECT_EQ(sim.Pixel(dc, 22, 2), Sys(win::kColorBtnShadow));
   }
   EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
