@@ -327,7 +327,7 @@ void CreateDesktop(int cx, int cy) {
   SendMessageW(g_listView, LVM_SETBKCOLOR, 0, kTeal);
   SendMessageW(g_listView, LVM_SETTEXTBKCOLOR, 0, kTeal);
   SendMessageW(g_listView, LVM_SETTEXTCOLOR, 0, RGB(255, 255, 255));
-  SendMessageW(g_listView, LVM_SETICONSPACING, 0, MAKELPARAM(75, 75));
+  SendMessageW(g_listView, LVM_SETICONSPACING, 0, MAKELPARAM(90, 75));
 
   int index = 0;
   for (const DesktopItem& item : kDesktopItems) {
