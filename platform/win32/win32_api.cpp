@@ -1,10 +1,4 @@
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/native.h"
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -16,8 +10,6 @@ namespace win {
 
 namespace {
 
-HWND H(Hwnd h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
-Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>(h)); }
 HKEY K(HKey k) { return reinterpret_cast<HKEY>(static_cast<uintptr_t>(k)); }
 HANDLE Hd(Handle h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)); }
 

@@ -1,13 +1,7 @@
 // The user-interface half of the real backend: the program's windows with
 // closures as procedures, the message loop, GDI painting, menus, the tray
 // icon and the colour dialog, all over the wide API.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/native.h"
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -22,8 +16,6 @@ namespace win {
 
 namespace {
 
-HWND H(Hwnd h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
-Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>(h)); }
 HDC D(Hdc h) { return reinterpret_cast<HDC>(static_cast<uintptr_t>(h)); }
 Hdc FromD(HDC h) { return static_cast<Hdc>(reinterpret_cast<uintptr_t>(h)); }
 HGDIOBJ G(Handle h) { return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(h)); }

@@ -1,0 +1,22 @@
+// What both halves of the real backend share: the wide API and the casts
+// between the portable handles and the system's.
+#pragma once
+
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+namespace win {
+
+inline HWND H(Hwnd h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
+inline Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>(h)); }
+
+}  // namespace win
