@@ -35,7 +35,8 @@ const wchar_t kUsage[] =
     L"  rect <hwnd>                 left top right bottom (screen)\n"
     L"  listview <hwnd>             colours and item count of a list view\n"
     L"  lvitems <hwnd>              index, position and label of each item\n"
-    L"  send <hwnd> <msg> [wp] [lp] SendMessage, prints the result\n"
+    L"  send <hwnd> <msg> [wp] [lp] SendMessage, prints the result (msg: a number or a\n"
+    L"                              registered name; hwnd 0xFFFF: every top-level window)\n"
     L"  post <hwnd> <msg> [wp] [lp] PostMessage\n"
     L"  wait <class> [title|-] [timeout_ms]  until a visible window exists\n"
     L"  gone <class> [title|-] [timeout_ms]  until no visible window exists\n"
@@ -293,7 +294,9 @@ int CmdLvItems(int argc, wchar_t** argv) {
 int CmdSendPost(bool post, int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   HWND h = ParseHwnd(argv[0]);
-  UINT msg = static_cast<UINT>(wcstoul(argv[1], nullptr, 0));
+  wchar_t* end = nullptr;
+  UINT msg = static_cast<UINT>(wcstoul(argv[1], &end, 0));
+  if (*end) msg = RegisterWindowMessageW(argv[1]);  // a registered message by its name
   WPARAM wp = argc > 2 ? static_cast<WPARAM>(wcstoull(argv[2], nullptr, 0)) : 0;
   LPARAM lp = argc > 3 ? static_cast<LPARAM>(wcstoll(argv[3], nullptr, 0)) : 0;
   if (post) return PostMessageW(h, msg, wp, lp) ? 0 : 2;
