@@ -59,8 +59,8 @@ void Restart() {
 // tells everyone. "TraySettings" is what a taskbar settings change carries.
 void Relayout() {
   Log("relayout shown=%d", g_shell.ShowTaskbarChildren());
-  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"TraySettings"),
-                      SMTO_ABORTIFHUNG, 2000, nullptr);
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                      reinterpret_cast<LPARAM>(L"TraySettings"), SMTO_ABORTIFHUNG, 2000, nullptr);
   Log("broadcast WM_SETTINGCHANGE");
 }
 

@@ -137,7 +137,8 @@ void DrawTaskButtons(HDC dc, const RECT& client) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   for (int i = 0; i < kTaskCount; ++i) {
-    RECT b = {client.left + i * width, client.top, client.left + (i + 1) * width - 2, client.bottom};
+    RECT b = {client.left + i * width, client.top, client.left + (i + 1) * width - 2,
+              client.bottom};
     DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
     DrawIconEx(dc, b.left + 4, (b.top + b.bottom) / 2 - 8, g_taskIcons[i], 16, 16, 0, nullptr,
                DI_NORMAL);
@@ -198,7 +199,8 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // SHELLDLL_DefView and MSTaskSwWClass: their one child fills them.
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SIZE) {
-    if (HWND child = GetWindow(hwnd, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (HWND child = GetWindow(hwnd, GW_CHILD))
+      MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -458,15 +460,31 @@ void InitShellResources(HINSTANCE instance, TrayRelay* relay) {
 }
 
 void ShellWindows::Build(const ShellOptions& options) {
-  const Layout layout = options.layout;
   const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  HWND progman = BuildDesktop(options, cx, cy);
+  HWND tray = BuildTaskbar(options.layout, cx, cy);
+  HWND secondary = options.layout == Layout::k10 ? BuildSecondaryTaskbar(cx) : nullptr;
+
+  ShowWindow(progman, options.desktopInWorkerW ? SW_HIDE : SW_SHOWNOACTIVATE);
+  ShowWindow(g_desktopHost, SW_SHOWNOACTIVATE);
+  SetWindowPos(g_desktopHost, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (HWND bar : {tray, secondary, orb_}) {
+    if (!bar) continue;
+    ShowWindow(bar, SW_SHOWNOACTIVATE);
+    SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  UpdateWindow(g_desktopHost);
+  UpdateWindow(tray);
+}
+
+HWND ShellWindows::BuildDesktop(const ShellOptions& options, int cx, int cy) {
+  const Layout layout = options.layout;
   // Under Wine the desktop window would cover Wine's taskbar, so it stops
   // above it; the icon view covers the work area between our taskbars.
   const int height = cy - kWineTaskbarHeight, workBottom = cy - kTaskbarHeight;
   const int workTop = layout == Layout::k10 ? kTaskbarHeight : 0;  // below the second taskbar
   g_corner = {cx - kWineTrayWidth, workBottom, cx, height};
 
-  // ---- the desktop
   HWND progman = CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager",
                                  WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, height, nullptr, nullptr,
                                  g_instance, nullptr);
@@ -507,8 +525,10 @@ void ShellWindows::Build(const ShellOptions& options) {
     SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lvi));
     ++index;
   }
+  return progman;
+}
 
-  // ---- the taskbar
+HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
   const int top = cy - kTaskbarHeight;
   const int width = cx - kWineTrayWidth;
   const int inner = kTaskbarHeight - 6;
@@ -557,46 +577,7 @@ void ShellWindows::Build(const ShellOptions& options) {
   const int bandLeft = quickLaunch ? 86 : 0;
   HWND taskSw = Child(0, L"MSTaskSwWClass", L"Running Applications", WS_CLIPCHILDREN, 0, 0,
                       rebarWidth - 100, inner, rebar, 103);
-  if (layout == Layout::k2000) {
-    HWND tabs = Child(0, WC_TABCONTROLW, L"Tasks",
-                      TCS_BUTTONS | TCS_FIXEDWIDTH | TCS_SINGLELINE | TCS_FOCUSNEVER, 0, 0,
-                      rebarWidth - 100, inner, taskSw, 104);
-    HIMAGELIST taskIcons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
-    images_.push_back(taskIcons);
-    for (HICON icon : g_taskIcons) ImageList_AddIcon(taskIcons, icon);
-    SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(taskIcons));
-    SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(160, inner - 2));
-    for (int i = 0; i < kTaskCount; ++i) {
-      TCITEMW item = {};
-      item.mask = TCIF_TEXT | TCIF_IMAGE;
-      item.pszText = const_cast<wchar_t*>(kTasks[i].label);
-      item.iImage = i;
-      SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-    }
-  } else if (layout == Layout::kXP) {
-    HWND buttons = Child(0, TOOLBARCLASSNAMEW, L"Running Applications",
-                         TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER |
-                             CCS_NOPARENTALIGN | TBSTYLE_TRANSPARENT,
-                         0, 0, rebarWidth - 100, inner, taskSw, 104);
-    SendMessageW(buttons, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    HIMAGELIST taskIcons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
-    images_.push_back(taskIcons);
-    for (HICON icon : g_taskIcons) ImageList_AddIcon(taskIcons, icon);
-    SendMessageW(buttons, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(taskIcons));
-    SendMessageW(buttons, TB_SETBUTTONWIDTH, 0, MAKELPARAM(150, 150));
-    TBBUTTON tb[kTaskCount] = {};
-    for (int i = 0; i < kTaskCount; ++i) {
-      tb[i].iBitmap = i;
-      tb[i].idCommand = 300 + i;
-      tb[i].fsState = TBSTATE_ENABLED;
-      tb[i].fsStyle = BTNS_BUTTON | BTNS_CHECKGROUP;
-      tb[i].iString = reinterpret_cast<INT_PTR>(kTasks[i].label);
-    }
-    SendMessageW(buttons, TB_ADDBUTTONSW, kTaskCount, reinterpret_cast<LPARAM>(tb));
-  } else {
-    Child(0, L"MSTaskListWClass", L"Running Applications", under, 0, 0, rebarWidth - 100, inner,
-          taskSw, 104);
-  }
+  BuildTaskButtons(layout, taskSw, rebarWidth - 100, inner, under);
 
   REBARBANDINFOW band = {};
   band.cbSize = sizeof band;
@@ -630,45 +611,82 @@ void ShellWindows::Build(const ShellOptions& options) {
 
   // Windows 7's round start button: a window of its own over the taskbar's
   // left end, of the taskbar's thread; owned by it, so it stays above it.
-  HWND orb = nullptr;
   if (layout == Layout::k7) {
-    orb = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Button", L"Start",
-                          WS_POPUP | BS_PUSHBUTTON, 0, top, 58, kTaskbarHeight, tray, nullptr,
-                          g_instance, nullptr);
+    HWND orb = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Button", L"Start",
+                               WS_POPUP | BS_PUSHBUTTON, 0, top, 58, kTaskbarHeight, tray,
+                               nullptr, g_instance, nullptr);
     g_buttonProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(orb, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OrbProc)));
     topLevel_.push_back(orb);
     orb_ = orb;
   }
 
-  // Windows 10's taskbar of a second monitor, here a strip along the top.
-  HWND secondary = nullptr;
-  if (layout == Layout::k10) {
-    secondary = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_SecondaryTrayWnd", L"",
-                                WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, kTaskbarHeight, nullptr,
-                                nullptr, g_instance, nullptr);
-    topLevel_.push_back(secondary);
-    taskbars_.push_back(secondary);
-    Child(0, L"Start", L"Start", 0, 2, 3, 56, inner, secondary, kStartButtonId);
-    const int clockWidth = 76;
-    HWND worker = Child(0, L"WorkerW", L"", WS_CLIPCHILDREN, kRebarLeft, 3,
-                        cx - kRebarLeft - clockWidth - 8, inner, secondary, 101);
-    Child(0, L"MSTaskListWClass", L"Running Applications", 0, 0, 0,
-          cx - kRebarLeft - clockWidth - 8, inner, worker, 102);
-    Clock(L"ClockButton", cx - clockWidth - 4, 3, clockWidth, inner, secondary, 103);
+  return tray;
+}
+
+void ShellWindows::BuildTaskButtons(Layout layout, HWND taskSw, int width, int height,
+                                    DWORD under) {
+  if (layout == Layout::k2000) {
+    HWND tabs = Child(0, WC_TABCONTROLW, L"Tasks",
+                      TCS_BUTTONS | TCS_FIXEDWIDTH | TCS_SINGLELINE | TCS_FOCUSNEVER, 0, 0,
+                      width, height, taskSw, 104);
+    HIMAGELIST taskIcons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
+    images_.push_back(taskIcons);
+    for (HICON icon : g_taskIcons) ImageList_AddIcon(taskIcons, icon);
+    SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(taskIcons));
+    SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(160, height - 2));
+    for (int i = 0; i < kTaskCount; ++i) {
+      TCITEMW item = {};
+      item.mask = TCIF_TEXT | TCIF_IMAGE;
+      item.pszText = const_cast<wchar_t*>(kTasks[i].label);
+      item.iImage = i;
+      SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+  } else if (layout == Layout::kXP) {
+    HWND buttons = Child(0, TOOLBARCLASSNAMEW, L"Running Applications",
+                         TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER |
+                             CCS_NOPARENTALIGN | TBSTYLE_TRANSPARENT,
+                         0, 0, width, height, taskSw, 104);
+    SendMessageW(buttons, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    HIMAGELIST taskIcons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
+    images_.push_back(taskIcons);
+    for (HICON icon : g_taskIcons) ImageList_AddIcon(taskIcons, icon);
+    SendMessageW(buttons, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(taskIcons));
+    SendMessageW(buttons, TB_SETBUTTONWIDTH, 0, MAKELPARAM(150, 150));
+    TBBUTTON tb[kTaskCount] = {};
+    for (int i = 0; i < kTaskCount; ++i) {
+      tb[i].iBitmap = i;
+      tb[i].idCommand = 300 + i;
+      tb[i].fsState = TBSTATE_ENABLED;
+      tb[i].fsStyle = BTNS_BUTTON | BTNS_CHECKGROUP;
+      tb[i].iString = reinterpret_cast<INT_PTR>(kTasks[i].label);
+    }
+    SendMessageW(buttons, TB_ADDBUTTONSW, kTaskCount, reinterpret_cast<LPARAM>(tb));
+  } else {
+    Child(0, L"MSTaskListWClass", L"Running Applications", under, 0, 0, width, height,
+          taskSw, 104);
   }
 
-  ShowWindow(progman, options.desktopInWorkerW ? SW_HIDE : SW_SHOWNOACTIVATE);
-  ShowWindow(host, SW_SHOWNOACTIVATE);
-  SetWindowPos(host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (HWND bar : {tray, secondary, orb}) {
-    if (!bar) continue;
-    ShowWindow(bar, SW_SHOWNOACTIVATE);
-    SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
-  UpdateWindow(host);
-  UpdateWindow(tray);
 }
+
+// Windows 10's taskbar of a second monitor, here a strip along the top.
+HWND ShellWindows::BuildSecondaryTaskbar(int cx) {
+  const int inner = kTaskbarHeight - 6;
+  HWND secondary = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_SecondaryTrayWnd",
+                                   L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, kTaskbarHeight,
+                                   nullptr, nullptr, g_instance, nullptr);
+  topLevel_.push_back(secondary);
+  taskbars_.push_back(secondary);
+  Child(0, L"Start", L"Start", 0, 2, 3, 56, inner, secondary, kStartButtonId);
+  const int clockWidth = 76;
+  HWND worker = Child(0, L"WorkerW", L"", WS_CLIPCHILDREN, kRebarLeft, 3,
+                      cx - kRebarLeft - clockWidth - 8, inner, secondary, 101);
+  Child(0, L"MSTaskListWClass", L"Running Applications", 0, 0, 0,
+        cx - kRebarLeft - clockWidth - 8, inner, worker, 102);
+  Clock(L"ClockButton", cx - clockWidth - 4, 3, clockWidth, inner, secondary, 103);
+  return secondary;
+}
+
 
 void ShellWindows::Destroy() {
   g_tray = g_desktopHost = nullptr;

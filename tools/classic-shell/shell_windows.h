@@ -38,6 +38,13 @@ class ShellWindows {
   int ShowTaskbarChildren();
 
  private:
+  HWND BuildDesktop(const ShellOptions& options, int cx, int cy);  // returns Progman
+  HWND BuildTaskbar(Layout layout, int cx, int cy);                 // returns Shell_TrayWnd
+  // The task buttons inside MSTaskSwWClass; `under` is the style of a window
+  // that lies under the XAML content.
+  void BuildTaskButtons(Layout layout, HWND taskSw, int width, int height, DWORD under);
+  HWND BuildSecondaryTaskbar(int cx);
+
   std::vector<HWND> topLevel_;  // destroyed last to first
   std::vector<HWND> taskbars_;  // Shell_TrayWnd, then Shell_SecondaryTrayWnd if any
   HWND orb_ = nullptr;          // a start button that is a window of its own

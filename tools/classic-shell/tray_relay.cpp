@@ -55,7 +55,8 @@ void Log(const char* fmt, ...) {
 // starts with the owner window (32 bits) and the icon id.
 LRESULT TrayRelay::Relay(WPARAM from, const COPYDATASTRUCT* data) {
   HWND wine = WineTray();
-  LRESULT result = wine ? SendMessageW(wine, WM_COPYDATA, from, reinterpret_cast<LPARAM>(data)) : FALSE;
+  LRESULT result =
+      wine ? SendMessageW(wine, WM_COPYDATA, from, reinterpret_cast<LPARAM>(data)) : FALSE;
   const char* name = MessageName(data->dwData);
   if (!name || data->cbData < 2 * sizeof(uint32_t) || !data->lpData) {
     Log("tray copydata=%lu size=%lu result=%ld", static_cast<unsigned long>(data->dwData),
@@ -84,7 +85,8 @@ void TrayRelay::RemoveAll() {
   HWND wine = WineTray();
   for (Icon& icon : icons_) {
     COPYDATASTRUCT del = {NIM_DELETE, static_cast<DWORD>(icon.payload.size()), icon.payload.data()};
-    LRESULT result = wine ? SendMessageW(wine, WM_COPYDATA, icon.from, reinterpret_cast<LPARAM>(&del)) : FALSE;
+    LRESULT result =
+        wine ? SendMessageW(wine, WM_COPYDATA, icon.from, reinterpret_cast<LPARAM>(&del)) : FALSE;
     Log("removed owner=0x%X id=%u result=%ld", icon.owner, icon.id, static_cast<long>(result));
   }
   icons_.clear();
