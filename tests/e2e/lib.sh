@@ -177,14 +177,15 @@ e2e_fixture_start() {
   read -ra args <<<"$E2E_SHELL_ARGS"
   [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
   SHELL_LOG="$E2E_RUN/classic-shell.log"
+  : >>"$SHELL_LOG"
   local readies
-  readies=$(grep -c '^ready' "$SHELL_LOG" 2>/dev/null || true)
+  readies=$(grep -c '^ready' "$SHELL_LOG" || true)
   wine "$SHELL_EXE" --layout "$layout" "${args[@]}" >>"$SHELL_LOG" 2>&1 </dev/null &
   E2E_FIXTURE_PID=$!
   local i
   for ((i = 0; i < 300; i++)); do
     # Every layout has a tray notification area: the taskbar found is ours.
-    if (($(grep -c '^ready' "$SHELL_LOG" 2>/dev/null || true) > ${readies:-0})) &&
+    if (($(grep -c '^ready' "$SHELL_LOG" || true) > readies)) &&
       probe find "Shell_TrayWnd/TrayNotifyWnd" >/dev/null; then
       return 0
     fi

@@ -137,11 +137,10 @@ for layout in 2000 xp 7 10 11 7w; do
   shell_restart || fail "$layout: the restart command failed"
   mv "$E2E_RUN/found-$layout.txt" "$E2E_RUN/found-$layout-before.txt"
   check_tree "$layout"
-  while IFS=$'\t' read -r chain old; do
-    new=$(hwnd_of "$chain")
+  while IFS=$'\t' read -r chain old new; do
     check "$layout: after the restart $chain is a new window ($old -> $new)" test "$new" != "$old"
     check "$layout: the old $chain is gone" not probe info "$old"
-  done <"$E2E_RUN/found-$layout-before.txt"
+  done < <(paste "$E2E_RUN/found-$layout-before.txt" <(cut -f2 "$E2E_RUN/found-$layout.txt"))
   pid=$(field "$(hwnd_of Shell_TrayWnd)" pid)
   tree=$(probe tree)
   check_eq "$layout: one taskbar of the fixture after the restart" 1 \
