@@ -1,0 +1,296 @@
+#include "app/CommandLine.h"
+
+namespace cmdline {
+
+namespace {
+
+struct ElementName {
+  Element element;
+  const char* name;
+};
+constexpr ElementName kElementNames[] = {
+    {Element::Icons, "icons"},     {Element::Start, "start"},
+    {Element::SwitchBar, "switchbar"}, {Element::QuickLaunch, "quicklaunch"},
+    {Element::Clock, "clock"},     {Element::TaskBar, "taskbar"},
+};
+
+struct OptionName {
+  Kind kind;
+  const char* name;
+};
+constexpr OptionName kOptionNames[] = {
+    {Kind::Hide, "--hide"},          {Kind::Show, "--show"},
+    {Kind::Toggle, "--toggle"},      {Kind::Arrows, "--arrows"},
+    {Kind::Autostart, "--autostart"}, {Kind::LabelText, "--label-text"},
+    {Kind::LabelBack, "--label-back"}, {Kind::Status, "--status"},
+    {Kind::Close, "--close"},        {Kind::Help, "--help"},
+};
+
+const char* NameOf(Kind kind) {
+  for (const auto& o : kOptionNames)
+    if (o.kind == kind) return o.name;
+  return "";
+}
+
+const char* NameOf(Element element) {
+  for (const auto& e : kElementNames)
+    if (e.element == element) return e.name;
+  return "";
+}
+
+bool TakesValue(Kind kind) {
+  switch (kind) {
+    case Kind::Hide:
+    case Kind::Show:
+    case Kind::Toggle:
+    case Kind::Arrows:
+    case Kind::Autostart:
+    case Kind::LabelText:
+    case Kind::LabelBack:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Parsed Fail(const std::string& message, const std::string& word) {
+  Parsed p;
+  p.error = message;
+  p.badWord = word;
+  return p;
+}
+
+std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
+
+// Fills `command` from the option's value; an error message when it is bad,
+// with the word it is about in `badWord`.
+std::string ReadValue(Command& command, const std::string& value, std::string& badWord) {
+  switch (command.kind) {
+    case Kind::Hide:
+    case Kind::Show:
+    case Kind::Toggle: {
+      size_t start = 0;
+      while (true) {
+        const size_t comma = value.find(',', start);
+        const std::string name =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        bool known = false;
+        for (const auto& e : kElementNames) {
+          if (name == e.name) {
+            command.elements.push_back(e.element);
+            known = true;
+          }
+        }
+        if (!known) {
+          badWord = name;
+          return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
+                 " (names: icons, start, switchbar, quicklaunch, clock, taskbar)";
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      return "";
+    }
+    case Kind::Arrows:
+    case Kind::Autostart:
+      if (value == "on" || value == "off") {
+        command.on = value == "on";
+        return "";
+      }
+      badWord = value;
+      return Quoted(value) + " is neither on nor off, for " + NameOf(command.kind);
+    case Kind::LabelText:
+    case Kind::LabelBack:
+      if (command.kind == Kind::LabelBack && value == "transparent") return "";
+      command.color = ParseColor(value);
+      if (command.color) return "";
+      badWord = value;
+      return Quoted(value) + " is not a colour #RRGGBB" +
+             (command.kind == Kind::LabelBack ? " or transparent" : "") + ", for " +
+             NameOf(command.kind);
+    default:
+      return "";
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Parsed Parse(const std::vector<std::string>& args) {
+  Parsed parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (Contains(parsed.commands, Kind::Close))
+      return Fail("nothing may follow --close, but " + Quoted(word) + " does", word);
+    Command command;
+    bool known = false;
+    for (const auto& o : kOptionNames) {
+      if (word == o.name) {
+        command.kind = o.kind;
+        known = true;
+      }
+    }
+    if (!known) return Fail("unknown option " + Quoted(word), word);
+    if (TakesValue(command.kind)) {
+      if (i + 1 >= args.size()) return Fail(Quoted(word) + " needs a value", word);
+      std::string badWord;
+      const std::string error = ReadValue(command, args[++i], badWord);
+      if (!error.empty()) return Fail(error, badWord);
+    }
+    parsed.commands.push_back(command);
+  }
+  return parsed;
+}
+
+std::string UsageText() {
+  return "Usage: Nimbrel.exe [command]...\n"
+         "Without a command: starts Nimbrel! 2000 in the tray, or shows the about\n"
+         "window of the copy that already runs.\n"
+         "\n"
+         "Commands (several run in the order given):\n"
+         "  --hide NAMES            hide these shell elements\n"
+         "  --show NAMES            show them\n"
+         "  --toggle NAMES          switch them, as their menu items do\n"
+         "                          NAMES: a comma-separated list of icons, start,\n"
+         "                          switchbar, quicklaunch, clock, taskbar\n"
+         "  --arrows on|off         the arrows on shortcut icons\n"
+         "  --autostart on|off      start with Windows\n"
+         "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
+         "  --label-back #RRGGBB|transparent\n"
+         "                          the back colour of the labels\n"
+         "  --status                print every setting as name=value\n"
+         "  --close                 close the running copy (must come last)\n"
+         "  --help                  this text\n"
+         "\n"
+         "Exit code: 0 done, 1 not running (--status, --close) or not carried out,\n"
+         "2 usage error.\n";
+}
+
+bool Contains(const std::vector<Command>& commands, Kind kind) {
+  for (const auto& c : commands)
+    if (c.kind == kind) return true;
+  return false;
+}
+
+bool NeedsRunningInstance(const std::vector<Command>& commands) {
+  return Contains(commands, Kind::Status) || Contains(commands, Kind::Close);
+}
+
+std::string FormatColor(std::uint32_t color) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
+  std::string text = "#";
+  for (std::uint32_t part : rgb) {
+    text += kHex[part >> 4];
+    text += kHex[part & 0xF];
+  }
+  return text;
+}
+
+std::optional<std::uint32_t> ParseColor(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const int high = HexDigit(text[1 + 2 * i]);
+    const int low = HexDigit(text[2 + 2 * i]);
+    if (high < 0 || low < 0) return std::nullopt;
+    parts[i] = static_cast<std::uint32_t>(high * 16 + low);
+  }
+  return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+std::string FormatStatus(const Status& s) {
+  auto shown = [](bool v) { return v ? "shown" : "hidden"; };
+  auto on = [](bool v) { return v ? "on" : "off"; };
+  std::string text;
+  text += std::string("icons=") + shown(s.icons) + "\n";
+  text += std::string("start=") + shown(s.start) + "\n";
+  text += std::string("switchbar=") + shown(s.switchbar) + "\n";
+  text += std::string("quicklaunch=") + shown(s.quicklaunch) + "\n";
+  text += std::string("clock=") + shown(s.clock) + "\n";
+  text += std::string("taskbar=") + shown(s.taskbar) + "\n";
+  text += std::string("arrows=") + on(s.arrows) + "\n";
+  text += std::string("autostart=") + on(s.autostart) + "\n";
+  text += "label-text=" + FormatColor(s.labelText) + "\n";
+  text += "label-back=" + (s.labelBack ? FormatColor(*s.labelBack) : "transparent") + "\n";
+  return text;
+}
+
+// ---- the hand-over ----
+
+namespace {
+const char kRequestHeader[] = "Nimbrel! 2000 request 1";
+}
+
+std::string EncodeRequest(const std::vector<Command>& commands) {
+  std::string text = std::string(kRequestHeader) + "\n";
+  for (const Command& c : commands) {
+    text += NameOf(c.kind);
+    switch (c.kind) {
+      case Kind::Hide:
+      case Kind::Show:
+      case Kind::Toggle:
+        for (size_t i = 0; i < c.elements.size(); ++i)
+          text += std::string(i ? "," : " ") + NameOf(c.elements[i]);
+        break;
+      case Kind::Arrows:
+      case Kind::Autostart:
+        text += c.on ? " on" : " off";
+        break;
+      case Kind::LabelText:
+      case Kind::LabelBack:
+        text += " " + (c.color ? FormatColor(*c.color) : std::string("transparent"));
+        break;
+      default:
+        break;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::optional<std::vector<Command>> DecodeRequest(std::uint64_t tag, const void* data,
+                                                  std::size_t size) {
+  if (tag != kRequestTag || size > kMaxRequestBytes || (size && !data)) return std::nullopt;
+  const std::string text(static_cast<const char*>(data), size);
+  for (char c : text)
+    if (c != '\n' && (c < ' ' || c > '~')) return std::nullopt;
+  const std::string header = std::string(kRequestHeader) + "\n";
+  if (text.compare(0, header.size(), header) != 0) return std::nullopt;
+  if (text.back() != '\n') return std::nullopt;
+
+  // Each line is an option and, when it takes one, its value after one space.
+  std::vector<std::string> args;
+  size_t start = header.size();
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    const size_t space = line.find(' ');
+    args.push_back(line.substr(0, space));
+    if (space != std::string::npos) args.push_back(line.substr(space + 1));
+    start = end + 1;
+  }
+  Parsed parsed = Parse(args);
+  if (!parsed.ok()) return std::nullopt;
+  // Help is for the one who asks; it never travels, and a line must be whole
+  // (no option reading the next line's option as its value).
+  if (Contains(parsed.commands, Kind::Help)) return std::nullopt;
+  if (EncodeRequest(parsed.commands) != text) return std::nullopt;
+  return parsed.commands;
+}
+
+std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std::size_t size) {
+  if (tag != kReplyTag || size > kMaxReplyBytes || (size && !data)) return std::nullopt;
+  std::string text(static_cast<const char*>(data), size);
+  for (char c : text)
+    if (c != '\n' && (static_cast<unsigned char>(c) < ' ' || c == 0x7F)) return std::nullopt;
+  return text;
+}
+
+}  // namespace cmdline

@@ -1,0 +1,97 @@
+// The program's command line: what a start with arguments asks for, the
+// usage text, the status lines, and the request a second start hands to the
+// running instance. Pure logic: no window, no registry, no output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cmdline {
+
+// The shell elements a command can show or hide; `TaskBar` is the whole
+// taskbar, which no menu item reaches.
+enum class Element { Icons, Start, SwitchBar, QuickLaunch, Clock, TaskBar };
+
+enum class Kind { Hide, Show, Toggle, Arrows, Autostart, LabelText, LabelBack, Status, Close, Help };
+
+struct Command {
+  Kind kind = Kind::Status;
+  std::vector<Element> elements;      // Hide, Show, Toggle
+  bool on = false;                    // Arrows, Autostart
+  std::optional<std::uint32_t> color;  // LabelText, LabelBack: 0x00BBGGRR; an empty
+                                      // LabelBack colour means a transparent back
+  bool operator==(const Command& other) const {
+    return kind == other.kind && elements == other.elements && on == other.on &&
+           color == other.color;
+  }
+};
+
+// Either the commands, in the order given, or the usage error: its message
+// and the word it is about.
+struct Parsed {
+  std::vector<Command> commands;
+  std::string error;
+  std::string badWord;
+  bool ok() const { return error.empty(); }
+};
+
+// The arguments after the program's name. No arguments: no commands, a
+// plain start.
+Parsed Parse(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+bool Contains(const std::vector<Command>& commands, Kind kind);
+// `--status` and `--close` make sense only while an instance runs; every
+// other command starts the program when none does.
+bool NeedsRunningInstance(const std::vector<Command>& commands);
+
+// What `--status` reports, one line per setting.
+struct Status {
+  bool icons = true;
+  bool start = true;
+  bool switchbar = true;
+  bool quicklaunch = true;
+  bool clock = true;
+  bool taskbar = true;
+  bool arrows = false;
+  bool autostart = false;
+  std::uint32_t labelText = 0;                // 0x00BBGGRR
+  std::optional<std::uint32_t> labelBack;     // empty: transparent
+};
+std::string FormatStatus(const Status& status);
+
+// "#RRGGBB" for a 0x00BBGGRR colour, and back; nullopt for anything else.
+std::string FormatColor(std::uint32_t color);
+std::optional<std::uint32_t> ParseColor(const std::string& text);
+
+// ---- the hand-over between two starts ----
+//
+// A request is the commands in their written form, one per line after a
+// header line, sent with WM_COPYDATA under kRequestTag. The running instance
+// takes nothing else: another tag, a longer text, a missing header, a byte
+// outside printable ASCII or a line that does not parse is ignored.
+// An empty command list asks the running instance to show its about window.
+constexpr std::uint32_t kRequestTag = 0x4E4D4231;  // "NMB1"
+// The running instance's answer text (status lines or an error) comes back
+// to the asking window under this tag, with the same bounds.
+constexpr std::uint32_t kReplyTag = 0x4E4D4232;  // "NMB2"
+constexpr std::size_t kMaxRequestBytes = 1024;
+constexpr std::size_t kMaxReplyBytes = 4096;
+
+std::string EncodeRequest(const std::vector<Command>& commands);
+std::optional<std::vector<Command>> DecodeRequest(std::uint64_t tag, const void* data,
+                                                  std::size_t size);
+// The answer text, when it is one: the reply tag, within the bound, no
+// control character but the line end.
+std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std::size_t size);
+
+// What the running instance answers to WM_COPYDATA: 0 for anything it did
+// not take, so a foreign sender learns nothing.
+constexpr std::int64_t kAnswerDone = 0x4E4D4F4B;    // "NMOK"
+constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised an error
+
+}  // namespace cmdline

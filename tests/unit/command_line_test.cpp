@@ -1,0 +1,201 @@
+// The command line as a table of what people type, and the request format
+// the running instance accepts from another process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using cmdline::Command;
+using cmdline::Element;
+using cmdline::Kind;
+
+Command Elements(Kind kind, std::vector<Element> elements) {
+  Command c;
+  c.kind = kind;
+  c.elements = std::move(elements);
+  return c;
+}
+Command Switch(Kind kind, bool on) {
+  Command c;
+  c.kind = kind;
+  c.on = on;
+  return c;
+}
+Command Colour(Kind kind, std::optional<std::uint32_t> color) {
+  Command c;
+  c.kind = kind;
+  c.color = color;
+  return c;
+}
+Command Plain(Kind kind) {
+  Command c;
+  c.kind = kind;
+  return c;
+}
+
+struct Good {
+  std::vector<std::string> args;
+  std::vector<Command> commands;
+};
+
+TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
+  const Good cases[] = {
+      {{}, {}},
+      {{"--hide", "start,clock"}, {Elements(Kind::Hide, {Element::Start, Element::Clock})}},
+      {{"--show", "icons,start,switchbar,quicklaunch,clock,taskbar"},
+       {Elements(Kind::Show, {Element::Icons, Element::Start, Element::SwitchBar,
+                              Element::QuickLaunch, Element::Clock, Element::TaskBar})}},
+      {{"--toggle", "taskbar"}, {Elements(Kind::Toggle, {Element::TaskBar})}},
+      {{"--arrows", "on", "--autostart", "off"},
+       {Switch(Kind::Arrows, true), Switch(Kind::Autostart, false)}},
+      {{"--label-text", "#FF8000"}, {Colour(Kind::LabelText, 0x000080FF)}},
+      {{"--label-text", "#0a0B0c"}, {Colour(Kind::LabelText, 0x000C0B0A)}},
+      {{"--label-back", "transparent"}, {Colour(Kind::LabelBack, std::nullopt)}},
+      {{"--label-back", "#000000"}, {Colour(Kind::LabelBack, 0u)}},
+      {{"--hide", "clock", "--status", "--close"},
+       {Elements(Kind::Hide, {Element::Clock}), Plain(Kind::Status), Plain(Kind::Close)}},
+      {{"--help"}, {Plain(Kind::Help)}},
+  };
+  for (const Good& c : cases) {
+    const cmdline::Parsed parsed = cmdline::Parse(c.args);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.commands, c.commands) << ::testing::PrintToString(c.args);
+  }
+}
+
+struct Bad {
+  std::vector<std::string> args;
+  std::string badWord;
+};
+
+TEST(CommandLine, BadLinesNameTheBadWord) {
+  const Bad cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"-hide", "start"}, "-hide"},
+      {{"--HIDE", "start"}, "--HIDE"},
+      {{"hide"}, "hide"},
+      {{"--hide", "startbutton"}, "startbutton"},
+      {{"--hide", "start,Clock"}, "Clock"},
+      {{"--hide", "start,,clock"}, ""},
+      {{"--hide", "start,"}, ""},
+      {{"--hide", ""}, ""},
+      {{"--hide"}, "--hide"},
+      {{"--status", "--show"}, "--show"},
+      {{"--arrows", "yes"}, "yes"},
+      {{"--autostart", "ON"}, "ON"},
+      {{"--label-text", "red"}, "red"},
+      {{"--label-text", "#12345"}, "#12345"},
+      {{"--label-text", "#1234567"}, "#1234567"},
+      {{"--label-text", "#12345G"}, "#12345G"},
+      {{"--label-text", "transparent"}, "transparent"},
+      {{"--label-back", "none"}, "none"},
+      {{"--close", "--status"}, "--status"},
+      {{"--status", "extra"}, "extra"},
+      // A bad word after good ones still stops the whole line.
+      {{"--hide", "start", "--bogus"}, "--bogus"},
+  };
+  for (const Bad& c : cases) {
+    const cmdline::Parsed parsed = cmdline::Parse(c.args);
+    EXPECT_FALSE(parsed.ok()) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(parsed.commands.empty()) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.badWord, c.badWord) << ::testing::PrintToString(c.args);
+    EXPECT_NE(parsed.error.find("\"" + c.badWord + "\""), std::string::npos)
+        << "the message names the word: " << parsed.error;
+  }
+}
+
+TEST(CommandLine, OnlyStatusAndCloseNeedARunningInstance) {
+  auto needs = [](std::vector<std::string> args) {
+    return cmdline::NeedsRunningInstance(cmdline::Parse(args).commands);
+  };
+  EXPECT_TRUE(needs({"--status"}));
+  EXPECT_TRUE(needs({"--hide", "clock", "--close"}));
+  EXPECT_FALSE(needs({}));
+  EXPECT_FALSE(needs({"--hide", "clock", "--arrows", "on"}));
+}
+
+TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
+  cmdline::Status s;
+  s.start = false;
+  s.taskbar = false;
+  s.autostart = true;
+  s.labelText = 0x00FFFFFF;
+  s.labelBack = 0x000080FF;
+  EXPECT_EQ(cmdline::FormatStatus(s),
+            "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
+            "taskbar=hidden\narrows=off\nautostart=on\nlabel-text=#FFFFFF\nlabel-back=#FF8000\n");
+  s.labelBack.reset();
+  EXPECT_NE(cmdline::FormatStatus(s).find("\nlabel-back=transparent\n"), std::string::npos);
+}
+
+TEST(CommandLine, ColoursReadAndWriteAsRgbOverTheBgrValue) {
+  for (std::uint32_t c : {0x00000000u, 0x00123456u, 0x00FFFFFFu, 0x000000FFu}) {
+    EXPECT_EQ(cmdline::ParseColor(cmdline::FormatColor(c)), c);
+  }
+  EXPECT_EQ(cmdline::FormatColor(0x000000FF), "#FF0000");  // red is the low byte
+}
+
+std::optional<std::vector<Command>> Decode(const std::string& text,
+                                           std::uint64_t tag = cmdline::kRequestTag) {
+  return cmdline::DecodeRequest(tag, text.data(), text.size());
+}
+
+TEST(CommandLine, ARequestCarriesExactlyTheParsedCommands) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"--hide", "start,clock", "--status"},
+      {"--label-back", "transparent", "--label-text", "#A0B0C0", "--arrows", "off"},
+      {"--toggle", "taskbar,icons", "--autostart", "on", "--close"},
+  };
+  for (const auto& args : lines) {
+    const auto commands = cmdline::Parse(args).commands;
+    const std::string request = cmdline::EncodeRequest(commands);
+    EXPECT_EQ(Decode(request), commands) << request;
+  }
+  // A plain second start: the header alone, no command.
+  EXPECT_EQ(Decode("Nimbrel! 2000 request 1\n"), std::vector<Command>{});
+}
+
+TEST(CommandLine, TheRunningInstanceTakesNothingButItsOwnRequests) {
+  const std::string good = cmdline::EncodeRequest(cmdline::Parse({"--hide", "clock"}).commands);
+  ASSERT_TRUE(Decode(good));
+  const std::string header = "Nimbrel! 2000 request 1\n";
+  const std::string withNul = header + std::string("--hide clock\0\n", 14);
+  const std::string cases[] = {
+      "",
+      "--hide clock\n",                              // no header
+      "Nimbrel! 2000 request 2\n--hide clock\n",    // another version
+      header + "--hide clock",                       // no line end
+      header + "--hide startbutton\n",
+      header + "--bogus\n",
+      header + "--help\n",                           // never sent
+      header + "--hide\nclock\n",                    // a value on a line of its own
+      header + "--hide  clock\n",
+      header + "--hide clock\r\n",
+      header + "--hide clock,\n",
+      header + "--label-text #ff0000\n",             // only the written form travels
+      header + "--close\n--status\n",
+      withNul,
+      header + "--hide clock\n" + std::string(cmdline::kMaxRequestBytes, '\n'),
+  };
+  for (const std::string& text : cases) EXPECT_FALSE(Decode(text)) << text;
+  EXPECT_FALSE(Decode(good, cmdline::kReplyTag));
+  EXPECT_FALSE(Decode(good, 0));
+  EXPECT_FALSE(cmdline::DecodeRequest(cmdline::kRequestTag, nullptr, 5));
+}
+
+TEST(CommandLine, RepliesAreBoundedText) {
+  const std::string status = "clock=hidden\n";
+  EXPECT_EQ(cmdline::DecodeReply(cmdline::kReplyTag, status.data(), status.size()), status);
+  EXPECT_FALSE(cmdline::DecodeReply(cmdline::kRequestTag, status.data(), status.size()));
+  const std::string longText(cmdline::kMaxReplyBytes + 1, 'a');
+  EXPECT_FALSE(cmdline::DecodeReply(cmdline::kReplyTag, longText.data(), longText.size()));
+  const std::string control = "a\x1b[2Jb";
+  EXPECT_FALSE(cmdline::DecodeReply(cmdline::kReplyTag, control.data(), control.size()));
+}
+
+}  // namespace
