@@ -254,29 +254,33 @@ void TForm1::Image1Click(vcl::TObject*) {
 
 // ---- desktop options ----
 
+// The check mark and the shell element go together; the taskbar has no item.
+void TForm1::SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown) {
+  if (item) item->SetChecked(shown);
+  (MD->*setter)(shown);
+}
+
 void TForm1::ShowDesktop1Click(vcl::TObject*) {
-  Showdesktop1->SetChecked(!Showdesktop1->Checked());
-  MD->SetShowDesktop(Showdesktop1->Checked());
+  SetVisibility(Showdesktop1, &TNewDesktop::SetShowDesktop, !Showdesktop1->Checked());
 }
 
 void TForm1::Startbuttonvisible1Click(vcl::TObject*) {
-  Startbuttonvisible1->SetChecked(!Startbuttonvisible1->Checked());
-  MD->SetShowStartButton(Startbuttonvisible1->Checked());
+  SetVisibility(Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
+                !Startbuttonvisible1->Checked());
 }
 
 void TForm1::ApplicationSwitchbarvisible1Click(vcl::TObject*) {
-  ApplicationSwitchbarvisible1->SetChecked(!ApplicationSwitchbarvisible1->Checked());
-  MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
+  SetVisibility(ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
+                !ApplicationSwitchbarvisible1->Checked());
 }
 
 void TForm1::Quicklaunchvisible1Click(vcl::TObject*) {
-  Quicklaunchvisible1->SetChecked(!Quicklaunchvisible1->Checked());
-  MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
+  SetVisibility(Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
+                !Quicklaunchvisible1->Checked());
 }
 
 void TForm1::TrayClockVisible1Click(vcl::TObject*) {
-  TrayClockVisible1->SetChecked(!TrayClockVisible1->Checked());
-  MD->SetShowTrayClock(TrayClockVisible1->Checked());
+  SetVisibility(TrayClockVisible1, &TNewDesktop::SetShowTrayClock, !TrayClockVisible1->Checked());
 }
 
 // ---- shortcuts into the system ----
@@ -346,9 +350,11 @@ void TForm1::BackgroundColor1Click(vcl::TObject*) {
   UpdateIconColors();
 }
 
-void TForm1::Transparent1Click(vcl::TObject*) {
-  Transparent1->SetChecked(!Transparent1->Checked());
-  lblIcon->SetTransparent(Transparent1->Checked());
+void TForm1::Transparent1Click(vcl::TObject*) { SetLabelsTransparent(!Transparent1->Checked()); }
+
+void TForm1::SetLabelsTransparent(bool transparent) {
+  Transparent1->SetChecked(transparent);
+  lblIcon->SetTransparent(transparent);
   UpdateIconColors();
 }
 
@@ -393,7 +399,9 @@ void TForm1::Poweroff1Click(vcl::TObject*) { Poweroff1->SetChecked(!Poweroff1->C
 
 // ---- autorun ----
 
-void TForm1::EnableClick(vcl::TObject*) {
-  Enable->SetChecked(!Enable->Checked());
-  OstrelinAutostart1->SetAutostart(Enable->Checked());
+void TForm1::EnableClick(vcl::TObject*) { SetAutostartEntry(!Enable->Checked()); }
+
+void TForm1::SetAutostartEntry(bool enabled) {
+  Enable->SetChecked(enabled);
+  OstrelinAutostart1->SetAutostart(enabled);
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "components/application.h"
 #include "components/controls.h"
 #include "components/dialogs.h"
@@ -115,9 +118,19 @@ class TForm1 : public vcl::TForm {
                                  vcl::TColor& Color, std::shared_ptr<vcl::TGraphic>& Graphic,
                                  int& NumGlyphs);
 
+  // The command line's commands, carried out as their menu commands are
+  // (Unit1Commands.cpp); returns what they print. An empty list is a second
+  // plain start: the about window.
+  std::string RunCommands(const std::vector<cmdline::Command>& commands);
+  cmdline::Status CurrentStatus() const;
+
  private:
   void OpenControlPanel();
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
+  // What a menu command sets, shared by the menu and the command line.
+  void SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown);
+  void SetLabelsTransparent(bool transparent);
+  void SetAutostartEntry(bool enabled);
 
   // Steps of the constructor that live with their own parts of the form:
   // the settings store (Unit1Lifecycle.cpp) and the menu's band and item

@@ -35,4 +35,6 @@ void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
   MD->SetShowQuickLaunch(true);
   MD->SetShowAppSwitchBar(true);
   MD->SetShowStartButton(true);
+  // Only the command line hides the whole taskbar; it comes back too.
+  MD->SetShowTaskBar(true);
 }

@@ -1,14 +1,9 @@
-// Program entry: no command line, one form, the message loop.
-#include "app/Unit1.h"
+// Program entry: the real Windows, then what the arguments ask for.
+#include "app/ProgramEntry.h"
 #include "platform/win32/win32_api.h"
 
 int main() {
   win::Win32Api api;
   win::ApiScope scope(api);
-  vcl::TApplication application;
-  vcl::Application->Initialize();
-  vcl::Application->SetTitle("Nimbrel! 2000");
-  vcl::Application->CreateForm(Form1);
-  vcl::Application->Run();
-  return 0;
+  return RunProgram(api.CommandLineArguments());
 }

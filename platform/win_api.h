@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -158,6 +159,24 @@ class WinApi {
   // ChooseColorA: true and the colour when the user accepts.
   virtual bool ChooseColorA(Hwnd owner, DWord flags, DWord* color,
                             DWord customColors[16]) = 0;
+
+  // --- one instance per session and the command line ---
+  // The program's arguments after its own name, in UTF-8.
+  virtual std::vector<std::string> CommandLineArguments() = 0;
+  // CreateMutex, owned by the caller when it is new; `existed` says another
+  // process made it first (the caller then does not own it).
+  virtual Handle CreateMutexA(const std::string& name, bool* existed) = 0;
+  virtual bool ReleaseMutex(Handle mutex) = 0;
+  // WM_COPYDATA to another process's window, waiting at most `timeoutMs`
+  // for its answer; false when none came (gone, hung or too slow).
+  virtual bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
+                            DWord timeoutMs, LResult* answer) = 0;
+  // Answers the sent message being handled, so its sender goes on while the
+  // handler still runs.
+  virtual bool ReplyMessage(LResult answer) = 0;
+  // Writes to standard output (1) or error (2) when the process has them,
+  // else to the console of the process that started it; false when neither.
+  virtual bool WriteStdText(int stream, const std::string& text) = 0;
 };
 
 // The backend the logic talks to. The program installs the real one at start;

@@ -3,6 +3,7 @@
 // against the simulated Windows as well as with MinGW against the real one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -374,5 +375,17 @@ constexpr DWord kOdsDisabled = 0x0004;
 constexpr int kColorWindow = 5;
 constexpr int kColorGrayText = 17;
 constexpr int kColorBtnText = 18;
+
+// ---- one instance per session and the command line ----
+constexpr DWord kWaitAbandoned = 0x80;
+constexpr DWord kMbIconWarning = 0x30;
+// What WM_COPYDATA carries, in portable form: the backends pass a pointer to
+// one of these as lParam; the bytes are the sender's and live only as long
+// as the message is being handled.
+struct CopyData {
+  std::uint64_t tag = 0;  // dwData
+  const void* data = nullptr;
+  std::size_t size = 0;
+};
 
 }  // namespace win

@@ -637,6 +637,7 @@ bool SimWindows::AdjustTokenPrivileges(Handle token, bool disableAll,
 bool SimWindows::CloseHandle(Handle handle) {
   Record("CloseHandle", Hex(handle));
   processes_.erase(handle);
+  mutexes_.erase(handle);
   return openHandles_.erase(handle) != 0;
 }
 
@@ -653,6 +654,12 @@ bool SimWindows::SetSystemPowerState(bool suspend, bool force) {
 DWord SimWindows::WaitForSingleObject(Handle handle, DWord milliseconds) {
   Record("WaitForSingleObject", Hex(handle) + ", " + Dec(milliseconds));
   if (onWait) onWait();
+  if (auto m = mutexes_.find(handle); m != mutexes_.end()) {
+    const DWord r = mutexesOfOthers.count(m->second) ? kWaitTimeout
+                    : abandoned_.erase(m->second) ? kWaitAbandoned : kWaitObject0;
+    SetResult(Hex(r));
+    return r;
+  }
   auto it = processes_.find(handle);
   if (it == processes_.end()) {
     SetResult(Hex(kWaitFailed));

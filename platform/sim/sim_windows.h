@@ -361,6 +361,24 @@ class SimWindows : public WinApi {
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;
 
+  // ---- one instance per session and the command line (sim_instance.cpp) ----
+  std::vector<std::string> commandLineArguments;
+  // Named mutexes another process holds: CreateMutexA says they existed,
+  // and a wait on them times out until the name is removed (the other
+  // process ended; the wait then answers WAIT_ABANDONED).
+  std::set<std::string> mutexesOfOthers;
+  // Whether the process has standard output and error (or a parent's
+  // console); what was written to them.
+  bool hasStdStreams = true;
+  std::string stdOut, stdErr;
+  std::vector<std::string> CommandLineArguments() override;
+  Handle CreateMutexA(const std::string& name, bool* existed) override;
+  bool ReleaseMutex(Handle mutex) override;
+  bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
+                    DWord timeoutMs, LResult* answer) override;
+  bool ReplyMessage(LResult answer) override;
+  bool WriteStdText(int stream, const std::string& text) override;
+
   // Formatting used in journal lines, shared with extensions of the sim.
   static std::string Hex(std::uint64_t v);
   static std::string Quote(const OptStr& s);
@@ -441,6 +459,8 @@ class SimWindows : public WinApi {
   std::vector<Hwnd> topLevel_;
   std::set<Handle> openHandles_;
   std::map<Handle, int> processes_;  // remaining WAIT_TIMEOUT answers
+  std::map<Handle, std::string> mutexes_;
+  std::set<std::string> abandoned_;  // found taken; its owner ends without releasing
   std::set<Pidl> openPidls_;
   std::vector<Call> journal_;
   std::vector<Rule> rules_;

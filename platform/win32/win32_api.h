@@ -124,6 +124,15 @@ class Win32Api : public WinApi {
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;
+
+  // win32_instance.cpp
+  std::vector<std::string> CommandLineArguments() override;
+  Handle CreateMutexA(const std::string& name, bool* existed) override;
+  bool ReleaseMutex(Handle mutex) override;
+  bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
+                    DWord timeoutMs, LResult* answer) override;
+  bool ReplyMessage(LResult answer) override;
+  bool WriteStdText(int stream, const std::string& text) override;
 };
 
 }  // namespace win

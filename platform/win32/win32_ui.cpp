@@ -116,6 +116,12 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 FromRect(d->rcItem),
                 static_cast<std::uint64_t>(d->itemData)};
     r = static_cast<LRESULT>(proc(h, msg, wParam, reinterpret_cast<LParam>(&di)));
+  } else if (msg == WM_COPYDATA && lParam) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    CopyData cd{static_cast<std::uint64_t>(cds->dwData), cds->lpData,
+                static_cast<std::size_t>(cds->cbData)};
+    r = static_cast<LRESULT>(proc(h, msg, static_cast<WParam>(wParam),
+                                  reinterpret_cast<LParam>(&cd)));
   } else {
     r = static_cast<LRESULT>(proc(h, msg, static_cast<WParam>(wParam),
                                   static_cast<LParam>(lParam)));

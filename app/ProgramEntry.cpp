@@ -1,0 +1,80 @@
+#include "app/ProgramEntry.h"
+
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+#include "app/Unit1.h"
+#include "components/application.h"
+#include "platform/win_api.h"
+
+namespace {
+
+constexpr char kTitle[] = "Nimbrel! 2000";
+
+void Print(int stream, const std::string& text) {
+  if (!text.empty()) win::Api().WriteStdText(stream, text);
+}
+
+// Bad input is answered here and goes nowhere else. With no console to write
+// to (started from a shortcut or a hotkey tool), a message box says it.
+int UsageError(const cmdline::Parsed& parsed) {
+  const std::string text = "Nimbrel.exe: " + parsed.error + "\n\n" + cmdline::UsageText();
+  auto& api = win::Api();
+  if (!api.WriteStdText(2, text)) api.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
+  return kExitUsage;
+}
+
+// The program itself, as a plain start runs it, then the commands it was
+// started with, as the running instance would carry them out.
+int RunInstance(const std::vector<cmdline::Command>& commands) {
+  vcl::TApplication application;
+  vcl::Application->Initialize();
+  vcl::Application->SetTitle(kTitle);
+  vcl::Application->CreateForm(Form1);
+  instance::InstanceWindow door(
+      [](const std::vector<cmdline::Command>& c) -> std::optional<std::string> {
+        if (!Form1 || vcl::Application->Terminated()) return std::nullopt;
+        return Form1->RunCommands(c);
+      });
+  if (!commands.empty() && Form1)
+    vcl::Application->Guard([&commands] { Form1->RunCommands(commands); });
+  vcl::Application->Run();
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args) {
+  const cmdline::Parsed parsed = cmdline::Parse(args);
+  if (!parsed.ok()) return UsageError(parsed);
+  const std::vector<cmdline::Command>& commands = parsed.commands;
+  if (cmdline::Contains(commands, cmdline::Kind::Help)) {
+    Print(1, cmdline::UsageText());
+    return kExitDone;
+  }
+
+  instance::SessionMutex mutex;
+  if (mutex.AnotherInstance()) {
+    const instance::HandOver handOver = instance::HandOverToRunningInstance(commands, mutex);
+    switch (handOver.outcome) {
+      case instance::HandOver::kDone:
+        Print(1, handOver.text);
+        // The caller may start the program again at once: it has ended by then.
+        if (cmdline::Contains(commands, cmdline::Kind::Close))
+          mutex.WaitForOwner(instance::kAnswerTimeoutMs);
+        return kExitDone;
+      case instance::HandOver::kFailed:
+        Print(2, handOver.text);
+        return kExitNotCarriedOut;
+      case instance::HandOver::kNoAnswer:
+        Print(2, std::string(kTitle) + " runs but did not answer\n");
+        return kExitNotCarriedOut;
+      case instance::HandOver::kNoInstance:
+        break;  // it ended meanwhile: this start takes its place
+    }
+  }
+  if (cmdline::NeedsRunningInstance(commands)) {
+    Print(1, kNotRunningText);
+    return kExitNotCarriedOut;
+  }
+  return RunInstance(commands);
+}

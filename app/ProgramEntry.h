@@ -1,0 +1,18 @@
+// What a start of the program does with its arguments: a plain start runs the
+// program in the tray; with another instance running, the commands go to
+// that one; text for the caller and the exit code come from here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Exit codes.
+constexpr int kExitDone = 0;
+constexpr int kExitNotCarriedOut = 1;  // nothing runs for --status/--close, or no answer
+constexpr int kExitUsage = 2;
+
+constexpr char kNotRunningText[] = "Nimbrel! 2000 is not running\n";
+
+// The arguments after the program's name; returns the process's exit code.
+// Runs the message loop when this process becomes the running instance.
+int RunProgram(const std::vector<std::string>& args);

@@ -1,0 +1,136 @@
+#include "app/SingleInstance.h"
+
+#include <exception>
+
+#include "components/application.h"
+#include "platform/win_api.h"
+
+namespace instance {
+
+namespace {
+
+// A window nobody sees: no taskbar button, no size, never shown.
+win::Hwnd CreateHiddenWindow(const std::string& className, win::WindowProc proc) {
+  return win::Api().CreateWindowExA(win::kWsExToolWindow, className, "", win::kWsPopup, 0, 0, 0,
+                                    0, 0, std::move(proc));
+}
+
+std::string Bounded(const std::string& text) { return text.substr(0, cmdline::kMaxReplyBytes); }
+
+}  // namespace
+
+// ---- the mutex ----
+
+SessionMutex::SessionMutex() {
+  handle_ = win::Api().CreateMutexA(kMutexName, &existed_);
+  owned_ = handle_ && !existed_;
+}
+
+SessionMutex::~SessionMutex() {
+  if (!handle_) return;
+  if (owned_) win::Api().ReleaseMutex(handle_);
+  win::Api().CloseHandle(handle_);
+}
+
+bool SessionMutex::WaitForOwner(win::DWord ms) {
+  if (owned_) return true;
+  if (!handle_) return false;
+  const win::DWord r = win::Api().WaitForSingleObject(handle_, ms);
+  // Abandoned: the instance ended without letting go (it was ended).
+  owned_ = r == win::kWaitObject0 || r == win::kWaitAbandoned;
+  return owned_;
+}
+
+// ---- the running instance's door ----
+
+InstanceWindow::InstanceWindow(Runner run) : run_(std::move(run)) {
+  handle_ = CreateHiddenWindow(
+      kWindowClass, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
+                           win::LParam lParam) -> win::LResult {
+        if (msg == win::kWmCopyData && lParam)
+          return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
+        return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+      });
+}
+
+InstanceWindow::~InstanceWindow() {
+  if (handle_) win::Api().DestroyWindow(handle_);
+}
+
+win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& data) {
+  // Anything but the program's own request is ignored, before any of it is
+  // looked at further.
+  const auto commands = cmdline::DecodeRequest(data.tag, data.data, data.size);
+  if (!commands) return 0;
+  auto& api = win::Api();
+  auto answer = [&](const std::string& text) {
+    if (!sender || text.empty()) return;
+    win::LResult ignored = 0;
+    api.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text), kAnswerTimeoutMs,
+                     &ignored);
+  };
+  std::optional<std::string> printed;
+  try {
+    printed = run_(*commands);
+  } catch (const std::exception& error) {
+    // The asker learns at once; the error box, as for a menu command, then
+    // waits for the user here.
+    answer(vcl::TApplication::ErrorText(error.what()) + "\n");
+    api.ReplyMessage(cmdline::kAnswerFailed);
+    if (vcl::Application) vcl::Application->ShowException(error);
+    return cmdline::kAnswerFailed;
+  }
+  if (!printed) return 0;
+  answer(*printed);
+  return cmdline::kAnswerDone;
+}
+
+// ---- a later start ----
+
+HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex) {
+  auto& api = win::Api();
+  std::string reply;
+  const win::Hwnd answerWindow = CreateHiddenWindow(
+      kAnswerWindowClass,
+      [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
+               win::LParam lParam) -> win::LResult {
+        if (msg == win::kWmCopyData && lParam) {
+          const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
+          if (auto text = cmdline::DecodeReply(data.tag, data.data, data.size)) {
+            reply += *text;
+            return 1;
+          }
+          return 0;
+        }
+        return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+      });
+  const std::string request = cmdline::EncodeRequest(commands);
+
+  HandOver result{HandOver::kNoAnswer, ""};
+  for (win::DWord waited = 0; waited < kAnswerTimeoutMs; waited += kLookAgainMs) {
+    const win::Hwnd door = api.FindWindowA(std::string(kWindowClass), std::nullopt);
+    if (door) {
+      win::LResult answer = 0;
+      if (!api.SendCopyData(door, answerWindow, cmdline::kRequestTag, request, kAnswerTimeoutMs,
+                            &answer))
+        break;  // hung or gone: its mutex says which, below
+      if (answer == cmdline::kAnswerDone || answer == cmdline::kAnswerFailed) {
+        result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
+        break;
+      }
+    }
+    // Starting (no door yet) or ending (no longer taking commands): the
+    // mutex becomes ours the moment it has ended.
+    if (mutex.WaitForOwner(kLookAgainMs)) {
+      result.outcome = HandOver::kNoInstance;
+      break;
+    }
+  }
+  if (result.outcome == HandOver::kNoAnswer && mutex.WaitForOwner(0))
+    result.outcome = HandOver::kNoInstance;
+  if (answerWindow) api.DestroyWindow(answerWindow);
+  return result;
+}
+
+}  // namespace instance

@@ -1,0 +1,128 @@
+// The command line's commands, carried out by the running program exactly as
+// its menu commands are: the same check marks, the same component
+// properties, so the settings saved at close follow them too.
+#include <stdexcept>
+
+#include "app/Unit1.h"
+#include "autostart/ostrelinAutostart.h"
+#include "components/graphics.h"
+#include "desktop/NewDesktop.h"
+
+namespace {
+
+using cmdline::Element;
+using cmdline::Kind;
+
+struct ElementParts {
+  vcl::TMenuItem* item;  // none for the whole taskbar
+  void (TNewDesktop::*set)(bool);
+  bool (TNewDesktop::*get)() const;
+};
+
+ElementParts PartsOf(TForm1& form, Element element) {
+  switch (element) {
+    case Element::Icons:
+      return {form.Showdesktop1, &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop};
+    case Element::Start:
+      return {form.Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
+              &TNewDesktop::ShowStartButton};
+    case Element::SwitchBar:
+      return {form.ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
+              &TNewDesktop::ShowAppSwitchBar};
+    case Element::QuickLaunch:
+      return {form.Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
+              &TNewDesktop::ShowQuickLaunch};
+    case Element::Clock:
+      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock,
+              &TNewDesktop::ShowTrayClock};
+    case Element::TaskBar:
+      break;
+  }
+  return {nullptr, &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar};
+}
+
+// Colours as the shell is told them may name a system colour; the status
+// shows what it is on this machine.
+std::uint32_t Rgb(vcl::TColor color) { return vcl::ColorToRGB(color) & 0x00FFFFFF; }
+
+}  // namespace
+
+std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
+  if (commands.empty()) {
+    AboutNimbrel1Click(this);
+    return "";
+  }
+  std::string printed;
+  for (const cmdline::Command& c : commands) {
+    switch (c.kind) {
+      case Kind::Hide:
+      case Kind::Show:
+        for (Element e : c.elements) {
+          const ElementParts parts = PartsOf(*this, e);
+          SetVisibility(parts.item, parts.set, c.kind == Kind::Show);
+        }
+        break;
+      case Kind::Toggle:
+        // As a click on the item: its check mark decides. The taskbar has
+        // none; the component's own value does.
+        for (Element e : c.elements) {
+          const ElementParts parts = PartsOf(*this, e);
+          const bool shown = parts.item ? parts.item->Checked() : (MD->*parts.get)();
+          SetVisibility(parts.item, parts.set, !shown);
+        }
+        break;
+      case Kind::Arrows:
+        // Sets both the component and the check mark, which the menu command
+        // flips each on its own: a command line says on or off.
+        MD->SetShowArrows(c.on);
+        ShowArrows1->SetChecked(c.on);
+        break;
+      case Kind::Autostart:
+        SetAutostartEntry(c.on);
+        break;
+      case Kind::LabelText:
+        // What an accepted colour dialog leaves behind: the dialog remembers
+        // the colour, the label carries it, the icon labels show it.
+        ClrDlg->Color = static_cast<vcl::TColor>(*c.color);
+        lblIcon->Font()->SetColor(ClrDlg->Color);
+        UpdateIconColors();
+        break;
+      case Kind::LabelBack:
+        if (!c.color) {
+          SetLabelsTransparent(true);
+        } else {
+          // A back colour asked for is one to see: the transparency goes.
+          ClrDlg->Color = static_cast<vcl::TColor>(*c.color);
+          lblIcon->SetColor(ClrDlg->Color);
+          SetLabelsTransparent(false);
+        }
+        break;
+      case Kind::Status:
+        printed += cmdline::FormatStatus(CurrentStatus());
+        break;
+      case Kind::Close:
+        Exit1Click(this);
+        break;
+      case Kind::Help:
+        break;  // answered by the asking process; never sent
+    }
+  }
+  return printed;
+}
+
+cmdline::Status TForm1::CurrentStatus() const {
+  cmdline::Status s;
+  // What the shell was told, which after "About Nimbrel!" may differ from
+  // the check marks put back from the stored settings.
+  s.icons = MD->ShowDesktop();
+  s.start = MD->ShowStartButton();
+  s.switchbar = MD->ShowAppSwitchBar();
+  s.quicklaunch = MD->ShowQuickLaunch();
+  s.clock = MD->ShowTrayClock();
+  s.taskbar = MD->ShowTaskBar();
+  s.arrows = ShowArrows1->Checked();
+  s.autostart = OstrelinAutostart1->autostart();
+  s.labelText = Rgb(lblIcon->Font()->Color());
+  if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());
+  return s;
+}

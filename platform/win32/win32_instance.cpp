@@ -1,0 +1,87 @@
+// The calls behind one instance per session and the command line: the
+// arguments, the session's named mutex, WM_COPYDATA with a bounded wait, and
+// text for whoever started the program.
+#include "platform/win32/native.h"
+#include <shellapi.h>
+
+#include "platform/win32/win32_api.h"
+
+namespace win {
+
+namespace {
+HANDLE K(Handle h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)); }
+Handle FromK(HANDLE h) { return static_cast<Handle>(reinterpret_cast<uintptr_t>(h)); }
+
+bool WriteAll(HANDLE h, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    if (!::WriteFile(h, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
+                     nullptr) ||
+        written == 0)
+      return false;
+    done += written;
+  }
+  return true;
+}
+}  // namespace
+
+std::vector<std::string> Win32Api::CommandLineArguments() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!argv) return args;
+  for (int i = 1; i < count; ++i) args.push_back(Narrow(argv[i]));
+  ::LocalFree(argv);
+  return args;
+}
+
+Handle Win32Api::CreateMutexA(const std::string& name, bool* existed) {
+  HANDLE h = ::CreateMutexW(nullptr, TRUE, Widen(name).c_str());
+  *existed = h && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return FromK(h);
+}
+
+bool Win32Api::ReleaseMutex(Handle mutex) { return ::ReleaseMutex(K(mutex)) != 0; }
+
+bool Win32Api::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
+                            DWord timeoutMs, LResult* answer) {
+  COPYDATASTRUCT cds{};
+  cds.dwData = static_cast<ULONG_PTR>(tag);
+  cds.cbData = static_cast<DWORD>(bytes.size());
+  cds.lpData = const_cast<char*>(bytes.data());
+  DWORD_PTR result = 0;
+  // Not SMTO_BLOCK: while waiting, this thread still takes the messages the
+  // other side sends back.
+  const LRESULT ok = ::SendMessageTimeoutW(H(target), WM_COPYDATA, reinterpret_cast<WPARAM>(H(sender)),
+                                           reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG,
+                                           timeoutMs, &result);
+  *answer = static_cast<LResult>(result);
+  return ok != 0;
+}
+
+bool Win32Api::ReplyMessage(LResult answer) {
+  return ::ReplyMessage(static_cast<LRESULT>(answer)) != 0;
+}
+
+bool Win32Api::WriteStdText(int stream, const std::string& text) {
+  // Redirected to a file or a pipe, or a console handle given by the parent.
+  HANDLE h = ::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (h && h != INVALID_HANDLE_VALUE && WriteAll(h, text)) return true;
+  // A GUI program started from a console gets no handles: it borrows the
+  // console of its parent, once.
+  static const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  if (!attached) return false;
+  HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
+  const std::wstring wide = Widen(text);
+  DWORD written = 0;
+  const bool ok = ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                                  nullptr) != 0;
+  ::CloseHandle(console);
+  return ok;
+}
+
+}  // namespace win
