@@ -9,9 +9,9 @@ struct ElementName {
   const char* name;
 };
 constexpr ElementName kElementNames[] = {
-    {Element::Icons, "icons"},     {Element::Start, "start"},
+    {Element::Icons, "icons"},         {Element::Start, "start"},
     {Element::SwitchBar, "switchbar"}, {Element::QuickLaunch, "quicklaunch"},
-    {Element::Clock, "clock"},     {Element::TaskBar, "taskbar"},
+    {Element::Clock, "clock"},         {Element::TaskBar, "taskbar"},
 };
 
 struct OptionName {
@@ -19,11 +19,16 @@ struct OptionName {
   const char* name;
 };
 constexpr OptionName kOptionNames[] = {
-    {Kind::Hide, "--hide"},          {Kind::Show, "--show"},
-    {Kind::Toggle, "--toggle"},      {Kind::Arrows, "--arrows"},
-    {Kind::Autostart, "--autostart"}, {Kind::LabelText, "--label-text"},
-    {Kind::LabelBack, "--label-back"}, {Kind::Status, "--status"},
-    {Kind::Close, "--close"},        {Kind::Help, "--help"},
+    {Kind::Hide, "--hide"},
+    {Kind::Show, "--show"},
+    {Kind::Toggle, "--toggle"},
+    {Kind::Arrows, "--arrows"},
+    {Kind::Autostart, "--autostart"},
+    {Kind::LabelText, "--label-text"},
+    {Kind::LabelBack, "--label-back"},
+    {Kind::Status, "--status"},
+    {Kind::Close, "--close"},
+    {Kind::Help, "--help"},
 };
 
 const char* NameOf(Kind kind) {
@@ -145,6 +150,10 @@ Parsed Parse(const std::vector<std::string>& args) {
     }
     parsed.commands.push_back(command);
   }
+  // The running instance takes no longer request; better said here than
+  // refused there.
+  if (EncodeRequest(parsed.commands).size() > kMaxRequestBytes)
+    return Fail("too many commands at once, the last being " + Quoted(args.back()), args.back());
   return parsed;
 }
 

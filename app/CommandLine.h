@@ -15,14 +15,25 @@ namespace cmdline {
 // taskbar, which no menu item reaches.
 enum class Element { Icons, Start, SwitchBar, QuickLaunch, Clock, TaskBar };
 
-enum class Kind { Hide, Show, Toggle, Arrows, Autostart, LabelText, LabelBack, Status, Close, Help };
+enum class Kind {
+  Hide,
+  Show,
+  Toggle,
+  Arrows,
+  Autostart,
+  LabelText,
+  LabelBack,
+  Status,
+  Close,
+  Help
+};
 
 struct Command {
   Kind kind = Kind::Status;
-  std::vector<Element> elements;      // Hide, Show, Toggle
-  bool on = false;                    // Arrows, Autostart
+  std::vector<Element> elements;       // Hide, Show, Toggle
+  bool on = false;                     // Arrows, Autostart
   std::optional<std::uint32_t> color;  // LabelText, LabelBack: 0x00BBGGRR; an empty
-                                      // LabelBack colour means a transparent back
+                                       // LabelBack colour means a transparent back
   bool operator==(const Command& other) const {
     return kind == other.kind && elements == other.elements && on == other.on &&
            color == other.color;
@@ -59,8 +70,8 @@ struct Status {
   bool taskbar = true;
   bool arrows = false;
   bool autostart = false;
-  std::uint32_t labelText = 0;                // 0x00BBGGRR
-  std::optional<std::uint32_t> labelBack;     // empty: transparent
+  std::uint32_t labelText = 0;             // 0x00BBGGRR
+  std::optional<std::uint32_t> labelBack;  // empty: transparent
 };
 std::string FormatStatus(const Status& status);
 

@@ -19,7 +19,8 @@ void Print(int stream, const std::string& text) {
 int UsageError(const cmdline::Parsed& parsed) {
   const std::string text = "Nimbrel.exe: " + parsed.error + "\n\n" + cmdline::UsageText();
   auto& api = win::Api();
-  if (!api.WriteStdText(2, text)) api.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
+  if (!api.WriteStdText(2, text))
+    api.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
   return kExitUsage;
 }
 

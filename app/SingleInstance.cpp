@@ -11,8 +11,8 @@ namespace {
 
 // A window nobody sees: no taskbar button, no size, never shown.
 win::Hwnd CreateHiddenWindow(const std::string& className, win::WindowProc proc) {
-  return win::Api().CreateWindowExA(win::kWsExToolWindow, className, "", win::kWsPopup, 0, 0, 0,
-                                    0, 0, std::move(proc));
+  return win::Api().CreateWindowExA(win::kWsExToolWindow, className, "", win::kWsPopup, 0, 0, 0, 0,
+                                    0, std::move(proc));
 }
 
 std::string Bounded(const std::string& text) { return text.substr(0, cmdline::kMaxReplyBytes); }
@@ -44,13 +44,12 @@ bool SessionMutex::WaitForOwner(win::DWord ms) {
 // ---- the running instance's door ----
 
 InstanceWindow::InstanceWindow(Runner run) : run_(std::move(run)) {
-  handle_ = CreateHiddenWindow(
-      kWindowClass, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
-                           win::LParam lParam) -> win::LResult {
-        if (msg == win::kWmCopyData && lParam)
-          return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
-        return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
-      });
+  auto proc = [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+    if (msg == win::kWmCopyData && lParam)
+      return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
+    return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+  };
+  handle_ = CreateHiddenWindow(kWindowClass, proc);
 }
 
 InstanceWindow::~InstanceWindow() {
@@ -91,20 +90,17 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
                                    SessionMutex& mutex) {
   auto& api = win::Api();
   std::string reply;
-  const win::Hwnd answerWindow = CreateHiddenWindow(
-      kAnswerWindowClass,
-      [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
-               win::LParam lParam) -> win::LResult {
-        if (msg == win::kWmCopyData && lParam) {
-          const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
-          if (auto text = cmdline::DecodeReply(data.tag, data.data, data.size)) {
-            reply += *text;
-            return 1;
-          }
-          return 0;
-        }
-        return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
-      });
+  auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
+                             win::LParam lParam) -> win::LResult {
+    if (msg != win::kWmCopyData || !lParam)
+      return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+    const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
+    const auto text = cmdline::DecodeReply(data.tag, data.data, data.size);
+    if (!text) return 0;
+    reply += *text;
+    return 1;
+  };
+  const win::Hwnd answerWindow = CreateHiddenWindow(kAnswerWindowClass, takeAnswer);
   const std::string request = cmdline::EncodeRequest(commands);
 
   HandOver result{HandOver::kNoAnswer, ""};

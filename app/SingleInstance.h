@@ -49,8 +49,7 @@ class SessionMutex {
 // own error report.
 class InstanceWindow {
  public:
-  using Runner =
-      std::function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
+  using Runner = std::function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
   explicit InstanceWindow(Runner run);
   ~InstanceWindow();
   InstanceWindow(const InstanceWindow&) = delete;

@@ -33,8 +33,7 @@ ElementParts PartsOf(TForm1& form, Element element) {
       return {form.Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
               &TNewDesktop::ShowQuickLaunch};
     case Element::Clock:
-      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock,
-              &TNewDesktop::ShowTrayClock};
+      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock};
     case Element::TaskBar:
       break;
   }

@@ -36,8 +36,8 @@ bool SimWindows::ReleaseMutex(Handle mutex) {
   return mutexes_.count(mutex) != 0;
 }
 
-bool SimWindows::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag,
-                              const std::string& bytes, DWord timeoutMs, LResult* answer) {
+bool SimWindows::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
+                              DWord timeoutMs, LResult* answer) {
   *answer = 0;
   if (Record("SendCopyData", Hex(target) + ", " + Hex(sender) + ", " + Hex(tag) + ", " +
                                  Quote(bytes) + ", " + std::to_string(timeoutMs)) ||

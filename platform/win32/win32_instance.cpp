@@ -1,8 +1,8 @@
 // The calls behind one instance per session and the command line: the
 // arguments, the session's named mutex, WM_COPYDATA with a bounded wait, and
 // text for whoever started the program.
-#include "platform/win32/native.h"
 #include <shellapi.h>
+#include "platform/win32/native.h"
 
 #include "platform/win32/win32_api.h"
 
@@ -53,9 +53,9 @@ bool Win32Api::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const s
   DWORD_PTR result = 0;
   // Not SMTO_BLOCK: while waiting, this thread still takes the messages the
   // other side sends back.
-  const LRESULT ok = ::SendMessageTimeoutW(H(target), WM_COPYDATA, reinterpret_cast<WPARAM>(H(sender)),
-                                           reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG,
-                                           timeoutMs, &result);
+  const LRESULT ok =
+      ::SendMessageTimeoutW(H(target), WM_COPYDATA, reinterpret_cast<WPARAM>(H(sender)),
+                            reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, timeoutMs, &result);
   *answer = static_cast<LResult>(result);
   return ok != 0;
 }
@@ -72,9 +72,9 @@ bool Win32Api::WriteStdText(int stream, const std::string& text) {
   // console of its parent, once.
   static const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != 0;
   if (!attached) return false;
-  HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+  HANDLE console =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return false;
   const std::wstring wide = Widen(text);
   DWORD written = 0;

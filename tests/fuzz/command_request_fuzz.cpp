@@ -8,8 +8,8 @@
 #include "app/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  // The first byte picks the tag (the seeds begin with "Q" for a request): mostly the request's, so the fuzzer gets
-  // past the first check; sometimes the reply's or a stray one.
+  // The first byte picks the tag (the seeds begin with "Q" for a request): mostly the request's, so
+  // the fuzzer gets past the first check; sometimes the reply's or a stray one.
   std::uint64_t tag = cmdline::kRequestTag;
   if (size > 0) {
     if (data[0] == 'R') tag = cmdline::kReplyTag;

@@ -78,19 +78,20 @@ struct World {
     std::string s;
     for (vcl::TMenuItem* item :
          {form->Showdesktop1, form->Startbuttonvisible1, form->ApplicationSwitchbarvisible1,
-          form->Quicklaunchvisible1, form->TrayClockVisible1, form->Transparent1,
-          form->ShowArrows1, form->Enable})
+          form->Quicklaunchvisible1, form->TrayClockVisible1, form->Transparent1, form->ShowArrows1,
+          form->Enable})
       s += item->Name() + "=" + (item->Checked() ? "1 " : "0 ");
     s += "MD:" + std::to_string(form->MD->ShowDesktop()) +
          std::to_string(form->MD->ShowStartButton()) +
          std::to_string(form->MD->ShowAppSwitchBar()) +
-         std::to_string(form->MD->ShowQuickLaunch()) +
-         std::to_string(form->MD->ShowTrayClock()) + std::to_string(form->MD->ShowArrows());
+         std::to_string(form->MD->ShowQuickLaunch()) + std::to_string(form->MD->ShowTrayClock()) +
+         std::to_string(form->MD->ShowArrows());
     s += " windows:";
     for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
       s += sim.WindowOf(h).visible ? "1" : "0";
     s += " label:" + std::to_string(form->lblIcon->Font()->Color()) + "/" +
-         std::to_string(form->lblIcon->Color()) + "/" + std::to_string(form->lblIcon->Transparent());
+         std::to_string(form->lblIcon->Color()) + "/" +
+         std::to_string(form->lblIcon->Transparent());
     s += " list:" + std::to_string(sim.WindowOf(shell.listView).textColor) + "/" +
          std::to_string(sim.WindowOf(shell.listView).textBkColor);
     s += " run:" + sim.String(kRunKey, "Nimbrel!").value_or("-");
@@ -115,7 +116,8 @@ TEST(AppCommands, EachCommandLeavesWhatItsMenuCommandLeaves) {
       {{"--hide", "icons"}, {"Show desktop"}, {}},
       {{"--hide", "start,clock"}, {"Start button visible", "Tray Clock Visible"}, {}},
       {{"--toggle", "switchbar,quicklaunch"},
-       {"Application Switchbar visible", "Quick launch visible"}, {}},
+       {"Application Switchbar visible", "Quick launch visible"},
+       {}},
       {{"--autostart", "on"}, {"Enabled"}, {}},
       {{"--arrows", "on"}, {"Show arrows"}, {}},
       {{"--label-text", "#563412"}, {"Text color"}, 0x00123456},
@@ -183,9 +185,9 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
         if (d.tag == cmdline::kReplyTag) answers.append(static_cast<const char*>(d.data), d.size);
         return 1;
       });
-  EXPECT_EQ(w.Send({"--status", "--hide", "start,clock", "--label-back", "#102030", "--status"},
-                   asker),
-            cmdline::kAnswerDone);
+  EXPECT_EQ(
+      w.Send({"--status", "--hide", "start,clock", "--label-back", "#102030", "--status"}, asker),
+      cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
       "taskbar=shown\narrows=off\nautostart=off\n";

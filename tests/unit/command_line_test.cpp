@@ -98,7 +98,12 @@ TEST(CommandLine, BadLinesNameTheBadWord) {
       // A bad word after good ones still stops the whole line.
       {{"--hide", "start", "--bogus"}, "--bogus"},
   };
-  for (const Bad& c : cases) {
+  std::vector<std::string> tooMany(120, "--status");
+  tooMany.push_back("--close");
+  const Bad tooLong{tooMany, "--close"};
+  std::vector<Bad> all(std::begin(cases), std::end(cases));
+  all.push_back(tooLong);
+  for (const Bad& c : all) {
     const cmdline::Parsed parsed = cmdline::Parse(c.args);
     EXPECT_FALSE(parsed.ok()) << ::testing::PrintToString(c.args);
     EXPECT_TRUE(parsed.commands.empty()) << ::testing::PrintToString(c.args);
@@ -167,17 +172,17 @@ TEST(CommandLine, TheRunningInstanceTakesNothingButItsOwnRequests) {
   const std::string withNul = header + std::string("--hide clock\0\n", 14);
   const std::string cases[] = {
       "",
-      "--hide clock\n",                              // no header
-      "Nimbrel! 2000 request 2\n--hide clock\n",    // another version
-      header + "--hide clock",                       // no line end
+      "--hide clock\n",                           // no header
+      "Nimbrel! 2000 request 2\n--hide clock\n",  // another version
+      header + "--hide clock",                    // no line end
       header + "--hide startbutton\n",
       header + "--bogus\n",
-      header + "--help\n",                           // never sent
-      header + "--hide\nclock\n",                    // a value on a line of its own
+      header + "--help\n",         // never sent
+      header + "--hide\nclock\n",  // a value on a line of its own
       header + "--hide  clock\n",
       header + "--hide clock\r\n",
       header + "--hide clock,\n",
-      header + "--label-text #ff0000\n",             // only the written form travels
+      header + "--label-text #ff0000\n",  // only the written form travels
       header + "--close\n--status\n",
       withNul,
       header + "--hide clock\n" + std::string(cmdline::kMaxRequestBytes, '\n'),
