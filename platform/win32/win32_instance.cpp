@@ -1,8 +1,9 @@
 // The calls behind one instance per session and the command line: the
 // arguments, the session's named mutex, WM_COPYDATA with a bounded wait, and
 // text for whoever started the program.
-#include <shellapi.h>
 #include "platform/win32/native.h"
+// after windows.h, which native.h brings
+#include <shellapi.h>
 
 #include "platform/win32/win32_api.h"
 
