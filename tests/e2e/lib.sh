@@ -276,7 +276,9 @@ check() {
   local what=$1
   shift
   E2E_LAST=$what
-  if "$@" >/dev/null; then
+  # A subshell takes the redirection: the watchdog's trap may fire while the
+  # command runs, and its report must not go to /dev/null with the output.
+  if ("$@") >/dev/null; then
     e2e_say "ok - $what"
   else
     fail "$what"
@@ -299,7 +301,7 @@ poll_until() {
   E2E_LAST=$what
   local end=$((SECONDS + secs))
   while true; do
-    if "$@" >/dev/null 2>&1; then
+    if ("$@") >/dev/null 2>&1; then  # a subshell, as in check
       e2e_say "ok - $what"
       return 0
     fi
