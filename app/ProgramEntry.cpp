@@ -11,7 +11,7 @@ namespace {
 constexpr char kTitle[] = "Nimbrel! 2000";
 
 void Print(int stream, const std::string& text) {
-  if (!text.empty()) win::Api().WriteStdText(stream, text);
+  if (!text.empty()) win::Api().system.WriteStdText(stream, text);
 }
 
 // Bad input is answered here and goes nowhere else. With no console to write
@@ -19,8 +19,8 @@ void Print(int stream, const std::string& text) {
 int UsageError(const cmdline::Parsed& parsed) {
   const std::string text = "Nimbrel.exe: " + parsed.error + "\n\n" + cmdline::UsageText();
   auto& api = win::Api();
-  if (!api.WriteStdText(2, text))
-    api.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
+  if (!api.system.WriteStdText(2, text))
+    api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
   return kExitUsage;
 }
 

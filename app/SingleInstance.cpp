@@ -11,8 +11,8 @@ namespace {
 
 // A window nobody sees: no taskbar button, no size, never shown.
 win::Hwnd CreateHiddenWindow(const std::string& className, win::WindowProc proc) {
-  return win::Api().CreateWindowExA(win::kWsExToolWindow, className, "", win::kWsPopup, 0, 0, 0, 0,
-                                    0, std::move(proc));
+  return win::Api().windows.CreateWindowExA(win::kWsExToolWindow, className, "", win::kWsPopup, 0,
+                                            0, 0, 0, 0, std::move(proc));
 }
 
 std::string Bounded(const std::string& text) { return text.substr(0, cmdline::kMaxReplyBytes); }
@@ -22,20 +22,20 @@ std::string Bounded(const std::string& text) { return text.substr(0, cmdline::kM
 // ---- the mutex ----
 
 SessionMutex::SessionMutex() {
-  handle_ = win::Api().CreateMutexA(kMutexName, &existed_);
+  handle_ = win::Api().system.CreateMutexA(kMutexName, &existed_);
   owned_ = handle_ && !existed_;
 }
 
 SessionMutex::~SessionMutex() {
   if (!handle_) return;
-  if (owned_) win::Api().ReleaseMutex(handle_);
-  win::Api().CloseHandle(handle_);
+  if (owned_) win::Api().system.ReleaseMutex(handle_);
+  win::Api().system.CloseHandle(handle_);
 }
 
 bool SessionMutex::WaitForOwner(win::DWord ms) {
   if (owned_) return true;
   if (!handle_) return false;
-  const win::DWord r = win::Api().WaitForSingleObject(handle_, ms);
+  const win::DWord r = win::Api().system.WaitForSingleObject(handle_, ms);
   // Abandoned: the instance ended without letting go (it was ended).
   owned_ = r == win::kWaitObject0 || r == win::kWaitAbandoned;
   return owned_;
@@ -47,13 +47,13 @@ InstanceWindow::InstanceWindow(Runner run) : run_(std::move(run)) {
   auto proc = [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
     if (msg == win::kWmCopyData && lParam)
       return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
-    return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+    return win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   };
   handle_ = CreateHiddenWindow(kWindowClass, proc);
 }
 
 InstanceWindow::~InstanceWindow() {
-  if (handle_) win::Api().DestroyWindow(handle_);
+  if (handle_) win::Api().windows.DestroyWindow(handle_);
 }
 
 win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& data) {
@@ -65,8 +65,8 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   auto answer = [&](const std::string& text) {
     if (!sender || text.empty()) return;
     win::LResult ignored = 0;
-    api.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text), kAnswerTimeoutMs,
-                     &ignored);
+    api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text), kAnswerTimeoutMs,
+                             &ignored);
   };
   std::optional<std::string> printed;
   try {
@@ -75,7 +75,7 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     // The asker learns at once; the error box, as for a menu command, then
     // waits for the user here.
     answer(vcl::TApplication::ErrorText(error.what()) + "\n");
-    api.ReplyMessage(cmdline::kAnswerFailed);
+    api.windows.ReplyMessage(cmdline::kAnswerFailed);
     if (vcl::Application) vcl::Application->ShowException(error);
     return cmdline::kAnswerFailed;
   }
@@ -93,7 +93,7 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
   auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                              win::LParam lParam) -> win::LResult {
     if (msg != win::kWmCopyData || !lParam)
-      return win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+      return win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
     const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
     const auto text = cmdline::DecodeReply(data.tag, data.data, data.size);
     if (!text) return 0;
@@ -105,11 +105,11 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
 
   HandOver result{HandOver::kNoAnswer, ""};
   for (win::DWord waited = 0; waited < kAnswerTimeoutMs; waited += kLookAgainMs) {
-    const win::Hwnd door = api.FindWindowA(std::string(kWindowClass), std::nullopt);
+    const win::Hwnd door = api.windows.FindWindowA(std::string(kWindowClass), std::nullopt);
     if (door) {
       win::LResult answer = 0;
-      if (!api.SendCopyData(door, answerWindow, cmdline::kRequestTag, request, kAnswerTimeoutMs,
-                            &answer))
+      if (!api.windows.SendCopyData(door, answerWindow, cmdline::kRequestTag, request,
+                                    kAnswerTimeoutMs, &answer))
         break;  // hung or gone: its mutex says which, below
       if (answer == cmdline::kAnswerDone || answer == cmdline::kAnswerFailed) {
         result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
@@ -125,7 +125,7 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
   }
   if (result.outcome == HandOver::kNoAnswer && mutex.WaitForOwner(0))
     result.outcome = HandOver::kNoInstance;
-  if (answerWindow) api.DestroyWindow(answerWindow);
+  if (answerWindow) api.windows.DestroyWindow(answerWindow);
   return result;
 }
 
