@@ -31,11 +31,7 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
   vcl::Application->Initialize();
   vcl::Application->SetTitle(kTitle);
   vcl::Application->CreateForm(Form1);
-  instance::InstanceWindow door(
-      [](const std::vector<cmdline::Command>& c) -> std::optional<std::string> {
-        if (!Form1 || vcl::Application->Terminated()) return std::nullopt;
-        return Form1->RunCommands(c);
-      });
+  instance::InstanceWindow door(RunRequest);
   if (!commands.empty() && Form1)
     vcl::Application->Guard([&commands] { Form1->RunCommands(commands); });
   vcl::Application->Run();
@@ -43,6 +39,11 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
 }
 
 }  // namespace
+
+std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands) {
+  if (!Form1 || !vcl::Application || vcl::Application->Terminated()) return std::nullopt;
+  return Form1->RunCommands(commands);
+}
 
 int RunProgram(const std::vector<std::string>& args) {
   const cmdline::Parsed parsed = cmdline::Parse(args);

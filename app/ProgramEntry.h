@@ -3,8 +3,11 @@
 // that one; text for the caller and the exit code come from here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 // Exit codes.
 constexpr int kExitDone = 0;
@@ -16,3 +19,7 @@ constexpr char kNotRunningText[] = "Nimbrel! 2000 is not running\n";
 // The arguments after the program's name; returns the process's exit code.
 // Runs the message loop when this process becomes the running instance.
 int RunProgram(const std::vector<std::string>& args);
+
+// What the running instance does with a request: the main form carries the
+// commands out; nullopt while the program cannot take any (it is ending).
+std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands);

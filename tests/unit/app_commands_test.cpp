@@ -38,11 +38,7 @@ struct World {
     app->SetTitle("Nimbrel! 2000");
     app->CreateForm(Form1);
     form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(
-        [](const std::vector<cmdline::Command>& c) -> std::optional<std::string> {
-          if (!Form1 || vcl::Application->Terminated()) return std::nullopt;
-          return Form1->RunCommands(c);
-        });
+    door = std::make_unique<instance::InstanceWindow>(RunRequest);
     sim.PumpMessages();
   }
   ~World() {
