@@ -7,6 +7,8 @@
 ;
 ; Switches of setup.exe:     /S (silent), /AUTOSTART (start at logon), /D=<folder> (last)
 ; Switches of uninstall.exe: /S (silent: keeps the settings), /PURGE (removes them)
+; Exit code 2 from either: stopped, nothing changed (a folder that cannot be
+; written; the program still running).
 
 !macro Required NAME
   !ifndef ${NAME}
@@ -168,20 +170,56 @@ Function un.onInit
   ${EndIf}
 FunctionEnd
 
+; Runs a command line and waits for it 10 s at most; a process still running
+; then is ended. (nsExec's /TIMEOUT only stops waiting and leaves it running.)
+; usage: Push <command line>, Call un.RunBounded; leaves nothing on the stack.
+Function un.RunBounded
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Alloc 104  ; STARTUPINFOW, zeroed
+  Pop $1
+  System::Call '*$1(i 104)'
+  System::Alloc 24   ; PROCESS_INFORMATION
+  Pop $2
+  System::Call 'kernel32::CreateProcessW(p 0, w r0, p 0, p 0, i 0, i 0, p 0, p 0, p r1, p r2) i .r3'
+  ${If} $3 <> 0
+    System::Call '*$2(p .r4, p .r5)'
+    System::Call 'kernel32::WaitForSingleObject(p r4, i 10000) i .r3'
+    ${If} $3 <> 0
+      DetailPrint "Ending $0 after 10 s"
+      System::Call 'kernel32::TerminateProcess(p r4, i 1)'
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r4)'
+    System::Call 'kernel32::CloseHandle(p r5)'
+  ${EndIf}
+  System::Free $1
+  System::Free $2
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; Asks a running instance to close ("Nimbrel.exe --close"), so its hidden
 ; shell elements come back and its exe can be removed. Only when its window
-; exists: a program without the switch would otherwise start a new instance.
-; Both waits are bounded: nsExec ends the asking process after 10 s, and the
-; instance gets 10 s more to go.
+; exists: with none, a start of the exe could only start a new instance.
+; Both waits are bounded: the asking process gets 10 s (then it is ended:
+; an exe without the switch would be a second instance that never exits),
+; and the running instance 10 s more to go.
 Function un.CloseRunningInstance
   FindWindow $0 "${APP_WINDOW_CLASS}" "${PRODUCT}"
   ${If} $0 == 0
     Return
   ${EndIf}
   DetailPrint "Closing the running ${PRODUCT}"
-  nsExec::Exec /TIMEOUT=10000 '"$INSTDIR\Nimbrel.exe" --close'
-  Pop $1
-  DetailPrint "Nimbrel.exe --close: $1"
+  Push '"$INSTDIR\Nimbrel.exe" --close'
+  Call un.RunBounded
   StrCpy $2 0
   ${Do}
     FindWindow $0 "${APP_WINDOW_CLASS}" "${PRODUCT}"
@@ -192,6 +230,12 @@ Function un.CloseRunningInstance
     Sleep 200
     IntOp $2 $2 + 1
   ${Loop}
+  ; Its exe cannot be removed while it runs: stop before anything is gone,
+  ; so the Uninstall entry still works once the program is closed.
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running. Close it from its tray icon's menu, then uninstall again." /SD IDOK
+    Abort "${PRODUCT} is still running"
+  ${EndIf}
 FunctionEnd
 
 ; The program writes its value under the user's keys, or the machine's when

@@ -18,6 +18,7 @@
 #   window_field <hwnd> <key>    one field of `probe info` (own, visible, rect, pid...)
 #   reg_query <key> <value>      data of a registry value via Wine's reg
 #   reg_text <key> <value>       the exact text of a string value (reg export)
+#   reg_export <key> <file>, reg_text_in <file> <value>   the same, one export for many values
 #   screenshot <name>            $E2E_RUN/<name>.png
 #   pixel <x> <y> [png]          "#RRGGBB" of one pixel (new screenshot if no png)
 #   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
@@ -336,10 +337,16 @@ reg_query() {
 # The exact text of a string value. `reg query` prints through the console's
 # code page and loses Cyrillic; `reg export` writes UTF-16.
 reg_text() {
-  local file="$E2E_RUN/export.reg" line
-  rm -f "$file"
-  wine reg export "$1" "$file" /y >/dev/null 2>&1 </dev/null || return 1
-  line=$(iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | grep -F -- "\"$2\"=\"") || return 1
+  reg_export "$1" "$E2E_RUN/export.reg" && reg_text_in "$E2E_RUN/export.reg" "$2"
+}
+# reg_export <key> <file>, then reg_text_in <file> <value> for each value.
+reg_export() {
+  rm -f "$2"
+  wine reg export "$1" "$2" /y >/dev/null 2>&1 </dev/null
+}
+reg_text_in() {
+  local line
+  line=$(iconv -f UTF-16LE -t UTF-8 "$1" | tr -d '\r' | grep -F -- "\"$2\"=\"") || return 1
   line=${line#"\"$2\"=\""}
   line=${line%\"}
   printf '%s\n' "$line" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'

@@ -96,8 +96,9 @@ check_eq "the install folder holds the program, its texts and the uninstaller" \
 check "the installed exe is the win64 zip's" cmp "$INSTDIR/Nimbrel.exe" "$E2E_RUN/win64/Nimbrel.exe"
 check "the Start menu shortcut exists" test -f "$SHORTCUT"
 check "and points at the installed exe" grep -qaF "$INSTALLED_EXE" "$SHORTCUT"
+reg_export "$UNINSTALL_KEY" "$E2E_RUN/uninstall-entry.reg" || fail "no Uninstall entry"
 while IFS='|' read -r value want; do
-  check_eq "the Uninstall entry's $value" "$want" "$(reg_text "$UNINSTALL_KEY" "$value")"
+  check_eq "the Uninstall entry's $value" "$want" "$(reg_text_in "$E2E_RUN/uninstall-entry.reg" "$value")"
 done <<EOF
 DisplayName|Nimbrel! 2000
 DisplayVersion|$VERSION
@@ -164,7 +165,21 @@ if ((CLOSE_SWITCH)); then
   check "the start button is shown again" probe visible "$START_BUTTON"
   poll_until 5 "the icon is gone" icon_gone
 else
-  e2e_say "SKIP - the uninstaller run while the program runs: Nimbrel.exe --close starts the program instead of closing it (the exe has no command line yet)"
+  e2e_say "SKIP - the uninstaller ending the running program: Nimbrel.exe --close starts the program instead of closing it (the exe has no command line yet)"
+  # What such an exe costs: the uninstaller still comes to an end, and
+  # removes nothing while the program runs. (_?= keeps it in this process,
+  # so its exit code is seen.)
+  nimbrel_start
+  rc=0
+  wine "$UNINSTALLER" /S "_?=$INSTDIR_WIN" >"$E2E_RUN/uninstall-running.log" 2>&1 </dev/null || rc=$?
+  check_eq "the uninstaller gives up on a program it cannot close (exit code 2)" 2 "$rc"
+  check "and leaves the Uninstall entry" key_exists "$UNINSTALL_KEY"
+  check "and the program's files" test -f "$INSTDIR/Nimbrel.exe" -a -f "$INSTDIR/uninstall.exe"
+  check "and the Run entry" reg_query "$RUN_KEY" 'Nimbrel!'
+  check_eq "the asking process was ended: one instance is left" 1 \
+    "$(probe tree | grep -c '^hwnd=.*class=TApplication')"
+  choose up up   # Close
+  poll_until 10 "\"Close\" ends the program" not nimbrel_running
   wine "$UNINSTALLER" /S >"$E2E_RUN/uninstall.log" 2>&1 </dev/null
 fi
 # The uninstaller goes on in a copy of itself; the Uninstall entry goes last.
