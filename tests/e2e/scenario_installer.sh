@@ -127,18 +127,18 @@ check "the program stored its settings" key_exists "$SETTINGS_KEY"
 
 # The uninstaller ends a running program with "Nimbrel.exe --close". With no
 # instance running, a program that knows the switch answers and ends by
-# itself; one that does not starts up as a plain start would.
+# itself; one that does not starts up as a plain start would, icon and all.
 wine "$INSTALLED_EXE" --close >"$E2E_RUN/close-switch.log" 2>&1 </dev/null &
 close_pid=$!
 end=$((SECONDS + 20))
-while kill -0 "$close_pid" 2>/dev/null && [[ $(probe find "TApplication=$TITLE") == 0x0 ]]; do
+while kill -0 "$close_pid" 2>/dev/null && ! icon_shown; do
   ((SECONDS < end)) || fail "Nimbrel.exe --close neither ended nor started within 20s"
   sleep 0.1
 done
 if kill -0 "$close_pid" 2>/dev/null; then
   CLOSE_SWITCH=0
   NIMBREL_PID=$close_pid
-  poll_until 20 "(the plain start's icon is up)" icon_shown
+  e2e_say "   Nimbrel.exe --close started the program; closing it"
   probe post "$(probe find "TForm=$TITLE")" 0x112 0xF060 0 >/dev/null   # its close box
   poll_until 10 "(the plain start is closed again)" not nimbrel_running
 else
