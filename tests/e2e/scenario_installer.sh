@@ -72,7 +72,8 @@ shown() { [[ -n $(titled "$1") ]]; }
 # ---- without /S the installer shows its pages: what the silent run must not ----
 wine "$SETUP" >"$E2E_RUN/setup-pages.log" 2>&1 </dev/null &
 pages_pid=$!
-poll_until 20 "without /S the installer shows its window" shown 'Nimbrel! 2000 Setup'
+# Its first page loads the rich edit control: the slowest start here.
+poll_until 60 "without /S the installer shows its window" shown 'Nimbrel! 2000 Setup'
 kill "$pages_pid"
 wait "$pages_pid" || true
 poll_until 10 "its window is gone once it is ended" not shown 'Nimbrel! 2000 Setup'
