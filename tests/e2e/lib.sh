@@ -24,6 +24,22 @@
 #   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
 #   e2e_pass                     ends the scenario successfully
 #
+# The classic shell (tools/classic-shell) imitates one Windows shell's window
+# tree: E2E_LAYOUT=2000 (default), xp, 7, 10 or 11, set before e2e_begin;
+# E2E_SHELL_ARGS adds switches (e.g. "--desktop workerw" on 7 or 10).
+#   shell_restart                its windows destroyed and made again (new handles),
+#                                the tray icons it passed on to Wine's tray removed,
+#                                "TaskbarCreated" broadcast; returns when done
+#   shell_relayout               every child of its taskbars shown again, then a
+#                                WM_SETTINGCHANGE broadcast; returns when done
+#   shell_nim_adds               how many NIM_ADD it received in this scenario
+#   e2e_fixture_stop, e2e_fixture_start [layout]  another shell process, e.g. another layout
+# Its log, $SHELL_LOG, has one line per event: "ready layout=NAME", "tray NIM_ADD
+# owner=0x.. id=N result=R" (every Shell_NotifyIcon message it passed on, by its
+# NIM_ name), "removed owner=0x.. id=N result=R" (on a restart), "restart",
+# "broadcast TaskbarCreated" (after every "ready", the first one too),
+# "relayout shown=N", "broadcast WM_SETTINGCHANGE", "quit".
+#
 # Outputs of every long-lived process go to files in $E2E_RUN: a process that
 # keeps the runner's pipe open would stall CTest.
 
@@ -34,6 +50,8 @@ PROBE_EXE=$NIMBREL_BUILD/tools/probe/probe.exe
 SHELL_EXE=$NIMBREL_BUILD/tools/classic-shell/classic-shell.exe
 DRIVERS_DIR=$NIMBREL_BUILD/tests/e2e/drivers
 E2E_SCREEN=1024x768
+E2E_LAYOUT=${E2E_LAYOUT:-2000}
+E2E_SHELL_ARGS=${E2E_SHELL_ARGS:-}
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -155,23 +173,45 @@ e2e_session_stop() {
   timeout 30 wineserver -w >/dev/null 2>&1 || true
 }
 
-# Starts the classic shell and waits until its windows are there.
+# Starts the classic shell (layout: $1, else $E2E_LAYOUT) and waits until
+# its windows are there. Its log is appended to, so it covers the scenario.
 e2e_fixture_start() {
-  driver_start probe "$PROBE_EXE" serve
-  wine "$SHELL_EXE" >"$E2E_RUN/classic-shell.log" 2>&1 </dev/null &
+  local layout=${1:-$E2E_LAYOUT} args
+  read -ra args <<<"$E2E_SHELL_ARGS"
+  [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
+  SHELL_LOG="$E2E_RUN/classic-shell.log"
+  : >>"$SHELL_LOG"
+  local readies
+  readies=$(grep -c '^ready' "$SHELL_LOG" || true)
+  wine "$SHELL_EXE" --layout "$layout" "${args[@]}" >>"$SHELL_LOG" 2>&1 </dev/null &
   E2E_FIXTURE_PID=$!
   local i
   for ((i = 0; i < 300; i++)); do
-    if grep -q ready "$E2E_RUN/classic-shell.log" 2>/dev/null &&
-      probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass" >/dev/null &&
-      probe find "Progman/SHELLDLL_DefView/SysListView32=" >/dev/null; then
+    # Every layout has a tray notification area: the taskbar found is ours.
+    if (($(grep -c '^ready' "$SHELL_LOG" || true) > readies)) &&
+      probe find "Shell_TrayWnd/TrayNotifyWnd" >/dev/null; then
       return 0
     fi
     kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the classic shell did not come up (see $E2E_RUN/classic-shell.log)"
+  fail "the classic shell did not come up (see $SHELL_LOG)"
 }
+
+# Ends the classic shell: its windows and the tray icons it passed on go.
+e2e_fixture_stop() {
+  probe shell quit || fail "the classic shell did not take the quit command"
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the classic shell did not end"
+}
+
+shell_restart() { probe shell restart; }
+shell_relayout() { probe shell relayout; }
+shell_nim_adds() { grep -c '^tray NIM_ADD ' "$SHELL_LOG" || true; }
 
 # ---------------------------------------------------------------- begin / end
 
