@@ -26,6 +26,10 @@ REQUIRED=(
   "flock util-linux"
   "mkfifo coreutils"
   "python3 python3"
+  "makensis nsis"
+  "zip zip"
+  "unzip unzip"
+  "sha256sum coreutils"
 )
 
 have() {
