@@ -74,10 +74,11 @@ nm=$(printf '%s\n' "${nimbrel_ms[@]}" | median)
 lw=$(printf '%s\n' "${least_ws[@]}" | median)
 nw=$(printf '%s\n' "${nimbrel_ws[@]}" | median)
 size() { stat -c %s "$1"; }
-extra=$(comm -13 <(tr ',' '\n' <<<"$least_dlls" | sort) <(tr ',' '\n' <<<"$nimbrel_dlls" | sort) | paste -sd' ')
+dll_list() { tr ',' '\n' <<<"$1" | grep -v '\.exe$' | sort; }
+extra=$(comm -13 <(dll_list "$least_dlls") <(dll_list "$nimbrel_dlls") | paste -sd' ')
 
 echo
-echo "=== medians of $RUNS starts each (Wine $(wine --version 2>/dev/null | tr -d '\r'), $(nproc) cores)"
+echo "=== medians of $RUNS starts each (Wine $(wine --version 2>/dev/null | tr -d '\r'), $(nproc) cores, load average now $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '  %-22s %10s %12s %12s\n' "" "to icon" "peak WS" "exe bytes"
 printf '  %-22s %7.1f ms %12s %12s\n' "least-tray.exe" "$lm" "$(mb "$lw")" "$(size "$LEAST_EXE")"
 printf '  %-22s %7.1f ms %12s %12s\n' "Nimbrel.exe x86_64" "$nm" "$(mb "$nw")" "$(size "$NIMBREL_EXE")"

@@ -3,8 +3,8 @@
 # for it, or one that scripts/windows-imports.txt does not know, or when its
 # header asks for a newer Windows.
 # usage: scripts/check_imports.sh <exe>...
-#   the oldest Windows claimed: Windows XP (NT 5.1) for a 32-bit exe,
-#   Windows XP x64 / Server 2003 SP1 (NT 5.2) for a 64-bit one.
+#   the oldest Windows claimed: Windows 2000 (NT 5.0) for a 32-bit exe,
+#   Windows XP x64 / Server 2003 SP1 (NT 5.2), the first 64-bit one, for a 64-bit one.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TABLE="$ROOT/scripts/windows-imports.txt"
@@ -17,7 +17,7 @@ for exe in "$@"; do
   [[ -f $exe ]] || { echo "FAIL $exe: not built"; failed=1; continue; }
   dump=$("$OBJDUMP" -p "$exe")
   case $dump in
-    *"file format pei-i386"*) arch=i686 oldest=xp ;;
+    *"file format pei-i386"*) arch=i686 oldest=2000 ;;
     *"file format pei-x86-64"*) arch=x86_64 oldest=xp64 ;;
     *) echo "FAIL $exe: not a Windows exe"; failed=1; continue ;;
   esac

@@ -6,13 +6,16 @@
 //
 // prints one line:
 //   icon_ms=<start to icon> peak_ws=<bytes> modules=<dll>,<dll>,...
-// start to icon: from just before CreateProcess to the moment Wine's taskbar
-// holds one more tray icon window than before, i.e. the shell has taken the
-// program's NIM_ADD (Wine's taskbar makes the icon's window while it handles
-// the message the fixture passes on). Peak working set: PeakWorkingSetSize of
-// GetProcessMemoryInfo once the program waits for input. Modules: the DLLs
-// loaded then, by EnumProcessModules. Then it posts WM_CLOSE to the program's
-// top-level windows of the given class and waits for it to end.
+// Start to icon: from just before CreateProcess until the shell receives the
+// program's NIM_ADD. Shell_NotifyIcon sends its WM_COPYDATA to the first
+// "Shell_TrayWnd" in z-order, so tray-bench puts a hidden one of its own on
+// top for the run: it notes the time and passes the message on to the
+// fixture's taskbar, which passes it on to Wine's, as it does without it.
+// (Wine's taskbar draws its icons itself: there is no icon window to watch.)
+// Peak working set: PeakWorkingSetSize of GetProcessMemoryInfo once the
+// program waits for input. Modules: the DLLs loaded then (EnumProcessModules).
+// Then it posts WM_CLOSE to the program's top-level windows of the given
+// class and waits for it to end.
 // Exit codes: 0 measured, 1 the program failed or timed out, 2 usage.
 #ifndef UNICODE
 #define UNICODE
@@ -22,6 +25,7 @@
 #endif
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,39 +36,51 @@
 
 namespace {
 
-// Wine's own taskbar: the "Shell_TrayWnd" of another process than the one
-// FindWindow finds first (the fixture's).
-struct TrayQuery {
-  DWORD fixturePid;
-  HWND found;
-};
+// The relay: the taskbar the program finds first while it is measured.
+HWND g_fixtureTray;
+DWORD g_childPid;
+bool g_iconAdded;
+LARGE_INTEGER g_iconAt;
 
-BOOL CALLBACK FindForeignTray(HWND hwnd, LPARAM lp) {
-  auto* q = reinterpret_cast<TrayQuery*>(lp);
-  wchar_t cls[64];
-  if (!GetClassNameW(hwnd, cls, 64) || wcscmp(cls, L"Shell_TrayWnd") != 0) return TRUE;
+LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_COPYDATA) return DefWindowProcW(hwnd, msg, wp, lp);
+  // Wine's Shell_NotifyIcon sends the NIM_ code as dwData and the icon's
+  // window as wParam.
+  const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
   DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == q->fixturePid) return TRUE;
-  q->found = hwnd;
-  return FALSE;
-}
-
-HWND WineTray() {
-  TrayQuery q{0, nullptr};
-  HWND first = FindWindowW(L"Shell_TrayWnd", nullptr);
-  if (first) GetWindowThreadProcessId(first, &q.fixturePid);
-  EnumWindows(FindForeignTray, reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
-int CountChildren(HWND parent) {
-  int n = 0;
-  for (HWND c = FindWindowExW(parent, nullptr, nullptr, nullptr); c;
-       c = FindWindowExW(parent, c, nullptr, nullptr)) {
-    ++n;
+  GetWindowThreadProcessId(reinterpret_cast<HWND>(wp), &pid);
+  if (!g_iconAdded && pid == g_childPid && cds->dwData == NIM_ADD) {
+    QueryPerformanceCounter(&g_iconAt);
+    g_iconAdded = true;
   }
-  return n;
+  return SendMessageW(g_fixtureTray, WM_COPYDATA, wp, lp);
+}
+
+HWND CreateRelay() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RelayProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Shell_TrayWnd";
+  if (!RegisterClassW(&wc)) return nullptr;
+  // Topmost like the taskbars, and made last: first in z-order.
+  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0,
+                         0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Waits for a handle (or, with none, for the time) while answering the
+// messages the program sends the relay: its Shell_NotifyIcon calls block
+// until they are answered.
+bool WaitPumping(HANDLE h, DWORD ms, const bool* done = nullptr) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    if (done && *done) return true;
+    const DWORD now = GetTickCount();
+    if (static_cast<LONG>(end - now) <= 0) return false;
+    DWORD r = MsgWaitForMultipleObjects(h ? 1 : 0, &h, FALSE, end - now, QS_ALLINPUT);
+    if (h && r == WAIT_OBJECT_0) return true;
+  }
 }
 
 struct CloseQuery {
@@ -114,49 +130,54 @@ int Fail(const char* what, HANDLE process) {
 }
 
 int Start(const wchar_t* exe, const wchar_t* cls, DWORD timeoutMs) {
-  HWND tray = WineTray();
-  if (!tray) return Fail("no Wine taskbar next to the fixture's", nullptr);
-  const int before = CountChildren(tray);
+  g_fixtureTray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (!g_fixtureTray) return Fail("no taskbar", nullptr);
+  HWND relay = CreateRelay();
+  if (!relay || FindWindowW(L"Shell_TrayWnd", nullptr) != relay) {
+    return Fail("the relay is not the first taskbar", nullptr);
+  }
 
   std::wstring cmd = L"\"" + std::wstring(exe) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  LARGE_INTEGER freq, t0, t1;
+  LARGE_INTEGER freq, t0;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&t0);
   if (!CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return Fail("CreateProcess", nullptr);
   }
   CloseHandle(pi.hThread);
-  for (;;) {
-    if (CountChildren(tray) > before) break;
-    QueryPerformanceCounter(&t1);
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) return Fail("ended before its icon", nullptr);
-    if ((t1.QuadPart - t0.QuadPart) * 1000 / freq.QuadPart > timeoutMs) {
-      return Fail("no icon in time", pi.hProcess);
+  g_childPid = pi.dwProcessId;
+  // Only the program's own NIM_ADD ends this wait; its end or the timeout fails it.
+  const DWORD end = GetTickCount() + timeoutMs;
+  while (!g_iconAdded) {
+    const DWORD now = GetTickCount();
+    if (static_cast<LONG>(end - now) <= 0) return Fail("no NIM_ADD in time", pi.hProcess);
+    if (WaitPumping(pi.hProcess, end - now, &g_iconAdded) && !g_iconAdded) {
+      return Fail("ended before its NIM_ADD", nullptr);
     }
-    Sleep(1);  // a short nap leaves the cores to the program being measured
   }
-  QueryPerformanceCounter(&t1);
-  const double iconMs = static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart;
+  const double iconMs =
+      static_cast<double>(g_iconAt.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart;
 
-  WaitForInputIdle(pi.hProcess, timeoutMs);
+  for (DWORD waited = 0; WaitForInputIdle(pi.hProcess, 0) == WAIT_TIMEOUT; waited += 10) {
+    if (waited > timeoutMs) return Fail("never waited for input", pi.hProcess);
+    WaitPumping(nullptr, 10);
+  }
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
-  if (!GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc)) return Fail("GetProcessMemoryInfo", pi.hProcess);
+  if (!GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc)) {
+    return Fail("GetProcessMemoryInfo", pi.hProcess);
+  }
   const std::string modules = Modules(pi.hProcess);
 
   CloseQuery q{pi.dwProcessId, cls, 0};
   EnumWindows(PostClose, reinterpret_cast<LPARAM>(&q));
   if (!q.posted) return Fail("no window of that class to close", pi.hProcess);
-  if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-    return Fail("did not end after WM_CLOSE", pi.hProcess);
-  }
-  // Wine's taskbar drops the icon when the program deletes it; the next
-  // start counts from there.
-  for (int i = 0; i < 500 && CountChildren(tray) > before; ++i) Sleep(10);
+  if (!WaitPumping(pi.hProcess, timeoutMs)) return Fail("did not end after WM_CLOSE", pi.hProcess);
   CloseHandle(pi.hProcess);
+  DestroyWindow(relay);
   std::printf("icon_ms=%.1f peak_ws=%llu modules=%s\n", iconMs,
               static_cast<unsigned long long>(pmc.PeakWorkingSetSize), modules.c_str());
   return 0;
