@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=8
+total=10
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
@@ -50,6 +50,13 @@ else
   summary
 fi
 
+banner "layer check (includes follow the walls)"
+if python3 scripts/check_layers.py; then
+  record "layer check" PASS
+else
+  record "layer check" FAIL "an include crosses a wall (listed above); see the README's map of the folders"
+fi
+
 built=()
 for b in host win64 win32; do
   banner "build $b"
@@ -82,6 +89,16 @@ elif ctest --test-dir build/host "${ctest_args[@]}" -j 2; then
 else
   record "host unit tests" FAIL "unit tests failed: $(failed_tests build/host)
     rerun: ctest --test-dir build/host --output-on-failure -R <name>"
+fi
+
+banner "host unit tests under AddressSanitizer and UBSan"
+if ! scripts/build.sh sanitize; then
+  record "sanitized unit tests" FAIL "fix the compile errors above; rebuild with: scripts/build.sh sanitize"
+elif ctest --test-dir build/sanitize "${ctest_args[@]}" -j 2; then
+  record "sanitized unit tests" PASS
+else
+  record "sanitized unit tests" FAIL "a sanitizer or a test failed: $(failed_tests build/sanitize)
+    rerun: ctest --test-dir build/sanitize --output-on-failure -R <name>"
 fi
 
 # ---- fuzzing the settings load: its own clang build, a bounded run ----

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/controls.h"
-#include "platform/vcl/registry.h"
+#include "components/application.h"
+#include "components/controls.h"
+#include "components/registry.h"
 #include "platform/win_api.h"
 
 using namespace win;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/component.h"
-#include "platform/vcl/forms.h"
+#include "components/component.h"
+#include "components/forms.h"
 #include "platform/win_types.h"
 
 enum TPlacementOption : std::uint32_t {

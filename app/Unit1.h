@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/controls.h"
-#include "platform/vcl/dialogs.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/menus.h"
-#include "platform/vcl/picclip.h"
-#include "platform/vcl/trayicon.h"
+#include "components/application.h"
+#include "components/controls.h"
+#include "components/dialogs.h"
+#include "components/forms.h"
+#include "components/menus.h"
+#include "components/picclip.h"
+#include "components/trayicon.h"
 
 // Where the about window's logo leads.
 inline constexpr char kMakerWebAddress[] = "https://www.quillaro.example/";

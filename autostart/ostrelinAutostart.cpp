@@ -1,7 +1,7 @@
 #include "autostart/ostrelinAutostart.h"
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/registry.h"
+#include "components/application.h"
+#include "components/registry.h"
 #include "platform/win_api.h"
 
 using namespace win;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 
 class TOstrelinAutostart : public vcl::TComponent {
  public:

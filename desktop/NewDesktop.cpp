@@ -1,6 +1,6 @@
 #include "desktop/NewDesktop.h"
 
-#include "platform/vcl/registry.h"
+#include "components/registry.h"
 #include "platform/win_api.h"
 
 using namespace win;

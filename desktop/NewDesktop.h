@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 #include "platform/win_types.h"
 
 class TNewDesktop : public vcl::TComponent {

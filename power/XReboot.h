@@ -2,7 +2,7 @@
 // call, with the shutdown privilege enabled around it.
 #pragma once
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 
 enum TRebootOperation { roLogOff, roReboot, roShutDown, roSuspend, roHibernate };
 

@@ -4,6 +4,7 @@
 #   host   Linux, the logic on the simulated Windows, unit tests
 #   win64  MinGW x86_64: the program, the classic shell, probe, drivers (run under Wine)
 #   win32  MinGW i686: compiled to prove it builds, not run
+#   sanitize  Linux like host, with AddressSanitizer and UBSan: the unit tests again
 #   fuzz   clang with libFuzzer and sanitizers: the settings store's fuzz target only
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,8 +19,9 @@ for name in "${builds[@]}"; do
     host) toolchain=() ;;
     win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake") ;;
     win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-i686.cmake") ;;
+    sanitize) toolchain=(-DNIMBREL_SANITIZE=ON) ;;
     fuzz) toolchain=(-DNIMBREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-    *) echo "unknown build '$name' (host, win64, win32, fuzz)" >&2; exit 2 ;;
+    *) echo "unknown build '$name' (host, win64, win32, sanitize, fuzz)" >&2; exit 2 ;;
   esac
   echo "--- build $name ($dir)"
   # CMake keeps the compiler it first found: a changed toolchain file needs a

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/registry.h"
+#include "components/application.h"
+#include "components/registry.h"
 #include "tests/unit/storage_form.h"
 
 namespace {

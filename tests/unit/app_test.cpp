@@ -12,7 +12,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
+#include "components/application.h"
 
 namespace {
 

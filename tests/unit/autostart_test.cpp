@@ -6,8 +6,8 @@
 
 #include "autostart/ostrelinAutostart.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/registry.h"
+#include "components/application.h"
+#include "components/registry.h"
 
 using namespace win;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 
 using namespace vcl;
 

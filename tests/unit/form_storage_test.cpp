@@ -10,8 +10,8 @@
 
 #include "app/FormStorage.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/registry.h"
+#include "components/application.h"
+#include "components/registry.h"
 #include "tests/unit/storage_form.h"
 
 using namespace win;

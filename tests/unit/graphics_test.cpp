@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/graphics.h"
+#include "components/graphics.h"
 
 using namespace vcl;
 

@@ -10,7 +10,7 @@
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
+#include "components/application.h"
 
 using namespace win;
 

@@ -15,7 +15,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "pictures/pictures.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
+#include "components/application.h"
 
 namespace {
 

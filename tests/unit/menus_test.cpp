@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/menus.h"
+#include "components/application.h"
+#include "components/menus.h"
 
 using namespace vcl;
 

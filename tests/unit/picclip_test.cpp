@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "pictures/pictures.h"
-#include "platform/vcl/picclip.h"
+#include "components/picclip.h"
 
 namespace {
 

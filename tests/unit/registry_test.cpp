@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/registry.h"
+#include "components/registry.h"
 
 using namespace win;
 using vcl::ERegistryException;

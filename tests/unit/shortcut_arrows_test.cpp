@@ -4,7 +4,7 @@
 
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/registry.h"
+#include "components/registry.h"
 
 using namespace win;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/FormStorage.h"
-#include "platform/vcl/controls.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/menus.h"
+#include "components/controls.h"
+#include "components/forms.h"
+#include "components/menus.h"
 
 namespace storage_test {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/sim/sim_windows.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/controls.h"
-#include "platform/vcl/dialogs.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/menus.h"
-#include "platform/vcl/trayicon.h"
+#include "components/application.h"
+#include "components/controls.h"
+#include "components/dialogs.h"
+#include "components/forms.h"
+#include "components/menus.h"
+#include "components/trayicon.h"
 
 using namespace win;
 using sim::SimWindows;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 
 namespace e2e {
 

@@ -12,7 +12,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "command_loop.h"
 #include "desktop/NewDesktop.h"
-#include "platform/vcl/application.h"
+#include "components/application.h"
 #include "platform/win32/win32_api.h"
 #include "power/XReboot.h"
 

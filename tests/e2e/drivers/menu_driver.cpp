@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "command_loop.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/menus.h"
+#include "components/application.h"
+#include "components/menus.h"
 #include "platform/win32/win32_api.h"
 
 namespace {

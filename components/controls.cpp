@@ -1,8 +1,8 @@
-#include "platform/vcl/controls.h"
+#include "components/controls.h"
 
 #include <algorithm>
 
-#include "platform/vcl/forms.h"
+#include "components/forms.h"
 #include "platform/win_api.h"
 
 namespace vcl {

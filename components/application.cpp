@@ -1,6 +1,6 @@
-#include "platform/vcl/application.h"
+#include "components/application.h"
 
-#include "platform/vcl/forms.h"
+#include "components/forms.h"
 #include "platform/win_api.h"
 
 namespace vcl {

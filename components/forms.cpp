@@ -1,9 +1,9 @@
-#include "platform/vcl/forms.h"
+#include "components/forms.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/vcl/application.h"
+#include "components/application.h"
 #include "platform/win_api.h"
 
 namespace vcl {

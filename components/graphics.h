@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 #include "platform/win_types.h"
 
 namespace vcl {

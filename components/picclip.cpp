@@ -1,4 +1,4 @@
-#include "platform/vcl/picclip.h"
+#include "components/picclip.h"
 
 #include <stdexcept>
 #include <string>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 #include "platform/win_types.h"
 
 namespace vcl {

@@ -1,4 +1,4 @@
-#include "platform/vcl/registry.h"
+#include "components/registry.h"
 
 #include "platform/win_api.h"
 

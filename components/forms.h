@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/vcl/controls.h"
+#include "components/controls.h"
 #include "platform/win_types.h"
 
 namespace vcl {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/graphics.h"
+#include "components/graphics.h"
 
 namespace vcl {
 

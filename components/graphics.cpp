@@ -1,4 +1,4 @@
-#include "platform/vcl/graphics.h"
+#include "components/graphics.h"
 
 #include <cstdlib>
 #include <limits>

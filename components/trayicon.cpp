@@ -1,8 +1,8 @@
-#include "platform/vcl/trayicon.h"
+#include "components/trayicon.h"
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/menus.h"
+#include "components/application.h"
+#include "components/forms.h"
+#include "components/menus.h"
 #include "platform/win_api.h"
 
 namespace vcl {

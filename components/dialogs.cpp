@@ -1,7 +1,7 @@
-#include "platform/vcl/dialogs.h"
+#include "components/dialogs.h"
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/graphics.h"
+#include "components/application.h"
+#include "components/graphics.h"
 #include "platform/win_api.h"
 
 namespace vcl {

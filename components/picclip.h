@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/vcl/graphics.h"
+#include "components/graphics.h"
 
 namespace vcl {
 

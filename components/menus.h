@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/graphics.h"
+#include "components/graphics.h"
 #include "platform/win_types.h"
 
 namespace vcl {

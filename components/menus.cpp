@@ -1,10 +1,10 @@
-#include "platform/vcl/menus.h"
+#include "components/menus.h"
 
 #include <algorithm>
 #include <functional>
 #include <set>
 
-#include "platform/vcl/application.h"
+#include "components/application.h"
 #include "platform/win_api.h"
 
 namespace vcl {

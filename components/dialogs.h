@@ -1,7 +1,7 @@
 // The system's colour dialog.
 #pragma once
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 #include "platform/win_types.h"
 
 namespace vcl {

@@ -2,7 +2,7 @@
 // popup menu on the right mouse button.
 #pragma once
 
-#include "platform/vcl/component.h"
+#include "components/component.h"
 #include "platform/win_types.h"
 
 namespace vcl {

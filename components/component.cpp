@@ -1,4 +1,4 @@
-#include "platform/vcl/component.h"
+#include "components/component.h"
 
 #include <algorithm>
 #include <cctype>
