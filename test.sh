@@ -70,6 +70,18 @@ for b in host win64 win32; do
 done
 has_build() { [[ " ${built[*]} " == *" $1 "* ]]; }
 
+banner "imports of Nimbrel.exe against the oldest Windows claimed"
+exes=()
+for b in win64 win32; do has_build "$b" && exes+=("build/$b/app/Nimbrel.exe"); done
+if ((${#exes[@]} == 0)); then
+  record "imports" SKIP "the import check did not run: the Windows builds failed"
+elif scripts/check_imports.sh "${exes[@]}"; then
+  record "imports" PASS
+else
+  record "imports" FAIL "an import is newer than the oldest Windows claimed, or unknown (see above);
+    rerun: scripts/check_imports.sh ${exes[*]}   (the table: scripts/windows-imports.txt)"
+fi
+
 banner "host unit tests"
 if ! has_build host; then
   record "host unit tests" SKIP "host unit tests did not run: the host build failed"
