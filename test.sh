@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=10
+total=11
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
