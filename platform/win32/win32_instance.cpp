@@ -70,8 +70,14 @@ bool Win32Api::WriteStdText(int stream, const std::string& text) {
   HANDLE h = ::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (h && h != INVALID_HANDLE_VALUE && WriteAll(h, text)) return true;
   // A GUI program started from a console gets no handles: it borrows the
-  // console of its parent, once.
-  static const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  // console of its parent, once. Windows 2000 has no AttachConsole, so it is
+  // looked up rather than imported; there the text has nowhere to go.
+  static const bool attached = [] {
+    using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
+    const auto attach = reinterpret_cast<AttachConsoleFn>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole")));
+    return attach && attach(ATTACH_PARENT_PROCESS) != 0;
+  }();
   if (!attached) return false;
   HANDLE console =
       ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
