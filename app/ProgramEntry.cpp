@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "components/application.h"
 #include "platform/win_api.h"
@@ -28,13 +29,10 @@ int UsageError(const cmdline::Parsed& parsed) {
 // started with, as the running instance would carry them out.
 int RunInstance(const std::vector<cmdline::Command>& commands) {
   vcl::TApplication application;
-  vcl::Application->Initialize();
-  vcl::Application->SetTitle(kTitle);
-  vcl::Application->CreateForm(Form1);
+  StartProgram(application);
   instance::InstanceWindow door(RunRequest);
-  if (!commands.empty() && Form1)
-    vcl::Application->Guard([&commands] { Form1->RunCommands(commands); });
-  vcl::Application->Run();
+  if (!commands.empty() && Form1) application.Guard([&commands] { Form1->RunCommands(commands); });
+  application.Run();
   return kExitDone;
 }
 

@@ -19,6 +19,7 @@
 #include "components/application.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 
 namespace {
 
@@ -95,8 +96,7 @@ struct World {
     return s;
   }
 
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
+  support::ScopedSim sim;  // checked for leaks once the program is gone
   sim::SimWindows::Shell shell{};
   std::unique_ptr<vcl::TApplication> app;
   std::unique_ptr<instance::InstanceWindow> door;
@@ -234,8 +234,7 @@ TEST(AppCommands, AnErrorInACommandIsAnsweredAndReportedAsTheMenusAre) {
 
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
   for (bool console : {true, false}) {
-    sim::SimWindows sim;
-    win::ApiScope scope{sim};
+    support::ScopedSim sim;
     sim.hasStdStreams = console;
     sim.mutexesOfOthers.insert(instance::kMutexName);
     EXPECT_EQ(RunProgram({"--hide", "startbutton"}), kExitUsage);
@@ -253,8 +252,7 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
 }
 
 TEST(ProgramEntry, HelpPrintsTheUsageAndStartsNothing) {
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
+  support::ScopedSim sim;
   EXPECT_EQ(RunProgram({"--help"}), kExitDone);
   EXPECT_EQ(sim.stdOut, cmdline::UsageText());
   EXPECT_TRUE(sim.TrayIcons().empty());
@@ -263,8 +261,7 @@ TEST(ProgramEntry, HelpPrintsTheUsageAndStartsNothing) {
 
 TEST(ProgramEntry, StatusAndCloseWithNothingRunningSayItAndStartNothing) {
   for (const char* option : {"--status", "--close"}) {
-    sim::SimWindows sim;
-    win::ApiScope scope{sim};
+    support::ScopedSim sim;
     sim.AddClassicShell();
     EXPECT_EQ(RunProgram({option}), kExitNotCarriedOut);
     EXPECT_EQ(sim.stdOut, kNotRunningText);
@@ -283,8 +280,7 @@ TEST(ProgramEntry, ALaterStartHandsOverAndPrintsTheAnswer) {
 }
 
 TEST(ProgramEntry, ALaterStartWithNoAnswerSaysSo) {
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
+  support::ScopedSim sim;
   sim.mutexesOfOthers.insert(instance::kMutexName);  // running, but no door (yet)
   EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
   EXPECT_NE(sim.stdErr.find("did not answer"), std::string::npos);
@@ -292,8 +288,7 @@ TEST(ProgramEntry, ALaterStartWithNoAnswerSaysSo) {
 }
 
 TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
+  support::ScopedSim sim;
   const auto shell = sim.AddClassicShell();
   TOstrelinAutostart::ResetFirstUpdate();
   // The message loop ends at once here: the queue is empty.
