@@ -27,6 +27,8 @@ namespace sim {
 
 namespace {
 
+constexpr DWord kClrInvalid = 0xFFFFFFFF;  // CLR_INVALID: a colour call failed
+
 std::string Dec(std::int64_t v) { return std::to_string(v); }
 std::string Bool(bool b) { return b ? "TRUE" : "FALSE"; }
 std::string Hx(std::uint64_t v) { return SimWindows::Hex(v); }
@@ -270,7 +272,7 @@ bool SimWindows::DestroyWindow(Hwnd hwnd) {
 }
 
 WindowProc SimWindows::SubclassWindow(Hwnd hwnd, WindowProc proc) {
-  Record("SubclassWindow", Hx(hwnd));
+  if (Record("SubclassWindow", Hx(hwnd))) return WindowProc();
   if (!HasWindow(hwnd)) {
     SetResult("no window");
     return WindowProc();
@@ -280,7 +282,7 @@ WindowProc SimWindows::SubclassWindow(Hwnd hwnd, WindowProc proc) {
 }
 
 LResult SimWindows::DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
-  Record("DefWindowProcA", Hx(hwnd) + ", " + Hx(msg) + ", " + Hx(wParam) + ", " + LpHex(lParam));
+  if (Record("DefWindowProcA", Hx(hwnd) + ", " + Hx(msg) + ", " + Hx(wParam) + ", " + LpHex(lParam))) return 0;
   const size_t line = journal_.size() - 1;
   LResult r = 0;
   if (HasWindow(hwnd)) {
@@ -364,7 +366,7 @@ bool SimWindows::ShowImpl(Hwnd hwnd, int cmd, const Rect* normal) {
 }
 
 bool SimWindows::ShowWindow(Hwnd hwnd, int cmd) {
-  Record("ShowWindow", Hx(hwnd) + ", " + Dec(cmd));
+  if (Record("ShowWindow", Hx(hwnd) + ", " + Dec(cmd))) return false;
   const size_t line = journal_.size() - 1;
   if (!HasWindow(hwnd)) {
     SetResult("0");
@@ -417,7 +419,7 @@ bool SimWindows::SetWindowPlacement(Hwnd hwnd, const WindowPlacement& p) {
 }
 
 bool SimWindows::IsIconic(Hwnd hwnd) {
-  Record("IsIconic", Hx(hwnd));
+  if (Record("IsIconic", Hx(hwnd))) return false;
   const bool r = HasWindow(hwnd) && windows_[hwnd].iconic;
   SetResult(Bool(r));
   return r;
@@ -446,8 +448,8 @@ bool SimWindows::GetWindowRect(Hwnd hwnd, Rect* rect) {
 }
 
 bool SimWindows::AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) {
-  Record("AdjustWindowRectEx", RectText(*rect) + ", " + Hx(style) + ", " + Bool(menu) + ", " +
-                                   Hx(exStyle));
+  if (Record("AdjustWindowRectEx", RectText(*rect) + ", " + Hx(style) + ", " + Bool(menu) + ", " +
+                                   Hx(exStyle))) return false;
   Window probe;
   probe.style = style;
   probe.exStyle = exStyle;
@@ -485,8 +487,8 @@ bool SimWindows::MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool
 }
 
 bool SimWindows::InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) {
-  Record("InvalidateRect", Hx(hwnd) + ", " + (rect ? RectText(*rect) : "NULL") + ", " +
-                               Bool(erase));
+  if (Record("InvalidateRect", Hx(hwnd) + ", " + (rect ? RectText(*rect) : "NULL") + ", " +
+                               Bool(erase))) return false;
   if (hwnd == 0) return true;  // the whole screen: nothing of the program's
   if (!HasWindow(hwnd)) {
     SetResult("FALSE");
@@ -497,7 +499,7 @@ bool SimWindows::InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) {
 }
 
 bool SimWindows::GetCursorPos(Point* point) {
-  Record("GetCursorPos", "");
+  if (Record("GetCursorPos", "")) return false;
   *point = cursorPos;
   SetResult(Dec(point->x) + "," + Dec(point->y));
   return true;
@@ -506,14 +508,14 @@ bool SimWindows::GetCursorPos(Point* point) {
 void SimWindows::SetHandCursor() { Record("SetHandCursor", ""); }
 
 int SimWindows::GetSystemMetrics(int index) {
-  Record("GetSystemMetrics", Dec(index));
+  if (Record("GetSystemMetrics", Dec(index))) return 0;
   const int v = Metric(index);
   SetResult(Dec(v));
   return v;
 }
 
 DWord SimWindows::GetSysColor(int index) {
-  Record("GetSysColor", Dec(index));
+  if (Record("GetSysColor", Dec(index))) return 0;
   auto it = sysColors.find(index);
   const DWord c = it == sysColors.end() ? 0 : it->second;
   SetResult(Hx(c));
@@ -537,7 +539,7 @@ bool SimWindows::PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam
 }
 
 bool SimWindows::NextMessage(Msg* msg, const char* fn) {
-  Record(fn, "");
+  if (Record(fn, "")) return false;
   if (!posted_.empty()) {
     const PostedMessage p = posted_.front();
     posted_.pop_front();
@@ -740,7 +742,7 @@ Size SimWindows::TextSize(const Dc& dc, const std::string& text) const {
 }
 
 Hdc SimWindows::BeginPaint(Hwnd hwnd, Rect* paintRect) {
-  Record("BeginPaint", Hx(hwnd));
+  if (Record("BeginPaint", Hx(hwnd))) return 0;
   const size_t line = journal_.size() - 1;
   if (!HasWindow(hwnd)) {
     SetResult("0");
@@ -769,7 +771,7 @@ void SimWindows::EndPaint(Hwnd hwnd) {
 }
 
 Hdc SimWindows::GetDC(Hwnd hwnd) {
-  Record("GetDC", Hx(hwnd));
+  if (Record("GetDC", Hx(hwnd))) return 0;
   if (hwnd && !HasWindow(hwnd)) {
     SetResult("0");
     return 0;
@@ -780,7 +782,7 @@ Hdc SimWindows::GetDC(Hwnd hwnd) {
 }
 
 int SimWindows::ReleaseDC(Hwnd hwnd, Hdc dc) {
-  Record("ReleaseDC", Hx(hwnd) + ", " + Hx(dc));
+  if (Record("ReleaseDC", Hx(hwnd) + ", " + Hx(dc))) return 0;
   Dc* d = LiveDc(dc);
   if (!d || !d->counted || d->window != hwnd) {
     SetResult("0");
@@ -792,7 +794,7 @@ int SimWindows::ReleaseDC(Hwnd hwnd, Hdc dc) {
 }
 
 int SimWindows::GetDeviceCaps(Hdc dc, int index) {
-  Record("GetDeviceCaps", Hx(dc) + ", " + Dec(index));
+  if (Record("GetDeviceCaps", Hx(dc) + ", " + Dec(index))) return 0;
   int v = 0;
   switch (index) {
     case kLogPixelsX:
@@ -807,7 +809,7 @@ int SimWindows::GetDeviceCaps(Hdc dc, int index) {
 }
 
 Hwnd SimWindows::WindowFromDC(Hdc dc) {
-  Record("WindowFromDC", Hx(dc));
+  if (Record("WindowFromDC", Hx(dc))) return 0;
   const Dc* d = LiveDc(dc);
   const Hwnd h = d ? d->window : 0;
   SetResult(Hx(h));
@@ -815,7 +817,7 @@ Hwnd SimWindows::WindowFromDC(Hdc dc) {
 }
 
 int SimWindows::GetClipBox(Hdc dc, Rect* rect) {
-  Record("GetClipBox", Hx(dc));
+  if (Record("GetClipBox", Hx(dc))) return 0;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("0");
@@ -860,7 +862,7 @@ Handle SimWindows::CreatePen(int style, int width, DWord color) {
 }
 
 Handle SimWindows::SelectObject(Hdc dc, Handle object) {
-  Record("SelectObject", Hx(dc) + ", " + Hx(object));
+  if (Record("SelectObject", Hx(dc) + ", " + Hx(object))) return 0;
   Dc* d = LiveDc(dc);
   auto it = gdi_.find(object);
   if (!d || it == gdi_.end() || it->second.kind == GdiKind::Icon) {
@@ -877,7 +879,7 @@ Handle SimWindows::SelectObject(Hdc dc, Handle object) {
 }
 
 bool SimWindows::DeleteObject(Handle object) {
-  Record("DeleteObject", Hx(object));
+  if (Record("DeleteObject", Hx(object))) return false;
   auto it = gdi_.find(object);
   if (it == gdi_.end() || it->second.kind == GdiKind::Icon) {
     SetResult("FALSE");
@@ -899,7 +901,7 @@ bool SimWindows::DeleteObject(Handle object) {
 }
 
 int SimWindows::FillRect(Hdc dc, const Rect& rect, Handle brush) {
-  Record("FillRect", Hx(dc) + ", " + RectText(rect) + ", " + Hx(brush));
+  if (Record("FillRect", Hx(dc) + ", " + RectText(rect) + ", " + Hx(brush))) return 0;
   Dc* d = LiveDc(dc);
   const auto color = BrushColor(brush);
   if (!d || !color) {
@@ -912,7 +914,7 @@ int SimWindows::FillRect(Hdc dc, const Rect& rect, Handle brush) {
 }
 
 bool SimWindows::MoveToEx(Hdc dc, int x, int y) {
-  Record("MoveToEx", Hx(dc) + ", " + Dec(x) + ", " + Dec(y));
+  if (Record("MoveToEx", Hx(dc) + ", " + Dec(x) + ", " + Dec(y))) return false;
   Dc* d = LiveDc(dc);
   if (!d) return false;
   d->state.pos = Point{x, y};
@@ -920,7 +922,7 @@ bool SimWindows::MoveToEx(Hdc dc, int x, int y) {
 }
 
 bool SimWindows::LineTo(Hdc dc, int x, int y) {
-  Record("LineTo", Hx(dc) + ", " + Dec(x) + ", " + Dec(y));
+  if (Record("LineTo", Hx(dc) + ", " + Dec(x) + ", " + Dec(y))) return false;
   Dc* d = LiveDc(dc);
   if (!d) return false;
   const GdiObject* pen = GdiObjectOf(d->state.pen);
@@ -949,7 +951,7 @@ bool SimWindows::LineTo(Hdc dc, int x, int y) {
 }
 
 int SimWindows::SetBkMode(Hdc dc, int mode) {
-  Record("SetBkMode", Hx(dc) + ", " + Dec(mode));
+  if (Record("SetBkMode", Hx(dc) + ", " + Dec(mode))) return 0;
   Dc* d = LiveDc(dc);
   if (!d) return 0;
   const int old = d->state.bkMode;
@@ -959,7 +961,7 @@ int SimWindows::SetBkMode(Hdc dc, int mode) {
 }
 
 DWord SimWindows::SetTextColor(Hdc dc, DWord color) {
-  Record("SetTextColor", Hx(dc) + ", " + Hx(color));
+  if (Record("SetTextColor", Hx(dc) + ", " + Hx(color))) return kClrInvalid;
   Dc* d = LiveDc(dc);
   if (!d) return kClrNone;
   const DWord old = d->state.textColor;
@@ -969,7 +971,7 @@ DWord SimWindows::SetTextColor(Hdc dc, DWord color) {
 }
 
 DWord SimWindows::SetBkColor(Hdc dc, DWord color) {
-  Record("SetBkColor", Hx(dc) + ", " + Hx(color));
+  if (Record("SetBkColor", Hx(dc) + ", " + Hx(color))) return kClrInvalid;
   Dc* d = LiveDc(dc);
   if (!d) return kClrNone;
   const DWord old = d->state.bkColor;
@@ -980,9 +982,9 @@ DWord SimWindows::SetBkColor(Hdc dc, DWord color) {
 
 bool SimWindows::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
                              const std::string& text) {
-  Record("ExtTextOutA", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Hx(options) + ", " +
+  if (Record("ExtTextOutA", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Hx(options) + ", " +
                             (clip ? RectText(*clip) : "NULL") + ", " + Quote(text) + ", " +
-                            Dec(static_cast<std::int64_t>(text.size())));
+                            Dec(static_cast<std::int64_t>(text.size())))) return false;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("FALSE");
@@ -999,7 +1001,7 @@ bool SimWindows::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* cl
 }
 
 int SimWindows::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
-  Record("DrawTextA", Hx(dc) + ", " + Quote(text) + ", " + RectText(*rect) + ", " + Hx(format));
+  if (Record("DrawTextA", Hx(dc) + ", " + Quote(text) + ", " + RectText(*rect) + ", " + Hx(format))) return 0;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("0");
@@ -1062,8 +1064,8 @@ int SimWindows::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord for
 }
 
 bool SimWindows::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
-  Record("GetTextExtentPoint32A", Hx(dc) + ", " + Quote(text) + ", " +
-                                      Dec(static_cast<std::int64_t>(text.size())));
+  if (Record("GetTextExtentPoint32A", Hx(dc) + ", " + Quote(text) + ", " +
+                                      Dec(static_cast<std::int64_t>(text.size())))) return false;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("FALSE");
@@ -1075,7 +1077,7 @@ bool SimWindows::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* si
 }
 
 bool SimWindows::IntersectClipRect(Hdc dc, const Rect& rect) {
-  Record("IntersectClipRect", Hx(dc) + ", " + RectText(rect));
+  if (Record("IntersectClipRect", Hx(dc) + ", " + RectText(rect))) return false;
   Dc* d = LiveDc(dc);
   if (!d) return false;
   d->state.clip = Intersect(d->state.clip, rect);
@@ -1084,7 +1086,7 @@ bool SimWindows::IntersectClipRect(Hdc dc, const Rect& rect) {
 }
 
 int SimWindows::SaveDC(Hdc dc) {
-  Record("SaveDC", Hx(dc));
+  if (Record("SaveDC", Hx(dc))) return 0;
   Dc* d = LiveDc(dc);
   if (!d) return 0;
   d->saved.push_back(d->state);
@@ -1094,7 +1096,7 @@ int SimWindows::SaveDC(Hdc dc) {
 }
 
 bool SimWindows::RestoreDC(Hdc dc, int saved) {
-  Record("RestoreDC", Hx(dc) + ", " + Dec(saved));
+  if (Record("RestoreDC", Hx(dc) + ", " + Dec(saved))) return false;
   Dc* d = LiveDc(dc);
   if (!d) return false;
   const int level = saved < 0 ? static_cast<int>(d->saved.size()) + saved + 1 : saved;
@@ -1109,9 +1111,9 @@ bool SimWindows::RestoreDC(Hdc dc, int saved) {
 
 bool SimWindows::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
                             std::optional<DWord> transparent) {
-  Record("DrawPixels", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(picture.width) + "x" +
+  if (Record("DrawPixels", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(picture.width) + "x" +
                            Dec(picture.height) + ", " +
-                           (transparent ? Hx(*transparent) : std::string("none")));
+                           (transparent ? Hx(*transparent) : std::string("none")))) return false;
   Dc* d = LiveDc(dc);
   if (!d || static_cast<int>(picture.data.size()) < picture.width * picture.height) {
     SetResult("FALSE");
@@ -1140,7 +1142,7 @@ Handle SimWindows::CreateIconFromPixels(const Pixels& picture, std::optional<DWo
 }
 
 bool SimWindows::DestroyIcon(Handle icon) {
-  Record("DestroyIcon", Hx(icon));
+  if (Record("DestroyIcon", Hx(icon))) return false;
   auto it = gdi_.find(icon);
   if (it == gdi_.end() || it->second.kind != GdiKind::Icon) {
     SetResult("FALSE");
@@ -1181,7 +1183,7 @@ bool SimWindows::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu
 }
 
 bool SimWindows::DestroyMenu(Handle menu) {
-  Record("DestroyMenu", Hx(menu));
+  if (Record("DestroyMenu", Hx(menu))) return false;
   if (!HasMenu(menu)) {
     SetResult("FALSE");
     return false;

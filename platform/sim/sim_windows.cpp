@@ -75,6 +75,13 @@ void SimWindows::SetResult(const std::string& result) {
 }
 
 void SimWindows::Fail(const std::string& fn, const std::string& contains, Long error, int times) {
+  // A rule for a call that returns nothing could never show: the test that
+  // sets it would pass for the wrong reason.
+  static const std::set<std::string> kReturnsNothing = {
+      "DispatchMessageA", "PostQuitMessage", "SetHandCursor", "ExitProcess",
+      "ILFree",           "SHChangeNotify",  "EndPaint"};
+  if (kReturnsNothing.count(fn))
+    throw std::invalid_argument(fn + " returns nothing, so it cannot be made to fail");
   rules_.push_back(Rule{fn, contains, error, times});
 }
 
@@ -155,7 +162,7 @@ void SimWindows::RemoveWindow(Hwnd hwnd) {
 }
 
 Hwnd SimWindows::FindWindowA(const OptStr& className, const OptStr& title) {
-  Record("FindWindowA", Quote(className) + ", " + Quote(title));
+  if (Record("FindWindowA", Quote(className) + ", " + Quote(title))) return 0;
   Hwnd found = 0;
   for (Hwnd h : topLevel_) {
     const Window& w = windows_[h];
@@ -170,8 +177,8 @@ Hwnd SimWindows::FindWindowA(const OptStr& className, const OptStr& title) {
 
 Hwnd SimWindows::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
                                const OptStr& title) {
-  Record("FindWindowExA",
-         Hex(parent) + ", " + Hex(childAfter) + ", " + Quote(className) + ", " + Quote(title));
+  if (Record("FindWindowExA",
+         Hex(parent) + ", " + Hex(childAfter) + ", " + Quote(className) + ", " + Quote(title))) return 0;
   Hwnd found = 0;
   if (parent == 0 || HasWindow(parent)) {
     const auto& sib = Siblings(parent);
@@ -193,7 +200,7 @@ Hwnd SimWindows::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& class
 }
 
 bool SimWindows::IsWindowVisible(Hwnd hwnd) {
-  Record("IsWindowVisible", Hex(hwnd));
+  if (Record("IsWindowVisible", Hex(hwnd))) return false;
   bool visible = HasWindow(hwnd);
   for (Hwnd h = hwnd; visible && h; h = windows_[h].parent) visible = windows_[h].visible;
   SetResult(Bool(visible));
@@ -201,8 +208,8 @@ bool SimWindows::IsWindowVisible(Hwnd hwnd) {
 }
 
 LResult SimWindows::SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
-  Record("SendMessageA", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
-                             Hex(static_cast<std::uint64_t>(lParam)));
+  if (Record("SendMessageA", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
+                             Hex(static_cast<std::uint64_t>(lParam)))) return 0;
   if (!HasWindow(hwnd)) {
     SetResult("0");
     return 0;
@@ -231,21 +238,21 @@ LResult SimWindows::SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lPa
 
 LResult SimWindows::SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam,
                                         DWord flags, DWord timeoutMs, std::uint64_t* result) {
-  Record("SendMessageTimeoutA",
+  if (Record("SendMessageTimeoutA",
          Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
-             Hex(static_cast<std::uint64_t>(lParam)) + ", " + Hex(flags) + ", " + Dec(timeoutMs));
+             Hex(static_cast<std::uint64_t>(lParam)) + ", " + Hex(flags) + ", " + Dec(timeoutMs))) return 0;
   if (result) *result = 0;
   SetResult("1");
   return 1;
 }
 
 Hwnd SimWindows::GetDesktopWindow() {
-  Record("GetDesktopWindow", "");
+  if (Record("GetDesktopWindow", "")) return 0;
   return 0x10010;
 }
 
 bool SimWindows::SetForegroundWindow(Hwnd hwnd) {
-  Record("SetForegroundWindow", Hex(hwnd));
+  if (Record("SetForegroundWindow", Hex(hwnd))) return false;
   return HasWindow(hwnd);
 }
 
@@ -478,7 +485,7 @@ Long SimWindows::RegDeleteKeyA(HKey rootKey, const std::string& subKey) {
 }
 
 Long SimWindows::RegCloseKey(HKey key) {
-  Record("RegCloseKey", KeyName(key));
+  if (auto e = Record("RegCloseKey", KeyName(key))) return *e;
   if (RootKey(key)) return kErrorSuccess;
   if (openKeys_.erase(key) == 0) {
     SetResult("6");
@@ -584,7 +591,7 @@ std::vector<std::string> SimWindows::SubkeyNames(const std::string& keyPath) con
 // ---------------------------------------------------------------- token, power
 
 Handle SimWindows::GetCurrentProcess() {
-  Record("GetCurrentProcess", "");
+  if (Record("GetCurrentProcess", "")) return 0;
   return ~Handle{0};  // the pseudo handle, as on Windows
 }
 
@@ -635,24 +642,24 @@ bool SimWindows::AdjustTokenPrivileges(Handle token, bool disableAll,
 }
 
 bool SimWindows::CloseHandle(Handle handle) {
-  Record("CloseHandle", Hex(handle));
+  if (Record("CloseHandle", Hex(handle))) return false;
   processes_.erase(handle);
   mutexes_.erase(handle);
   return openHandles_.erase(handle) != 0;
 }
 
 bool SimWindows::ExitWindowsEx(DWord flags, DWord reserved) {
-  Record("ExitWindowsEx", Hex(flags) + ", " + Dec(reserved));
+  if (Record("ExitWindowsEx", Hex(flags) + ", " + Dec(reserved))) return false;
   return exitWindowsResult;
 }
 
 bool SimWindows::SetSystemPowerState(bool suspend, bool force) {
-  Record("SetSystemPowerState", Bool(suspend) + ", " + Bool(force));
+  if (Record("SetSystemPowerState", Bool(suspend) + ", " + Bool(force))) return false;
   return powerStateResult;
 }
 
 DWord SimWindows::WaitForSingleObject(Handle handle, DWord milliseconds) {
-  Record("WaitForSingleObject", Hex(handle) + ", " + Dec(milliseconds));
+  if (Record("WaitForSingleObject", Hex(handle) + ", " + Dec(milliseconds))) return kWaitFailed;
   if (onWait) onWait();
   if (auto m = mutexes_.find(handle); m != mutexes_.end()) {
     const DWord r = mutexesOfOthers.count(m->second) ? kWaitTimeout
@@ -678,18 +685,18 @@ DWord SimWindows::WaitForSingleObject(Handle handle, DWord milliseconds) {
 std::int64_t SimWindows::ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
                                        const OptStr& parameters, const OptStr& directory,
                                        int showCmd) {
-  Record("ShellExecuteA", Hex(hwnd) + ", " + Quote(verb) + ", " + Quote(file) + ", " +
-                              Quote(parameters) + ", " + Quote(directory) + ", " + Dec(showCmd));
+  if (auto e = Record("ShellExecuteA", Hex(hwnd) + ", " + Quote(verb) + ", " + Quote(file) + ", " +
+                              Quote(parameters) + ", " + Quote(directory) + ", " + Dec(showCmd))) return *e;
   return shellExecuteResult;
 }
 
 bool SimWindows::ShellExecuteExA(ShellExecuteInfo* info) {
-  Record("ShellExecuteExA", "{cbSize " + Dec(info->cbSize) + ", fMask " + Hex(info->fMask) +
+  if (Record("ShellExecuteExA", "{cbSize " + Dec(info->cbSize) + ", fMask " + Hex(info->fMask) +
                                 ", hwnd " + Hex(info->hwnd) + ", verb " + Quote(info->verb) +
                                 ", file " + Quote(info->file) + ", params " +
                                 Quote(info->parameters) + ", dir " + Quote(info->directory) +
                                 ", nShow " + Dec(info->nShow) + ", pidl " + Hex(info->idList) +
-                                "}");
+                                "}")) return false;
   info->hProcess = 0;
   if ((info->fMask & kSeeMaskNoCloseProcess) && startedProcessWaits >= 0) {
     info->hProcess = 0x7000 + (nextHandle_++) * 4;
@@ -720,13 +727,13 @@ void SimWindows::SHChangeNotify(Long eventId, DWord flags) {
 // ---------------------------------------------------------------- process
 
 std::string SimWindows::GetModuleFileNameA() {
-  Record("GetModuleFileNameA", "NULL");
+  if (Record("GetModuleFileNameA", "NULL")) return std::string();
   return modulePath;
 }
 
 int SimWindows::MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                             DWord type) {
-  Record("MessageBoxA", Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type));
+  if (Record("MessageBoxA", Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type))) return 0;
   boxes_.push_back(Box{text, caption, type});
   return kIdOk;
 }

@@ -178,8 +178,10 @@ class SimWindows : public WindowsApi,
   std::vector<std::string> SubkeyNames(const std::string& keyPath) const;
 
   // Makes calls fail: every later call named `fn` whose journal text contains
-  // `contains` fails with `error` (a Win32 status, or 0 for a plain FALSE),
-  // `times` times (-1: always).
+  // `contains` fails, `times` times (-1: always). A call returning a status
+  // returns `error`; any other returns Windows' failure value (FALSE, NULL, 0,
+  // CLR_INVALID, WAIT_FAILED) and has no effect. The journal line says
+  // "failed <error>". A call that returns nothing throws std::invalid_argument.
   void Fail(const std::string& fn, const std::string& contains, Long error = kErrorAccessDenied,
             int times = -1);
 

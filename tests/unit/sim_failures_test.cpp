@@ -1,0 +1,293 @@
+// Failure injection reaches every call of the platform interface: each call
+// that can fail returns its failure value and the journal says it failed; a
+// call that returns nothing refuses a failure rule at once. The table is
+// checked against the role headers, so a new call needs a line here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "platform/sim/sim_windows.h"
+
+using namespace win;
+
+namespace {
+
+// What each case has at hand: a window of the program with a procedure, a
+// DC, an open key, a brush, a menu, a token.
+struct World {
+  World() {
+    window = sim.CreateWindowExA(0, "Probe", "probe", kWsOverlappedWindow, 10, 10, 200, 100, 0,
+                                 [](Hwnd, DWord, WParam, LParam) -> LResult { return 7; });
+    dc = sim.CreateTestDC(20, 20);
+    sim.RegCreateKeyExA(kHkeyCurrentUser, "Software\\Probe", 0, kKeyAllAccess, &key, nullptr);
+    sim.SetString("HKCU\\Software\\Probe", "v", "text");
+    sim.CreateKey("HKCU\\Software\\Probe\\Sub");
+    brush = sim.CreateSolidBrush(0x123456);
+    menu = sim.CreatePopupMenu();
+    sim.OpenProcessToken(sim.GetCurrentProcess(), 0x28, &token);
+    sim.PostMessageA(window, kWmNull, 0, 0);
+    sim.ClearJournal();
+  }
+  sim::SimWindows sim;
+  Hwnd window = 0;
+  Hdc dc = 0;
+  HKey key = 0;
+  Handle brush = 0, menu = 0, token = 0;
+};
+
+using Result = std::int64_t;
+
+// One call made with arguments under which it succeeds, and what it returns
+// when it fails.
+struct Injectable {
+  const char* call;
+  std::function<Result(World&)> make;
+  Result failure;
+};
+
+Result Ok(bool b) { return b ? 1 : 0; }
+
+const Injectable kInjectable[] = {
+    // windows and messages
+    {"FindWindowA", [](World& w) { return Result(w.sim.FindWindowA("Probe", std::nullopt)); }, 0},
+    {"FindWindowExA",
+     [](World& w) { return Result(w.sim.FindWindowExA(0, 0, "Probe", std::nullopt)); }, 0},
+    {"ShowWindow", [](World& w) { w.sim.ShowWindow(w.window, kSwShow); return Ok(w.sim.ShowWindow(w.window, kSwHide)); }, 0},
+    {"IsWindowVisible", [](World& w) { w.sim.ShowWindow(w.window, kSwShow); return Ok(w.sim.IsWindowVisible(w.window)); }, 0},
+    {"SendMessageA", [](World& w) { return Result(w.sim.SendMessageA(w.window, 0x400, 0, 0)); }, 0},
+    {"SendMessageTimeoutA",
+     [](World& w) {
+       std::uint64_t r = 0;
+       return Result(w.sim.SendMessageTimeoutA(w.window, 0x400, 0, 0, 0, 100, &r));
+     },
+     0},
+    {"PostMessageA", [](World& w) { return Ok(w.sim.PostMessageA(w.window, 0x400, 0, 0)); }, 0},
+    {"GetDesktopWindow", [](World& w) { return Result(w.sim.GetDesktopWindow()); }, 0},
+    {"SetForegroundWindow", [](World& w) { return Ok(w.sim.SetForegroundWindow(w.window)); }, 0},
+    {"MessageBoxA", [](World& w) { return Result(w.sim.MessageBoxA(w.window, "t", "c", 0)); }, 0},
+    {"CreateWindowExA",
+     [](World& w) {
+       return Result(w.sim.CreateWindowExA(0, "Other", "", 0, 0, 0, 10, 10, 0,
+                                           [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; }));
+     },
+     0},
+    {"DestroyWindow", [](World& w) { return Ok(w.sim.DestroyWindow(w.window)); }, 0},
+    {"SubclassWindow",
+     [](World& w) {
+       return Ok(bool(w.sim.SubclassWindow(w.window, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
+     },
+     0},
+    {"DefWindowProcA", [](World& w) { return Result(w.sim.DefWindowProcA(w.window, kWmQueryEndSession, 0, 0)); }, 0},
+    {"GetMessageA", [](World& w) { Msg m; return Ok(w.sim.GetMessageA(&m)); }, 0},
+    {"PeekMessageA", [](World& w) { Msg m; return Ok(w.sim.PeekMessageA(&m)); }, 0},
+    {"SetWindowTextA", [](World& w) { return Ok(w.sim.SetWindowTextA(w.window, "t")); }, 0},
+    {"GetWindowPlacement", [](World& w) { WindowPlacement p; return Ok(w.sim.GetWindowPlacement(w.window, &p)); }, 0},
+    {"SetWindowPlacement",
+     [](World& w) {
+       WindowPlacement p;
+       w.sim.GetWindowPlacement(w.window, &p);
+       return Ok(w.sim.SetWindowPlacement(w.window, p));
+     },
+     0},
+    {"IsIconic", [](World& w) { w.sim.ShowWindow(w.window, kSwMinimize); return Ok(w.sim.IsIconic(w.window)); }, 0},
+    {"GetClientRect", [](World& w) { Rect r; return Ok(w.sim.GetClientRect(w.window, &r)); }, 0},
+    {"GetWindowRect", [](World& w) { Rect r; return Ok(w.sim.GetWindowRect(w.window, &r)); }, 0},
+    {"AdjustWindowRectEx", [](World& w) { Rect r{0, 0, 10, 10}; return Ok(w.sim.AdjustWindowRectEx(&r, kWsOverlappedWindow, false, 0)); }, 0},
+    {"MoveWindow", [](World& w) { return Ok(w.sim.MoveWindow(w.window, 1, 2, 30, 40, true)); }, 0},
+    {"InvalidateRect", [](World& w) { return Ok(w.sim.InvalidateRect(w.window, nullptr, true)); }, 0},
+    {"GetCursorPos", [](World& w) { Point p; return Ok(w.sim.GetCursorPos(&p)); }, 0},
+    {"GetSystemMetrics", [](World& w) { return Result(w.sim.GetSystemMetrics(kSmCxScreen)); }, 0},
+    {"GetSysColor", [](World& w) { return Result(w.sim.GetSysColor(kColorBtnFace)); }, 0},
+    {"GetMenuFont", [](World& w) { LogFont f; return Ok(w.sim.GetMenuFont(&f)); }, 0},
+    // the registry
+    {"RegOpenKeyExA",
+     [](World& w) {
+       HKey k = 0;
+       const Long e = w.sim.RegOpenKeyExA(kHkeyCurrentUser, "Software\\Probe", 0, kKeyRead, &k);
+       w.sim.RegCloseKey(k);
+       return Result(e);
+     },
+     kErrorAccessDenied},
+    {"RegCreateKeyExA",
+     [](World& w) {
+       HKey k = 0;
+       const Long e = w.sim.RegCreateKeyExA(kHkeyCurrentUser, "Software\\New", 0, kKeyAllAccess, &k, nullptr);
+       w.sim.RegCloseKey(k);
+       return Result(e);
+     },
+     kErrorAccessDenied},
+    {"RegQueryValueExA", [](World& w) { DWord t = 0, size = 0; return Result(w.sim.RegQueryValueExA(w.key, "v", &t, nullptr, &size)); }, kErrorAccessDenied},
+    {"RegSetValueExA", [](World& w) { return Result(w.sim.RegSetValueExA(w.key, "n", kRegSz, std::string("x\0", 2))); }, kErrorAccessDenied},
+    {"RegDeleteValueA", [](World& w) { return Result(w.sim.RegDeleteValueA(w.key, "v")); }, kErrorAccessDenied},
+    {"RegDeleteKeyA", [](World& w) { return Result(w.sim.RegDeleteKeyA(w.key, "Sub")); }, kErrorAccessDenied},
+    {"RegCloseKey", [](World& w) { return Result(w.sim.RegCloseKey(w.key)); }, kErrorAccessDenied},
+    // this process, its token, logoff and power
+    {"GetCurrentProcess", [](World& w) { return Result(w.sim.GetCurrentProcess()); }, 0},
+    {"OpenProcessToken", [](World& w) { Handle t = 0; const bool ok = w.sim.OpenProcessToken(w.sim.GetCurrentProcess(), 0x28, &t); w.sim.CloseHandle(t); return Ok(ok); }, 0},
+    {"LookupPrivilegeValueA", [](World& w) { Luid l; return Ok(w.sim.LookupPrivilegeValueA(std::nullopt, "SeShutdownPrivilege", &l)); }, 0},
+    {"AdjustTokenPrivileges",
+     [](World& w) {
+       TokenPrivileges p;
+       p.privilegeCount = 1;
+       return Ok(w.sim.AdjustTokenPrivileges(w.token, false, p, 0, nullptr, nullptr));
+     },
+     0},
+    {"CloseHandle", [](World& w) { return Ok(w.sim.CloseHandle(w.token)); }, 0},
+    {"ExitWindowsEx", [](World& w) { return Ok(w.sim.ExitWindowsEx(0, 0)); }, 0},
+    {"SetSystemPowerState", [](World& w) { return Ok(w.sim.SetSystemPowerState(true, false)); }, 0},
+    {"WaitForSingleObject",
+     [](World& w) {
+       w.sim.startedProcessWaits = 0;  // a process that has ended
+       ShellExecuteInfo i;
+       i.fMask = kSeeMaskNoCloseProcess;
+       i.file = "x";
+       w.sim.ShellExecuteExA(&i);
+       const DWord r = w.sim.WaitForSingleObject(i.hProcess, 0);
+       w.sim.CloseHandle(i.hProcess);
+       return Result(r);
+     },
+     kWaitFailed},
+    {"GetModuleFileNameA", [](World& w) { return Result(w.sim.GetModuleFileNameA().size()); }, 0},
+    // the shell
+    {"ShellExecuteA", [](World& w) { return Result(w.sim.ShellExecuteA(0, "open", "x", std::nullopt, std::nullopt, 1)); }, kErrorAccessDenied},
+    {"ShellExecuteExA", [](World& w) { ShellExecuteInfo i; i.file = "x"; return Ok(w.sim.ShellExecuteExA(&i)); }, 0},
+    {"SHGetSpecialFolderLocation",
+     [](World& w) {
+       Pidl p = 0;
+       const Long e = w.sim.SHGetSpecialFolderLocation(0, 3, &p);
+       if (p) w.sim.ILFree(p);
+       return Result(e);
+     },
+     kErrorAccessDenied},
+    // GDI and painting
+    {"BeginPaint", [](World& w) { Rect r; const Hdc dc = w.sim.BeginPaint(w.window, &r); if (dc) w.sim.EndPaint(w.window); return Result(dc); }, 0},
+    {"GetDC", [](World& w) { const Hdc dc = w.sim.GetDC(0); w.sim.ReleaseDC(0, dc); return Result(dc); }, 0},
+    {"ReleaseDC", [](World& w) { return Result(w.sim.ReleaseDC(0, w.sim.GetDC(0))); }, 0},
+    {"GetDeviceCaps", [](World& w) { return Result(w.sim.GetDeviceCaps(w.dc, kLogPixelsY)); }, 0},
+    {"WindowFromDC",
+     [](World& w) {
+       const Hdc dc = w.sim.GetDC(w.window);
+       const Hwnd h = w.sim.WindowFromDC(dc);
+       w.sim.ReleaseDC(w.window, dc);
+       return Result(h);
+     },
+     0},
+    {"GetClipBox", [](World& w) { Rect r; return Result(w.sim.GetClipBox(w.dc, &r)); }, 0},
+    {"CreateFontIndirectA", [](World& w) { const Handle f = w.sim.CreateFontIndirectA(LogFont()); w.sim.DeleteObject(f); return Result(f); }, 0},
+    {"CreateSolidBrush", [](World& w) { const Handle b = w.sim.CreateSolidBrush(1); w.sim.DeleteObject(b); return Result(b); }, 0},
+    {"CreatePen", [](World& w) { const Handle p = w.sim.CreatePen(0, 1, 1); w.sim.DeleteObject(p); return Result(p); }, 0},
+    {"SelectObject", [](World& w) { return Result(w.sim.SelectObject(w.dc, w.brush)); }, 0},
+    {"DeleteObject", [](World& w) { return Ok(w.sim.DeleteObject(w.brush)); }, 0},
+    {"FillRect", [](World& w) { return Result(w.sim.FillRect(w.dc, Rect{0, 0, 5, 5}, w.brush)); }, 0},
+    {"MoveToEx", [](World& w) { return Ok(w.sim.MoveToEx(w.dc, 1, 1)); }, 0},
+    {"LineTo", [](World& w) { return Ok(w.sim.LineTo(w.dc, 5, 5)); }, 0},
+    {"SetBkMode", [](World& w) { return Result(w.sim.SetBkMode(w.dc, kTransparent)); }, 0},
+    {"SetTextColor", [](World& w) { return Result(w.sim.SetTextColor(w.dc, 0x1234)); }, 0xFFFFFFFF},
+    {"SetBkColor", [](World& w) { return Result(w.sim.SetBkColor(w.dc, 0x1234)); }, 0xFFFFFFFF},
+    {"ExtTextOutA", [](World& w) { return Ok(w.sim.ExtTextOutA(w.dc, 0, 0, 0, nullptr, "x")); }, 0},
+    {"DrawTextA", [](World& w) { Rect r{0, 0, 20, 20}; return Result(w.sim.DrawTextA(w.dc, "x", &r, 0)); }, 0},
+    {"GetTextExtentPoint32A", [](World& w) { Size s; return Ok(w.sim.GetTextExtentPoint32A(w.dc, "x", &s)); }, 0},
+    {"IntersectClipRect", [](World& w) { return Ok(w.sim.IntersectClipRect(w.dc, Rect{0, 0, 5, 5})); }, 0},
+    {"SaveDC", [](World& w) { return Result(w.sim.SaveDC(w.dc)); }, 0},
+    {"RestoreDC", [](World& w) { return Ok(w.sim.RestoreDC(w.dc, w.sim.SaveDC(w.dc))); }, 0},
+    {"DrawPixels", [](World& w) { Pixels p{1, 1, {0}}; return Ok(w.sim.DrawPixels(w.dc, 0, 0, p, std::nullopt)); }, 0},
+    {"CreateIconFromPixels", [](World& w) { Pixels p{1, 1, {0}}; const Handle i = w.sim.CreateIconFromPixels(p, std::nullopt); w.sim.DestroyIcon(i); return Result(i); }, 0},
+    {"DestroyIcon", [](World& w) { Pixels p{1, 1, {0}}; return Ok(w.sim.DestroyIcon(w.sim.CreateIconFromPixels(p, std::nullopt))); }, 0},
+    // menus, the tray icon, the colour dialog
+    {"CreatePopupMenu", [](World& w) { const Handle m = w.sim.CreatePopupMenu(); w.sim.DestroyMenu(m); return Result(m); }, 0},
+    {"AppendMenuA", [](World& w) { return Ok(w.sim.AppendMenuA(w.menu, 0, 1, 0, "x")); }, 0},
+    {"DestroyMenu", [](World& w) { return Ok(w.sim.DestroyMenu(w.menu)); }, 0},
+    {"TrackPopupMenu",
+     [](World& w) {
+       w.sim.AppendMenuA(w.menu, 0, 5, 0, "x");
+       w.sim.trackPopupMenuAnswer = 5;
+       return Result(w.sim.TrackPopupMenu(w.menu, 0, 0, 0, w.window));
+     },
+     0},
+    {"Shell_NotifyIconA",
+     [](World& w) {
+       NotifyIconData d;
+       d.hwnd = w.window;
+       d.uID = 1;
+       const bool ok = w.sim.Shell_NotifyIconA(kNimAdd, d);
+       w.sim.Shell_NotifyIconA(kNimDelete, d);
+       return Ok(ok);
+     },
+     0},
+    {"ChooseColorA",
+     [](World& w) {
+       DWord c = 0, custom[16] = {};
+       w.sim.chooseColorAnswer = 0x00FF00;
+       return Ok(w.sim.ChooseColorA(w.window, 0, &c, custom));
+     },
+     0},
+};
+
+// Calls that return nothing: a rule for them could never show.
+const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "SetHandCursor",
+                                   "ExitProcess",      "ILFree",          "SHChangeNotify",
+                                   "EndPaint"};
+
+// The first journal line of `call` made by the case.
+const sim::Call* Line(const sim::SimWindows& s, const std::string& call) {
+  for (const auto& c : s.Journal())
+    if (c.name == call) return &c;
+  return nullptr;
+}
+
+TEST(SimFailures, EveryCallThatCanFailFailsWhenTold) {
+  for (const auto& c : kInjectable) {
+    SCOPED_TRACE(c.call);
+    {
+      World w;
+      win::ApiScope scope(w.sim);
+      EXPECT_NE(c.make(w), c.failure) << "succeeds without a rule";
+      const sim::Call* line = Line(w.sim, c.call);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->result.rfind("failed", 0), std::string::npos);
+    }
+    {
+      World w;
+      win::ApiScope scope(w.sim);
+      w.sim.Fail(c.call, "", kErrorAccessDenied, 1);
+      EXPECT_EQ(c.make(w), c.failure) << "returns its failure value";
+      const sim::Call* line = Line(w.sim, c.call);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->result, "failed 5") << "the journal says it failed";
+    }
+  }
+}
+
+TEST(SimFailures, ACallThatCannotFailRefusesTheRule) {
+  for (const char* call : kCannotFail) {
+    sim::SimWindows s;
+    EXPECT_THROW(s.Fail(call, ""), std::invalid_argument) << call;
+  }
+}
+
+// Every call of the role headers is in one of the two tables, and nothing else.
+TEST(SimFailures, TheTablesNameEveryCallOfThePlatformInterface) {
+  std::set<std::string> declared;
+  const std::regex method(R"(virtual\s+[\w:<>\s]+?[\s*&](\w+)\s*\()");
+  for (const char* header : {"windows_api.h", "registry_api.h", "system_api.h", "shell_api.h",
+                             "gdi_api.h", "menus_api.h"}) {
+    std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/platform/" + header);
+    ASSERT_TRUE(in) << header;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), method), end; it != end; ++it)
+      if ((*it)[1] != "~") declared.insert((*it)[1]);
+  }
+  std::set<std::string> tabled;
+  for (const auto& c : kInjectable) EXPECT_TRUE(tabled.insert(c.call).second) << c.call << " twice";
+  for (const char* call : kCannotFail) EXPECT_TRUE(tabled.insert(call).second) << call << " twice";
+  EXPECT_EQ(tabled, declared);
+  EXPECT_GT(declared.size(), 80u) << "the headers were read";
+}
+
+}  // namespace
