@@ -117,6 +117,7 @@ class TForm1 : public vcl::TForm {
 
  private:
   void OpenControlPanel();
+  bool waitingForControlPanel_ = false;
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
 
   // Steps of the constructor that live with their own parts of the form:

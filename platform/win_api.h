@@ -81,6 +81,13 @@ class WinApi {
   // returns, so code after it must not rely on never running.
   virtual void ExitProcess(DWord exitCode) = 0;
 
+  // --- the process ending abnormally ---
+  // `onCrash` runs once, on the failing thread, when an exception nothing
+  // handles (a fault in any thread, an escaping C++ exception,
+  // std::terminate) is about to end the process; the process then ends at
+  // once, with no destructor, handler or message loop running.
+  virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
+
   // --- the program's own windows and its message loop ---
   // Creates a window whose messages go to `proc`; the backend registers the
   // class name on first use. Standard classes are not created this way.
