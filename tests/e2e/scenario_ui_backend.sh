@@ -84,8 +84,9 @@ check_eq "another process sees the new place" "120 110 440 350" "$(probe rect "$
 check_eq "SetWindowTextA retitles it, UTF-8 to the wide title" "Placé" "${f[title]}"
 
 # An empty title is not a missing one; a key tree goes with its subkeys; a
-# REG_SZ is stored with exactly one terminating NUL (reg export drops the
-# last character of a string value, so a missing NUL would show as "Plac").
+# REG_SZ is stored with exactly one terminating NUL. Wine's reg export shows
+# the text but not the NUL (a value of 3 characters exports alike with 0, 1
+# or 2 NULs), so the NUL is checked by the byte count the registry gives back.
 ask titles
 check_eq "an empty title finds only the untitled window" untitled "${f[empty_title_finds]}"
 check_eq "no title finds the first window of the class" titled "${f[no_title_finds]}"
