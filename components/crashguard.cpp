@@ -29,7 +29,7 @@ void RemoveUndo(Token token) {
   Undos().erase(token);
 }
 
-void Install() { win::Api().SetCrashHandler(RunUndos); }
+void Install() { win::Api().system.SetCrashHandler(RunUndos); }
 
 void RunUndos() {
   // The failing thread may be the one that holds the lock: it is never

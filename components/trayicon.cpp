@@ -25,21 +25,21 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   PublishInt("CycleInterval", [this] { return CycleInterval; },
              [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
 
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   // The notifications come to a hidden window of the icon's own.
-  window_ = api.CreateWindowExA(
+  window_ = api.windows.CreateWindowExA(
       0, "TCoolTrayIcon", "", win::kWsPopup, 0, 0, 0, 0, 0,
       [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!window_) window_ = hwnd;
         return WndProc(msg, wParam, lParam);
       });
   crashUndo_ = crash::AddUndo([this] {
-    if (added_) win::Api().Shell_NotifyIconA(win::kNimDelete, IconData());
+    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   });
   // Watches the application's window to see it being minimised.
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
-    oldAppProc_ = api.SubclassWindow(
+    oldAppProc_ = api.windows.SubclassWindow(
         appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                            win::LParam lParam) { return AppWndProc(hwnd, msg, wParam, lParam); });
   }
@@ -47,12 +47,12 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
 
 TCoolTrayIcon::~TCoolTrayIcon() {
   crash::RemoveUndo(crashUndo_);
-  win::WinApi& api = win::Api();
-  if (added_) api.Shell_NotifyIconA(win::kNimDelete, IconData());
+  const win::Platform& api = win::Api();
+  if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
-    api.SubclassWindow(appWindow_, oldAppProc_);
-  if (window_) api.DestroyWindow(window_);
-  if (icon_) api.DestroyIcon(icon_);
+    api.windows.SubclassWindow(appWindow_, oldAppProc_);
+  if (window_) api.windows.DestroyWindow(window_);
+  if (icon_) api.gdi.DestroyIcon(icon_);
 }
 
 win::NotifyIconData TCoolTrayIcon::IconData() const {
@@ -67,22 +67,22 @@ win::NotifyIconData TCoolTrayIcon::IconData() const {
 }
 
 void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentColor) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   const win::Handle previous = icon_;
-  icon_ = api.CreateIconFromPixels(picture, transparentColor);
-  if (added_) api.Shell_NotifyIconA(win::kNimModify, IconData());
-  if (previous) api.DestroyIcon(previous);
+  icon_ = api.gdi.CreateIconFromPixels(picture, transparentColor);
+  if (added_) api.menus.Shell_NotifyIconA(win::kNimModify, IconData());
+  if (previous) api.gdi.DestroyIcon(previous);
 }
 
 void TCoolTrayIcon::Loaded() {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   if (StartMinimized && Application) {
     Application->ShowMainForm = false;
-    if (Application->Handle()) api.ShowWindow(Application->Handle(), win::kSwHide);
+    if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
   // Added once: a taskbar that is created again later does not get it back.
   if (!added_) {
-    api.Shell_NotifyIconA(win::kNimAdd, IconData());
+    api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
     added_ = true;
   }
 }
@@ -94,13 +94,13 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
     if (static_cast<win::DWord>(lParam) == kPopupButton) ShowPopup();
     return 0;
   }
-  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+  return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
 win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                                        win::LParam lParam) {
   const win::LResult result = oldAppProc_ ? oldAppProc_(hwnd, msg, wParam, lParam)
-                                          : win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+                                          : win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   if (msg == win::kWmSize && wParam == win::kSizeMinimized && MinimizeToTray) HideToTray();
   return result;
 }
@@ -108,24 +108,24 @@ win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WPar
 void TCoolTrayIcon::HideToTray() {
   if (!Application) return;
   if (TForm* form = Application->MainForm()) form->Hide();
-  if (Application->Handle()) win::Api().ShowWindow(Application->Handle(), win::kSwHide);
+  if (Application->Handle()) win::Api().windows.ShowWindow(Application->Handle(), win::kSwHide);
 }
 
 void TCoolTrayIcon::ShowPopup() {
   // A closing program opens no menu: its commands could hide again what the
   // close has just shown.
   if (!PopupMenu || (Application && Application->Closing())) return;
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   TForm* form = Application ? Application->MainForm() : nullptr;
   const win::Hwnd target = form ? form->Handle() : window_;
   // Without the foreground the menu would not close when clicked away from.
-  api.SetForegroundWindow(target);
+  api.windows.SetForegroundWindow(target);
   win::Point cursor;
-  api.GetCursorPos(&cursor);
+  api.windows.GetCursorPos(&cursor);
   // Lets the foreground switch settle, so the next popup opens at once; sent
   // before the chosen command, which may keep a dialog or a wait open.
   PopupMenu->Popup(cursor.x, cursor.y, [&api, target] {
-    api.PostMessageA(target, win::kWmNull, 0, 0);
+    api.windows.PostMessageA(target, win::kWmNull, 0, 0);
   });
 }
 

@@ -7,29 +7,29 @@
 using namespace win;
 
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
-  WinApi& api = Api();
+  const Platform& api = Api();
   // No stage is checked: a 0 parent makes FindWindowEx search the top-level
   // windows, which is what the shell's own tools did and what users rely on.
-  DesktopViewWindow = api.FindWindowExA(api.FindWindowA("Progman", std::nullopt), 0,
+  DesktopViewWindow = api.windows.FindWindowExA(api.windows.FindWindowA("Progman", std::nullopt), 0,
                                         "Shelldll_Defview", std::nullopt);
   // Only the untitled list view is the desktop's icon view.
-  IconListWindow = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
-  TaskBarWindow = api.FindWindowA("Shell_TrayWnd", std::nullopt);
-  TrayClockWindow = api.FindWindowExA(
-      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
+  IconListWindow = api.windows.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
+  TaskBarWindow = api.windows.FindWindowA("Shell_TrayWnd", std::nullopt);
+  TrayClockWindow = api.windows.FindWindowExA(
+      api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
                         std::nullopt),
       0, "TrayClockWClass", std::nullopt);
-  AppSwitchBarWindow = api.FindWindowExA(
-      api.FindWindowExA(
-          api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
+  AppSwitchBarWindow = api.windows.FindWindowExA(
+      api.windows.FindWindowExA(
+          api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
                             std::nullopt),
           0, "MSTaskSwWClass", std::nullopt),
       0, "SysTabControl32", std::nullopt);
-  QuickLaunchWindow = api.FindWindowExA(
-      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
+  QuickLaunchWindow = api.windows.FindWindowExA(
+      api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
                         std::nullopt),
       0, "ToolbarWindow32", std::nullopt);
-  StartButtonWindow = api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
+  StartButtonWindow = api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
                                         "Button", std::nullopt);
   PublishProperties();
   crashUndo_ = vcl::crash::AddUndo([this] { ShowHiddenAgain(); });
@@ -91,7 +91,7 @@ void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value) {
   if (value == flag) return;
   flag = value;
-  Api().ShowWindow(window, value ? kSwShow : kSwHide);
+  Api().windows.ShowWindow(window, value ? kSwShow : kSwHide);
 }
 
 void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(showDesktop_, DesktopViewWindow, value); }
@@ -111,23 +111,23 @@ void TNewDesktop::SetShowStartButton(bool value) {
 
 void TNewDesktop::ApplyIconColors(vcl::TColor textColor, vcl::TColor backColor, bool transparent,
                                   bool activeDesktop) {
-  WinApi& api = Api();
+  const Platform& api = Api();
   // Colours go to the list view as they are, system colours included.
   const auto asParam = [](vcl::TColor c) { return static_cast<LParam>(static_cast<DWord>(c)); };
-  api.SendMessageA(IconListWindow, kLvmSetTextBkColor, 0,
+  api.windows.SendMessageA(IconListWindow, kLvmSetTextBkColor, 0,
                    transparent ? static_cast<LParam>(kClrNone) : asParam(backColor));
-  api.SendMessageA(IconListWindow, kLvmSetTextColor, 0, asParam(textColor));
+  api.windows.SendMessageA(IconListWindow, kLvmSetTextColor, 0, asParam(textColor));
   if (activeDesktop) {
     RefreshActiveDesktop();
     return;
   }
-  const LResult count = api.SendMessageA(IconListWindow, kLvmGetItemCount, 0, 0);
-  api.SendMessageA(IconListWindow, kLvmRedrawItems, 0, count - 1);
+  const LResult count = api.windows.SendMessageA(IconListWindow, kLvmGetItemCount, 0, 0);
+  api.windows.SendMessageA(IconListWindow, kLvmRedrawItems, 0, count - 1);
 }
 
 void TNewDesktop::RefreshActiveDesktop() {
   std::uint64_t ignored = 0;
-  Api().SendMessageTimeoutA(kHwndBroadcast, kWmSettingChange, kSpiSetNonClientMetrics, 0,
+  Api().windows.SendMessageTimeoutA(kHwndBroadcast, kWmSettingChange, kSpiSetNonClientMetrics, 0,
                             kSmtoAbortIfHung, 1000, &ignored);
 }
 
@@ -146,4 +146,4 @@ void TNewDesktop::SetShowArrows(bool value) {
   RebuildIcons();
 }
 
-void TNewDesktop::RebuildIcons() { Api().SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy); }
+void TNewDesktop::RebuildIcons() { Api().shell.SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy); }

@@ -22,6 +22,22 @@
 #   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
 #   e2e_pass                     ends the scenario successfully
 #
+# The classic shell (tools/classic-shell) imitates one Windows shell's window
+# tree: E2E_LAYOUT=2000 (default), xp, 7, 10 or 11, set before e2e_begin;
+# E2E_SHELL_ARGS adds switches (e.g. "--desktop workerw" on 7 or 10).
+#   shell_restart                its windows destroyed and made again (new handles),
+#                                the tray icons it passed on to Wine's tray removed,
+#                                "TaskbarCreated" broadcast; returns when done
+#   shell_relayout               every child of its taskbars shown again, then a
+#                                WM_SETTINGCHANGE broadcast; returns when done
+#   shell_nim_adds               how many NIM_ADD it received in this scenario
+#   e2e_fixture_stop, e2e_fixture_start [layout]  another shell process, e.g. another layout
+# Its log, $SHELL_LOG, has one line per event: "ready layout=NAME", "tray NIM_ADD
+# owner=0x.. id=N result=R" (every Shell_NotifyIcon message it passed on, by its
+# NIM_ name), "removed owner=0x.. id=N result=R" (on a restart), "restart",
+# "broadcast TaskbarCreated" (after every "ready", the first one too),
+# "relayout shown=N", "broadcast WM_SETTINGCHANGE", "quit".
+#
 # Outputs of every long-lived process go to files in $E2E_RUN: a process that
 # keeps the runner's pipe open would stall CTest.
 
@@ -32,6 +48,8 @@ PROBE_EXE=$NIMBREL_BUILD/tools/probe/probe.exe
 SHELL_EXE=$NIMBREL_BUILD/tools/classic-shell/classic-shell.exe
 DRIVERS_DIR=$NIMBREL_BUILD/tests/e2e/drivers
 E2E_SCREEN=1024x768
+E2E_LAYOUT=${E2E_LAYOUT:-2000}
+E2E_SHELL_ARGS=${E2E_SHELL_ARGS:-}
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -153,23 +171,45 @@ e2e_session_stop() {
   timeout 30 wineserver -w >/dev/null 2>&1 || true
 }
 
-# Starts the classic shell and waits until its windows are there.
+# Starts the classic shell (layout: $1, else $E2E_LAYOUT) and waits until
+# its windows are there. Its log is appended to, so it covers the scenario.
 e2e_fixture_start() {
-  driver_start probe "$PROBE_EXE" serve
-  wine "$SHELL_EXE" >"$E2E_RUN/classic-shell.log" 2>&1 </dev/null &
+  local layout=${1:-$E2E_LAYOUT} args
+  read -ra args <<<"$E2E_SHELL_ARGS"
+  [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
+  SHELL_LOG="$E2E_RUN/classic-shell.log"
+  : >>"$SHELL_LOG"
+  local readies
+  readies=$(grep -c '^ready' "$SHELL_LOG" || true)
+  wine "$SHELL_EXE" --layout "$layout" "${args[@]}" >>"$SHELL_LOG" 2>&1 </dev/null &
   E2E_FIXTURE_PID=$!
   local i
   for ((i = 0; i < 300; i++)); do
-    if grep -q ready "$E2E_RUN/classic-shell.log" 2>/dev/null &&
-      probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass" >/dev/null &&
-      probe find "Progman/SHELLDLL_DefView/SysListView32=" >/dev/null; then
+    # Every layout has a tray notification area: the taskbar found is ours.
+    if (($(grep -c '^ready' "$SHELL_LOG" || true) > readies)) &&
+      probe find "Shell_TrayWnd/TrayNotifyWnd" >/dev/null; then
       return 0
     fi
     kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the classic shell did not come up (see $E2E_RUN/classic-shell.log)"
+  fail "the classic shell did not come up (see $SHELL_LOG)"
 }
+
+# Ends the classic shell: its windows and the tray icons it passed on go.
+e2e_fixture_stop() {
+  probe shell quit || fail "the classic shell did not take the quit command"
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the classic shell did not end"
+}
+
+shell_restart() { probe shell restart; }
+shell_relayout() { probe shell relayout; }
+shell_nim_adds() { grep -c '^tray NIM_ADD ' "$SHELL_LOG" || true; }
 
 # ---------------------------------------------------------------- begin / end
 
@@ -276,7 +316,9 @@ check() {
   local what=$1
   shift
   E2E_LAST=$what
-  if "$@" >/dev/null; then
+  # A subshell takes the redirection: the watchdog's trap may fire while the
+  # command runs, and its report must not go to /dev/null with the output.
+  if ("$@") >/dev/null; then
     e2e_say "ok - $what"
   else
     fail "$what"
@@ -299,7 +341,7 @@ poll_until() {
   E2E_LAST=$what
   local end=$((SECONDS + secs))
   while true; do
-    if "$@" >/dev/null 2>&1; then
+    if ("$@") >/dev/null 2>&1; then  # a subshell, as in check
       e2e_say "ok - $what"
       return 0
     fi
@@ -412,8 +454,11 @@ _driver_reply() {
   local name=$1 secs=$2 mode=${3:-reply}
   local out="$E2E_RUN/$name.out" end=$((SECONDS + secs))
   while true; do
-    local lines n=0 line data=() rc=-1
+    local lines n=0 line data=() rc=-1 alive=1
     local seen
+    # Looked at before the output is read: a driver that answers and exits
+    # at once (ui_driver's quit) has then written its whole answer.
+    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || alive=0
     seen=$(cat "$E2E_RUN/$name.seen")
     lines=$(tail -n +$((seen + 1)) "$out" 2>/dev/null | tr -d '\r')
     while IFS= read -r line; do
@@ -432,7 +477,7 @@ _driver_reply() {
       [[ $mode == reply && $rc != 0 ]] && e2e_say "$name: $line" >&2
       return "$rc"
     fi
-    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || { e2e_say "$name exited" >&2; return 2; }
+    ((alive)) || { e2e_say "$name exited" >&2; return 2; }
     ((SECONDS < end)) || { e2e_say "$name: no reply within ${secs}s" >&2; return 2; }
     sleep 0.02
   done

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "shell_control.h"
+
 namespace {
 
 const wchar_t kUsage[] =
@@ -33,7 +35,8 @@ const wchar_t kUsage[] =
     L"  rect <hwnd>                 left top right bottom (screen)\n"
     L"  listview <hwnd>             colours and item count of a list view\n"
     L"  lvitems <hwnd>              index, position and label of each item\n"
-    L"  send <hwnd> <msg> [wp] [lp] SendMessage, prints the result\n"
+    L"  send <hwnd> <msg> [wp] [lp] SendMessage, prints the result (msg: a number or a\n"
+    L"                              registered name; hwnd 0xFFFF: every top-level window)\n"
     L"  post <hwnd> <msg> [wp] [lp] PostMessage\n"
     L"  wait <class> [title|-] [timeout_ms]  until a visible window exists\n"
     L"  gone <class> [title|-] [timeout_ms]  until no visible window exists\n"
@@ -45,7 +48,13 @@ const wchar_t kUsage[] =
     L"  move <x> <y>                SendInput mouse move\n"
     L"  foreground [hwnd]           print the foreground window, or set it\n"
     L"  screen                      screen width and height\n"
-    L"  trayicon <ms> [tip]         adds a tray icon, prints its callbacks, removes it\n"
+    L"  trayicon <ms> [tip [readd]] adds a tray icon, prints its callbacks, removes it; on\n"
+    L"                              \"TaskbarCreated\" prints taskbarcreated and present=1/0\n"
+    L"                              (NIM_MODIFY), with readd then NIM_ADD again (readded=1/0)\n"
+    L"  listen <message> [timeout_ms]  a hidden top-level window that waits for one message\n"
+    L"                              (a number or a registered name); prints listening, then\n"
+    L"                              received wp=.. lp=.. [text=..]\n"
+    L"  shell restart|relayout|quit  steers the classic-shell fixture; returns when done\n"
     L"  serve                       reads commands from stdin, one per line (quoted words),\n"
     L"                              answering each with its output and \"exit <code>\"\n";
 
@@ -123,11 +132,12 @@ void PrintInfo(HWND h, int depth) {
   GetWindowRect(h, &r);
   LONG style = GetWindowLongW(h, GWL_STYLE);
   DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  Out(L"%*shwnd=0x%llX class=%ls own=%d visible=%d rect=%ld,%ld,%ld,%ld pid=%lu style=0x%08lX "
-      L"exstyle=0x%08lX title=%ls\n",
+  DWORD tid = GetWindowThreadProcessId(h, &pid);
+  Out(L"%*shwnd=0x%llX class=%ls own=%d visible=%d rect=%ld,%ld,%ld,%ld pid=%lu tid=%lu "
+      L"owner=0x%llX style=0x%08lX exstyle=0x%08lX title=%ls\n",
       depth * 2, L"", Hex(h), ClassOf(h).c_str(), (style & WS_VISIBLE) ? 1 : 0,
-      IsWindowVisible(h) ? 1 : 0, r.left, r.top, r.right, r.bottom, pid,
+      IsWindowVisible(h) ? 1 : 0, r.left, r.top, r.right, r.bottom, pid, tid,
+      Hex(GetWindow(h, GW_OWNER)),
       static_cast<unsigned long>(style),
       static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)),
       Quote(TextOf(h)).c_str());
@@ -284,7 +294,9 @@ int CmdLvItems(int argc, wchar_t** argv) {
 int CmdSendPost(bool post, int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   HWND h = ParseHwnd(argv[0]);
-  UINT msg = static_cast<UINT>(wcstoul(argv[1], nullptr, 0));
+  wchar_t* end = nullptr;
+  UINT msg = static_cast<UINT>(wcstoul(argv[1], &end, 0));
+  if (*end) msg = RegisterWindowMessageW(argv[1]);  // a registered message by its name
   WPARAM wp = argc > 2 ? static_cast<WPARAM>(wcstoull(argv[2], nullptr, 0)) : 0;
   LPARAM lp = argc > 3 ? static_cast<LPARAM>(wcstoll(argv[3], nullptr, 0)) : 0;
   if (post) return PostMessageW(h, msg, wp, lp) ? 0 : 2;
@@ -464,8 +476,19 @@ int CmdScreen() {
 }
 
 const UINT kTrayCallback = WM_APP + 1;
+NOTIFYICONDATAW g_trayIcon;
+bool g_readd;
 
 LRESULT CALLBACK TrayProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  if (msg == taskbarCreated) {
+    // Whether the new taskbar still has the icon (it should not), then, as a
+    // well-behaved tray program, the icon again if asked to.
+    Out(L"taskbarcreated\n");
+    Out(L"present=%d\n", Shell_NotifyIconW(NIM_MODIFY, &g_trayIcon) ? 1 : 0);
+    if (g_readd) Out(L"readded=%d\n", Shell_NotifyIconW(NIM_ADD, &g_trayIcon) ? 1 : 0);
+    return 0;
+  }
   if (msg == kTrayCallback) {
     const wchar_t* name = nullptr;
     switch (LOWORD(lp)) {
@@ -487,6 +510,7 @@ LRESULT CALLBACK TrayProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int CmdTrayIcon(int argc, wchar_t** argv) {
   if (argc < 1) return Usage();
   DWORD lifetime = wcstoul(argv[0], nullptr, 0);
+  g_readd = argc > 2 && wcscmp(argv[2], L"readd") == 0;
   WNDCLASSW wc = {};
   wc.lpfnWndProc = TrayProbeProc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -494,7 +518,8 @@ int CmdTrayIcon(int argc, wchar_t** argv) {
   RegisterClassW(&wc);
   HWND owner = CreateWindowW(wc.lpszClassName, L"probe tray", 0, 0, 0, 0, 0, nullptr, nullptr,
                              wc.hInstance, nullptr);
-  NOTIFYICONDATAW nid = {};
+  NOTIFYICONDATAW& nid = g_trayIcon;
+  nid = {};
   nid.cbSize = sizeof nid;
   nid.hWnd = owner;
   nid.uID = 1;
@@ -515,6 +540,67 @@ int CmdTrayIcon(int argc, wchar_t** argv) {
   Out(L"removed=%d\n", removed ? 1 : 0);
   DestroyWindow(owner);
   return 0;
+}
+
+UINT g_listenFor;
+bool g_heard;
+
+LRESULT CALLBACK ListenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == g_listenFor && !g_heard) {
+    g_heard = true;
+    if (msg == WM_SETTINGCHANGE && lp)
+      Out(L"received wp=%llu lp=nonzero text=%ls\n", static_cast<unsigned long long>(wp),
+          Quote(reinterpret_cast<const wchar_t*>(lp)).c_str());
+    else
+      Out(L"received wp=%llu lp=%lld\n", static_cast<unsigned long long>(wp),
+          static_cast<long long>(lp));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Broadcasts reach top-level windows only, visible or not: this one is hidden.
+int CmdListen(int argc, wchar_t** argv) {
+  if (argc < 1) return Usage();
+  wchar_t* end = nullptr;
+  g_listenFor = static_cast<UINT>(wcstoul(argv[0], &end, 0));
+  if (*end) g_listenFor = RegisterWindowMessageW(argv[0]);
+  DWORD timeout = argc > 1 ? wcstoul(argv[1], nullptr, 0) : 10000;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = ListenProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ProbeListener";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowW(wc.lpszClassName, L"probe listener", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  if (!window) return 2;
+  Out(L"listening hwnd=0x%llX\n", Hex(window));
+  DWORD start = GetTickCount();
+  while (!g_heard && GetTickCount() - start < timeout) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  DestroyWindow(window);
+  return g_heard ? 0 : 1;
+}
+
+int CmdShell(int argc, wchar_t** argv) {
+  if (argc < 1) return Usage();
+  std::wstring what = argv[0];
+  UINT command = what == L"restart"    ? classic_shell::kCommandRestart
+                 : what == L"relayout" ? classic_shell::kCommandRelayout
+                 : what == L"quit"     ? classic_shell::kCommandQuit
+                                       : 0;
+  if (!command) return Usage();
+  HWND control = FindWindowExW(HWND_MESSAGE, nullptr, classic_shell::kControlClass, nullptr);
+  if (!control) {
+    std::fputs("no classic shell is running\n", stderr);
+    return 2;
+  }
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(control, command, 0, 0, SMTO_ABORTIFHUNG, 20000, &result)) return 2;
+  return result == 1 ? 0 : 2;
 }
 
 int Dispatch(int argc, wchar_t** argv);
@@ -600,6 +686,8 @@ int Dispatch(int argc, wchar_t** argv) {
   if (cmd == L"foreground") return CmdForeground(n, a);
   if (cmd == L"screen") return CmdScreen();
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
+  if (cmd == L"listen") return CmdListen(n, a);
+  if (cmd == L"shell") return CmdShell(n, a);
   return Usage();
 }
 
