@@ -31,6 +31,10 @@ choose down down right down down down down
 poll_until 5 "the tray clock is hidden" not probe visible "$CLOCK"
 check "the icon is in the tray" icon_shown
 export_keys "$E2E_RUN/before"
+# Wine's tray also drops the icon of a process killed outright, a few seconds
+# later; the shell's log tells the program's own removal apart.
+nim_deletes() { tr -d '\r' <"$SHELL_LOG" | grep -c '^tray NIM_DELETE .* result=1$' || true; }
+DELETES=$(nim_deletes)
 
 wine "$DRIVERS_DIR/crash_thread.exe" Nimbrel.exe >"$E2E_RUN/crash.txt" 2>&1 </dev/null || true
 check_eq "the fault ends the process at once, with its exception code" "ended exit=0xC0000005" \
@@ -39,6 +43,7 @@ poll_until 5 "the program is gone" not nimbrel_running
 check "no debugger dialog came up" not probe wait "#32770" - 500
 check "the start button is shown again" probe visible "$START_BUTTON"
 check "the tray clock is shown again" probe visible "$CLOCK"
+check_eq "the program removed its icon itself before it ended" $((DELETES + 1)) "$(nim_deletes)"
 poll_until 5 "the tray icon is gone" icon_gone
 export_keys "$E2E_RUN/after"
 for i in 0 1 2; do
