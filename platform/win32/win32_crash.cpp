@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <mutex>
 
 #include "platform/win32/win32_api.h"
 
@@ -15,12 +14,12 @@ namespace {
 std::function<void()>* crashHandler = nullptr;  // set once, never freed
 // Another thread failing meanwhile waits here until the first has finished
 // and ended the process; the failing thread failing again inside the handler
-// passes straight on to the end.
-std::recursive_mutex crashLock;
+// passes straight on to the end (a critical section lets its owner re-enter).
+CRITICAL_SECTION crashLock;
 bool crashing = false;
 
 [[noreturn]] void RunHandlerAndEnd(UINT exitCode) {
-  crashLock.lock();
+  ::EnterCriticalSection(&crashLock);
   if (!crashing && crashHandler && *crashHandler) {
     crashing = true;
     (*crashHandler)();
@@ -38,11 +37,13 @@ LONG WINAPI UnhandledException(EXCEPTION_POINTERS* info) {
 }  // namespace
 
 void Win32Api::SetCrashHandler(std::function<void()> onCrash) {
-  {
-    std::lock_guard<std::recursive_mutex> hold(crashLock);
-    if (!crashHandler) crashHandler = new std::function<void()>();
-    *crashHandler = std::move(onCrash);
+  if (!crashHandler) {
+    ::InitializeCriticalSection(&crashLock);
+    crashHandler = new std::function<void()>();
   }
+  ::EnterCriticalSection(&crashLock);
+  *crashHandler = std::move(onCrash);
+  ::LeaveCriticalSection(&crashLock);
   ::SetUnhandledExceptionFilter(UnhandledException);
   std::set_terminate(Terminated);
 }
