@@ -294,7 +294,9 @@ void TForm1::DisplayProperties1Click(vcl::TObject*) {
 void TForm1::Controlpanel1Click(vcl::TObject*) { OpenControlPanel(); }
 
 // Opens the Control Panel folder and waits for the process the shell started
-// for it, if any, keeping the program responsive meanwhile.
+// for it, if any, keeping the program responsive meanwhile. A second one
+// opened during the wait is not waited for: the first wait could not end
+// before it. A close during the wait ends the wait, and the program with it.
 void TForm1::OpenControlPanel() {
   const win::Platform& api = win::Api();
   win::Pidl pidl = 0;
@@ -312,11 +314,15 @@ void TForm1::OpenControlPanel() {
   if (pidl) api.shell.ILFree(pidl);
 
   const win::Handle process = info.hProcess;
-  win::DWord waited;
-  do {
-    waited = api.system.WaitForSingleObject(process, 500);
-    vcl::Application->ProcessMessages();
-  } while (waited == win::kWaitTimeout);
+  if (!waitingForControlPanel_) {
+    waitingForControlPanel_ = true;
+    win::DWord waited;
+    do {
+      waited = api.system.WaitForSingleObject(process, 500);
+      vcl::Application->ProcessMessages();
+    } while (waited == win::kWaitTimeout && !vcl::Application->Terminated());
+    waitingForControlPanel_ = false;
+  }
   if (process) api.system.CloseHandle(process);
 }
 

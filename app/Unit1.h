@@ -126,6 +126,7 @@ class TForm1 : public vcl::TForm {
 
  private:
   void OpenControlPanel();
+  bool waitingForControlPanel_ = false;
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
   // What a menu command sets, shared by the menu and the command line.
   void SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown);

@@ -1,5 +1,6 @@
 #include "components/application.h"
 
+#include "components/crashguard.h"
 #include "components/forms.h"
 #include "platform/win_api.h"
 
@@ -31,6 +32,7 @@ void TApplication::SetTitle(const std::string& title) {
 void TApplication::Initialize() {
   if (handle_) return;
   const win::Platform& api = win::Api();
+  crash::Install();
   // A zero-sized window: all it shows is the taskbar button, while visible.
   handle_ = api.windows.CreateWindowExA(
       0, "TApplication", title_,
@@ -86,14 +88,15 @@ void TApplication::Run() {
 void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
-  // Wakes a GetMessageA that is waiting, and ends nested loops too.
-  win::Api().windows.PostQuitMessage(0);
+  // A close sent from another program is handled inside a GetMessageA that
+  // then goes on waiting; a harmless message wakes it to see the flag.
+  if (handle_) win::Api().windows.PostMessageA(handle_, win::kWmNull, 0, 0);
 }
 
 void TApplication::ProcessMessages() {
   const win::Platform& api = win::Api();
   win::Msg msg;
-  while (api.windows.PeekMessageA(&msg)) {
+  while (!terminated_ && api.windows.PeekMessageA(&msg)) {
     if (msg.message == win::kWmQuit) {
       terminated_ = true;
       break;
@@ -161,7 +164,7 @@ void TApplication::Guard(const std::function<void()>& handler) {
 
 std::string TApplication::ErrorText(const std::string& message) {
   std::string text = message;
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  if (!text.empty() && text.back() != '.') text += '.';
   return text;
 }
 

@@ -41,9 +41,16 @@ class TApplication : public TComponent {
   // The message loop; returns when the application terminates, after the
   // main form and every other owned component have been destroyed.
   void Run();
+  // Ends the message loop once the handler that asked returns. No WM_QUIT is
+  // posted: a message box shown after it (the retry of a failed save at
+  // destruction) would take it and close at once.
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // Dispatches every waiting message, then returns.
+  // From the main form's close query on: the program is on its way out and
+  // takes no more commands, so nothing it shows again is hidden once more.
+  bool Closing() const { return terminated_ || closing_; }
+  // Dispatches every waiting message, then returns; stops early once the
+  // program terminates.
   void ProcessMessages();
 
   void Minimize();
@@ -64,7 +71,8 @@ class TApplication : public TComponent {
   void Guard(const std::function<void()>& handler);
   // The general error report: an error box titled with the application title.
   void ShowException(const std::exception& error);
-  // The report's text: "." appended when the last byte sorts above ".".
+  // The report's text: a full stop appended unless the message is empty or
+  // already ends with one.
   static std::string ErrorText(const std::string& message);
 
  private:
@@ -75,6 +83,7 @@ class TApplication : public TComponent {
   win::Hwnd handle_ = 0;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  bool closing_ = false;  // the main form's close query is running
 };
 
 // The running application; set while a TApplication exists.

@@ -141,11 +141,18 @@ bool TForm::CloseQuery() {
 }
 
 void TForm::Close() {
-  if (!CloseQuery()) return;
-  if (Application && Application->MainForm() == this)
-    Application->Terminate();  // the loop ends and destroys every form
-  else
-    Hide();
+  TApplication* app = Application && Application->MainForm() == this ? Application : nullptr;
+  if (!app) {
+    if (CloseQuery()) Hide();
+    return;
+  }
+  // A close asked for again while the first one's query runs (from inside
+  // its error box) is the same close.
+  if (app->Closing()) return;
+  app->closing_ = true;
+  const bool allowed = CloseQuery();
+  app->closing_ = false;
+  if (allowed) app->Terminate();  // the loop ends and destroys every form
 }
 
 TWindowState TForm::WindowState() const { return pendingState_; }

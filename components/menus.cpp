@@ -216,7 +216,7 @@ class ScopeExit {
 
 }  // namespace
 
-void TRxPopupMenu::Popup(int x, int y) {
+void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
   const win::Platform& api = win::Api();
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
@@ -224,11 +224,14 @@ void TRxPopupMenu::Popup(int x, int y) {
       menu, win::kTpmLeftAlign | win::kTpmRightButton | win::kTpmReturnCmd, x, y, window_);
   api.menus.DestroyMenu(menu);  // its sub-menus go with it
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
+  if (onClosed) onClosed();
 
   // Only a command item can be chosen; anything else (0, or the odd values
-  // some menu loops return) runs nothing.
+  // some menu loops return) runs nothing. Nor does a choice made while the
+  // program was closing: the shell has been put back already.
   TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
   if (!item || item->IsLine() || !item->Items().empty()) return;
+  if (Application && Application->Closing()) return;
   Guarded([item] { item->Click(); });
 }
 

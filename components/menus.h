@@ -94,8 +94,9 @@ class TRxPopupMenu : public TMenu {
 
   // Opens the menu at a screen point and runs the chosen item's OnClick
   // under the application's error report. An answer that names no item of
-  // this menu runs nothing.
-  void Popup(int x, int y);
+  // this menu runs nothing. `onClosed`, when given, runs as soon as the menu
+  // has closed, before the chosen command.
+  void Popup(int x, int y, const std::function<void()>& onClosed = nullptr);
 
   // The band without a handler: a vertical gradient from StartColor to
   // EndColor over Rect less 3 pixels at the right, then a shadow and a

@@ -1,6 +1,7 @@
 #include "components/trayicon.h"
 
 #include "components/application.h"
+#include "components/crashguard.h"
 #include "components/forms.h"
 #include "components/menus.h"
 #include "platform/win_api.h"
@@ -32,6 +33,9 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
         if (!window_) window_ = hwnd;
         return WndProc(msg, wParam, lParam);
       });
+  crashUndo_ = crash::AddUndo([this] {
+    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimDelete, IconData());
+  });
   // Watches the application's window to see it being minimised.
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
@@ -42,6 +46,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() {
+  crash::RemoveUndo(crashUndo_);
   const win::Platform& api = win::Api();
   if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
@@ -107,7 +112,9 @@ void TCoolTrayIcon::HideToTray() {
 }
 
 void TCoolTrayIcon::ShowPopup() {
-  if (!PopupMenu) return;
+  // A closing program opens no menu: its commands could hide again what the
+  // close has just shown.
+  if (!PopupMenu || (Application && Application->Closing())) return;
   const win::Platform& api = win::Api();
   TForm* form = Application ? Application->MainForm() : nullptr;
   const win::Hwnd target = form ? form->Handle() : window_;
@@ -115,9 +122,11 @@ void TCoolTrayIcon::ShowPopup() {
   api.windows.SetForegroundWindow(target);
   win::Point cursor;
   api.windows.GetCursorPos(&cursor);
-  PopupMenu->Popup(cursor.x, cursor.y);
-  // Lets the foreground switch settle, so the next popup opens at once.
-  api.windows.PostMessageA(target, win::kWmNull, 0, 0);
+  // Lets the foreground switch settle, so the next popup opens at once; sent
+  // before the chosen command, which may keep a dialog or a wait open.
+  PopupMenu->Popup(cursor.x, cursor.y, [&api, target] {
+    api.windows.PostMessageA(target, win::kWmNull, 0, 0);
+  });
 }
 
 }  // namespace vcl

@@ -44,6 +44,7 @@ class TCoolTrayIcon : public TComponent {
   win::Handle icon_ = 0;
   bool added_ = false;
   win::WindowProc oldAppProc_;
+  std::uint64_t crashUndo_ = 0;  // removes the icon if the program fails abnormally
 };
 
 }  // namespace vcl

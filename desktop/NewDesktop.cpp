@@ -1,5 +1,6 @@
 #include "desktop/NewDesktop.h"
 
+#include "components/crashguard.h"
 #include "components/registry.h"
 #include "platform/win_api.h"
 
@@ -31,9 +32,22 @@ TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
   StartButtonWindow = api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
                                         "Button", std::nullopt);
   PublishProperties();
+  crashUndo_ = vcl::crash::AddUndo([this] { ShowHiddenAgain(); });
 }
 
-TNewDesktop::~TNewDesktop() = default;
+// Nothing is shown again here: the main form's close query does that.
+TNewDesktop::~TNewDesktop() { vcl::crash::RemoveUndo(crashUndo_); }
+
+// The shell's own setting of the arrows stays: it lives in the registry,
+// which a failing program leaves alone.
+void TNewDesktop::ShowHiddenAgain() {
+  SetShowDesktop(true);
+  SetShowTaskBar(true);
+  SetShowTrayClock(true);
+  SetShowAppSwitchBar(true);
+  SetShowQuickLaunch(true);
+  SetShowStartButton(true);
+}
 
 void TNewDesktop::PublishProperties() {
   PublishString("Copyright", [this] { return Copyright(); },

@@ -2,6 +2,7 @@
 // look: visibility of its parts, the icon label colours, the shortcut arrows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "components/component.h"
@@ -52,6 +53,7 @@ class TNewDesktop : public vcl::TComponent {
 
  private:
   void SetVisibility(bool& flag, win::Hwnd window, bool value);
+  void ShowHiddenAgain();  // what a failing program does before it ends
   void RefreshActiveDesktop();
   void PublishProperties();
 
@@ -74,4 +76,5 @@ class TNewDesktop : public vcl::TComponent {
   std::string copyright_ = "Quillaro";
   bool transparent_ = true;
   bool refreshAD_ = false;
+  std::uint64_t crashUndo_ = 0;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ class SystemApi {
   // Writes to standard output (1) or error (2) when the process has them,
   // else to the console of the process that started it; false when neither.
   virtual bool WriteStdText(int stream, const std::string& text) = 0;
+
+  // `onCrash` runs once, on the failing thread, when an exception nothing
+  // handles (a fault in any thread, an escaping C++ exception,
+  // std::terminate) is about to end the process; the process then ends at
+  // once, with no destructor, handler or message loop running.
+  virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
 };
 
 }  // namespace win

@@ -734,10 +734,22 @@ std::string SimWindows::GetModuleFileNameA() {
 int SimWindows::MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                             DWord type) {
   if (Record("MessageBoxA", Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type))) return 0;
-  boxes_.push_back(Box{text, caption, type});
+  // The box's own loop takes a waiting WM_QUIT and posts it again.
+  boxes_.push_back(Box{text, caption, type, quitPosted_});
+  if (onMessageBox) onMessageBox();
   return kIdOk;
 }
 
 void SimWindows::ExitProcess(DWord exitCode) { Record("ExitProcess", std::to_string(exitCode)); }
+
+void SimWindows::SetCrashHandler(std::function<void()> onCrash) {
+  Record("SetCrashHandler", "");
+  crashHandler_ = std::move(onCrash);
+}
+
+void SimWindows::Crash() {
+  Record("Crash", "");
+  if (crashHandler_) crashHandler_();
+}
 
 }  // namespace sim

@@ -200,6 +200,9 @@ class SimWindows : public WindowsApi,
   // returns the number of messages dispatched.
   int PumpMessages();
   bool QuitPosted() const { return quitPosted_; }
+  // What the real backend does when the program fails abnormally: runs the
+  // handler the program set, if any ("Crash()" in the journal first).
+  void Crash();
 
   // ---- painting, menus, tray ----
   // A DC with a raster of its own, for drawing code under test (not counted).
@@ -226,6 +229,9 @@ class SimWindows : public WindowsApi,
   struct Box {
     std::string text, caption;
     DWord type;
+    // A WM_QUIT waiting in the queue ends a real message box at once,
+    // before anyone has read it.
+    bool closedByQuit;
   };
   const std::vector<Box>& MessageBoxes() const { return boxes_; }
 
@@ -238,6 +244,9 @@ class SimWindows : public WindowsApi,
   // ends; -1 starts no process (the folder opened in the running shell).
   int startedProcessWaits = -1;
   std::function<void()> onWait;  // runs inside every WaitForSingleObject
+  // Runs inside every MessageBoxA while the box is open: the program's other
+  // windows (its tray icon) still get their messages then.
+  std::function<void()> onMessageBox;
   // GetSystemMetrics answers; indexes not here answer 0.
   std::map<int, int> systemMetrics = {{kSmCxScreen, 1024}, {kSmCyScreen, 768},
                                       {kSmCxFrame, 4},     {kSmCyFrame, 4},
@@ -304,6 +313,7 @@ class SimWindows : public WindowsApi,
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
   void ExitProcess(DWord exitCode) override;
+  void SetCrashHandler(std::function<void()> onCrash) override;
 
   Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
@@ -484,6 +494,7 @@ class SimWindows : public WindowsApi,
   std::map<std::pair<Hwnd, DWord>, NotifyIconData> trayIcons_;
   std::set<Hwnd> destroying_;
   std::vector<Box> boxes_;
+  std::function<void()> crashHandler_;
   bool shutdownPrivilege_ = false;
   std::uint64_t nextHandle_ = 0x100;
   std::uint64_t nextUiHandle_ = 0x100;  // DCs, GDI objects, menus

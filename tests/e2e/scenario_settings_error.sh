@@ -18,9 +18,7 @@ probe msgbox 20000 >"$E2E_RUN/msgbox.txt" || fail "no error box at start"
 BOX=$(sed -n 's/^hwnd=//p' "$E2E_RUN/msgbox.txt")
 check_eq "the error box is titled with the application title" "caption=$NIMBREL_TITLE" \
   "$(grep '^caption=' "$E2E_RUN/msgbox.txt")"
-# The report appends "." only after a character that sorts above it; the
-# message ends with a quote, which sorts below.
-check_eq "the error box names the value" "text=Invalid data type for 'Flags'" \
+check_eq "the error box names the value" "text=Invalid data type for 'Flags'." \
   "$(grep '^text=' "$E2E_RUN/msgbox.txt")"
 screenshot error_box >/dev/null
 probe button "$BOX" OK >/dev/null || fail "the error box has no OK button"

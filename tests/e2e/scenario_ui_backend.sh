@@ -83,6 +83,22 @@ check_eq "SetWindowPlacement moves the window" "120,110,440,350" "${f[placed_rec
 check_eq "another process sees the new place" "120 110 440 350" "$(probe rect "$win")"
 check_eq "SetWindowTextA retitles it, UTF-8 to the wide title" "Placé" "${f[title]}"
 
+# An empty title is not a missing one; a key tree goes with its subkeys; a
+# REG_SZ is stored with exactly one terminating NUL. Wine's reg export shows
+# the text but not the NUL (a value of 3 characters exports alike with 0, 1
+# or 2 NULs), so the NUL is checked by the byte count the registry gives back.
+ask titles
+check_eq "an empty title finds only the untitled window" untitled "${f[empty_title_finds]}"
+check_eq "no title finds the first window of the class" titled "${f[no_title_finds]}"
+ask registry
+check_eq "a key with subkeys is deleted" 0 "${f[delete_tree]}"
+check_eq "and is gone" 2 "${f[open_after_delete]}"
+check_eq "the REG_SZ holds six UTF-16 characters, its NUL included" 12 "${f[text_bytes]}"
+wine reg export 'HKCU\Software\NimbrelBackend' "$(winepath -w "$E2E_RUN/backend.reg")" /y \
+  >/dev/null 2>&1 </dev/null || fail "reg export failed"
+check "reg export reads the value back whole" \
+  grep -qx '"Text"="Placé"' <(iconv -f UTF-16 -t UTF-8 "$E2E_RUN/backend.reg" | tr -d '\r')
+
 # The colour dialog is modal: send the command, answer the dialog, then read.
 for button in OK Cancel; do
   printf 'color\n' >&"${E2E_DRIVER_FD[ui]}"

@@ -50,10 +50,13 @@ class AppTest : public support::SimTest {
 
   // The button going down and up, as the shell reports a click.
   void RightClickIcon() {
+    PostRightClick();
+    sim.PumpMessages();
+  }
+  void PostRightClick() {
     for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
       sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
                        vcl::TCoolTrayIcon::kIconId, m);
-    sim.PumpMessages();
   }
 
   // Journal lines of one function made while `act` runs.
@@ -289,8 +292,7 @@ TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
   sim.Fail("RegSetValueExA", "IsShortcut");
   Choose("Show arrows");
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  // No "." added: the closing quote sorts below it.
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'.");
   EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_TRUE(sim.MessageBoxes()[0].type & win::kMbIconError);
   EXPECT_FALSE(form->ShowArrows1->Checked());  // the handler ended at the error
@@ -298,7 +300,7 @@ TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
 
   Choose("Start button visible");
   EXPECT_FALSE(Visible(shell.startButton));
-  EXPECT_FALSE(sim.QuitPosted());
+  EXPECT_FALSE(app->Terminated());
 }
 
 TEST_F(AppTest, AnAnswerThatNamesNoCommandRunsNothing) {
@@ -318,7 +320,7 @@ TEST_F(AppTest, AboutWindowShowsHidesAndItsCloseButtonEndsLikeClose) {
   EXPECT_TRUE(form->Showing());
   form->RxSpeedButton2->Click();  // "Hide"
   EXPECT_FALSE(form->Showing());
-  EXPECT_FALSE(sim.QuitPosted());
+  EXPECT_FALSE(app->Terminated());
 
   Choose("Start button visible");
   Choose("Tray Clock Visible");
@@ -328,7 +330,7 @@ TEST_F(AppTest, AboutWindowShowsHidesAndItsCloseButtonEndsLikeClose) {
   EXPECT_TRUE(Visible(shell.clock));
   // The check marks still say what the user hid.
   EXPECT_FALSE(form->Startbuttonvisible1->Checked());
-  EXPECT_TRUE(sim.QuitPosted());
+  EXPECT_TRUE(app->Terminated());
 }
 
 TEST_F(AppTest, CloseShowsEveryHiddenElementAndRemovesTheIcon) {
@@ -337,11 +339,150 @@ TEST_F(AppTest, CloseShowsEveryHiddenElementAndRemovesTheIcon) {
                         "Quick launch visible", "Tray Clock Visible"})
     Choose(c);
   Choose("Close");
-  EXPECT_TRUE(sim.QuitPosted());
+  EXPECT_TRUE(app->Terminated());
   app.reset();  // the end of the message loop destroys the form
   for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
     EXPECT_TRUE(Visible(h));
   EXPECT_TRUE(sim.TrayIcons().empty());
+}
+
+// ---- the menu and a command that keeps the program busy ----
+
+TEST_F(AppTest, WmNullIsPostedAsSoonAsTheMenuClosesBeforeTheChosenCommandRuns) {
+  Start();
+  sim.chooseColorAnswer = 0x0000FF;
+  const std::string null = "PostMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x0, 0x0, 0x0)";
+  sim.ClearJournal();
+  Choose("Text color");
+  const auto journal = sim.JournalTexts();
+  auto at = [&](const std::string& prefix) {
+    for (size_t i = 0; i < journal.size(); ++i)
+      if (journal[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int track = at("TrackPopupMenu("), posted = at(null), dialog = at("ChooseColorA(");
+  ASSERT_GE(track, 0);
+  ASSERT_GE(posted, 0);
+  ASSERT_GE(dialog, 0);
+  EXPECT_GT(posted, track);
+  EXPECT_LT(posted, dialog) << "the dialog must not hold back the WM_NULL";
+}
+
+// The tag of every item, top to bottom, and the strip cell its picture is.
+TEST_F(AppTest, EachItemHasItsTagAndTheTopLevelOnesTheirPicture) {
+  Start();
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"IconManager1", 1},   {"TextColor1", 0},       {"BackgroundColor1", 0},
+      {"Transparent1", 0},   {"N1", 0},               {"ShowArrows1", 0},
+      {"N4", 0},             {"ApplytoActivedesktop1", 0}, {"Taskbaroptions1", 7},
+      {"Showdesktop1", 0},   {"N5", 0},               {"Startbuttonvisible1", 0},
+      {"ApplicationSwitchbarvisible1", 0}, {"Quicklaunchvisible1", 0},
+      {"TrayClockVisible1", 0}, {"N3", 0},            {"DisplayProperties1", 5},
+      {"Controlpanel1", 9},  {"Startscreensaver1", 11}, {"Powermanager1", 10},
+      {"Shutdown1", 0},      {"Reboot1", 0},          {"Logoff1", 0},
+      {"N2", 0},             {"Force1", 0},           {"Poweroff1", 0},
+      {"N6", 0},             {"Autorun", 2},          {"Enable", 0},
+      {"N7", 0},             {"Exit1", 3},            {"AboutNimbrel1", 6},
+  };
+  std::vector<std::pair<std::string, int>> actual;
+  std::function<void(vcl::TMenuItem*)> walk = [&](vcl::TMenuItem* parent) {
+    for (vcl::TMenuItem* item : parent->Items()) {
+      actual.emplace_back(item->Name(), item->Tag);
+      walk(item);
+    }
+  };
+  walk(form->RxPopupMenu1->Items());
+  EXPECT_EQ(actual, expected);
+
+  for (vcl::TMenuItem* item : form->RxPopupMenu1->Items()->Items()) {
+    SCOPED_TRACE(item->Name());
+    int tag = 0;
+    for (const auto& [name, t] : expected)
+      if (name == item->Name()) tag = t;
+    vcl::TFont font;
+    vcl::TColor color = vcl::clMenu;
+    std::shared_ptr<vcl::TGraphic> graphic;
+    int glyphs = 1;
+    form->RxPopupMenu1GetItemParams(form->RxPopupMenu1, item, 0, &font, color, graphic, glyphs);
+    if (tag == 0) {
+      EXPECT_FALSE(graphic);
+      continue;
+    }
+    ASSERT_TRUE(graphic);
+    EXPECT_EQ(graphic->Pixels.data, form->PopupImg->GraphicCell(tag - 1)->Pixels.data);
+  }
+}
+
+// "Close" chosen while "Control panel" waits for its process, after a
+// choice that hid the start button in the same wait.
+TEST_F(AppTest, CloseDuringTheControlPanelWaitEndsTheWaitAndTheProgram) {
+  Start();
+  sim.startedProcessWaits = 100;
+  std::vector<std::string> answers = {"Start button visible", "Close"};
+  bool clicked = false;
+  sim.onWait = [&] {
+    if (clicked) return;
+    clicked = true;
+    sim.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
+      const std::string caption = answers.front();
+      answers.erase(answers.begin());
+      return static_cast<int>(*sim.MenuCommand(menu, caption));
+    };
+    for (int i = 0; i < 2; ++i) PostRightClick();
+  };
+  auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(waits.size(), 1u) << "the wait goes on after the close";
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_EQ(sim.OpenHandleCount(), 0);
+  EXPECT_EQ(sim.String("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "Startbuttonvisible1_Checked"),
+            "False");
+  sim.ClearJournal();
+  app->Run();  // ends at once, destroying everything
+  EXPECT_TRUE(sim.Calls("DispatchMessageA").empty());
+  EXPECT_TRUE(sim.TrayIcons().empty());
+  EXPECT_TRUE(Visible(shell.startButton));
+}
+
+TEST_F(AppTest, ASecondControlPanelDuringTheWaitOpensTheFolderWithoutASecondWait) {
+  Start();
+  sim.startedProcessWaits = 2;
+  bool clicked = false;
+  sim.onWait = [&] {
+    if (clicked) return;
+    clicked = true;
+    PostRightClick();  // the menu still answers "Control panel"
+  };
+  auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
+  std::vector<std::string> processes;
+  for (const auto& c : sim.Journal())
+    if (c.name == "ShellExecuteExA") processes.push_back(c.result);
+  ASSERT_EQ(processes.size(), 2u);
+  const std::string first = processes[0].substr(processes[0].find(' ') + 1);
+  EXPECT_EQ(waits, std::vector<std::string>(3, "WaitForSingleObject(" + first + ", 500)"));
+  EXPECT_EQ(sim.OpenHandleCount(), 0);
+  EXPECT_FALSE(app->Terminated());
+}
+
+// The close query's save fails and its error box waits; a command chosen
+// from the tray meanwhile would hide again what the close showed.
+TEST_F(AppTest, NoCommandRunsWhileTheCloseIsUnderWay) {
+  Start();
+  sim.Fail("RegSetValueExA", "");
+  int boxes = 0;
+  sim.onMessageBox = [&] {
+    if (++boxes > 1) return;
+    sim.ClearJournal();
+    Choose("Start button visible");
+  };
+  Choose("Close");
+  EXPECT_GE(boxes, 1);
+  EXPECT_TRUE(sim.Calls("TrackPopupMenu").empty()) << "the menu opened during the close";
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_TRUE(form->Startbuttonvisible1->Checked());
+  app.reset();
+  EXPECT_TRUE(Visible(shell.startButton));
 }
 
 }  // namespace

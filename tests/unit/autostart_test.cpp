@@ -443,4 +443,67 @@ TEST_F(AutostartTest, MoveAsTheFirstUpdateKeepsAnEntryItDidNotWrite) {
   EXPECT_FALSE(sim.Value(kLmRunOnce, "Nimbrel!"));
 }
 
+// The Run entry's read takes only the two string types; any other type under
+// the entry's name is an error, not an absent entry.
+TEST_F(AutostartTest, TheEntryReadAcceptsOnlyTheTwoStringTypes) {
+  struct Case {
+    DWord type;
+    std::string bytes;
+    const char* outcome;
+  } cases[] = {
+      {kRegSz, std::string("\"C:\\x.exe\"\0", 11), "present"},
+      {kRegExpandSz, std::string("%ProgramFiles%\\x.exe\0", 21), "present"},
+      {kRegBinary, std::string("\x01\x02", 2), "Invalid data type for 'Nimbrel!'"},
+      {7 /* REG_MULTI_SZ */, std::string("a\0b\0\0", 5), "Invalid data type for 'Nimbrel!'"},
+      {kRegDword, std::string("\x01\0\0\0", 4), "Invalid data type for 'Nimbrel!'"},
+  };
+  SpendFirstUpdate();
+  auto a = Named();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    sim.SetValue(kCuRun, "Nimbrel!", c.type, c.bytes);
+    std::string outcome;
+    try {
+      outcome = a->autostart() ? "present" : "absent";
+    } catch (const vcl::ERegistryException& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
+TEST_F(AutostartTest, AMoveAsTheFirstUpdateCarriesAnExistingRunEntryToTheMachine) {
+  sim.SetString(kCuRun, "Nimbrel!", "a");
+  auto a = Named();
+  a->SetGlobal(true);
+  EXPECT_EQ(Updates(), (std::vector<std::string>{"HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!"}));
+  EXPECT_EQ(sim.String(kLmRun, "Nimbrel!"), Quoted()) << "the entry was lost in the move";
+  EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
+  EXPECT_TRUE(a->Global());
+  EXPECT_TRUE(a->autostart());
+}
+
+// The removals come first: a write that then fails loses the entry, and the
+// error reaches the general error report.
+TEST_F(AutostartTest, ARenameWhoseWriteFailsAfterTheRemovalsLosesTheEntryAndSaysSo) {
+  SpendFirstUpdate();
+  sim.SetString(kCuRun, "Old", "x");
+  sim.SetString(kCuRunOnce, "Old", "y");
+  auto a = Named("Old");
+  sim.Fail("RegSetValueExA", "\"New\"");
+  vcl::TApplication app;
+  app.SetTitle("Nimbrel! 2000");
+  app.Guard([&] { a->SetAppName("New"); });
+  EXPECT_EQ(Updates(), (std::vector<std::string>{"HKCU Run delete Old", "HKCU RunOnce delete Old",
+                                                 "HKCU Run set New"}));
+  EXPECT_FALSE(sim.Value(kCuRun, "Old"));
+  EXPECT_FALSE(sim.Value(kCuRunOnce, "Old"));
+  EXPECT_FALSE(sim.Value(kCuRun, "New"));
+  EXPECT_FALSE(sim.Value(kCuRunOnce, "New"));
+  EXPECT_EQ(a->appName(), "New");
+  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'New'.");
+  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+}
+
 }  // namespace

@@ -169,9 +169,7 @@ TEST_F(LifecycleTest, WrongTypeOfFlagsStopsTheStartAndNothingIsWritten) {
   const auto before = StoredValues();
   Start();
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  // The report appends "." only after a character that sorts above it; a
-  // closing quote sorts below.
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Invalid data type for 'Flags'");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Invalid data type for 'Flags'.");
   EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_EQ(sim.MessageBoxes()[0].type, kMbOk | kMbIconError);
   // Nothing pushed to the shell: neither visibility nor colours.
@@ -193,7 +191,7 @@ TEST_F(LifecycleTest, FailedSaveAtCloseIsReportedAndRetriedAtDestruction) {
   sim.Fail("RegSetValueExA", "\"Flags\"", kErrorAccessDenied, 1);
   Form1->Exit1Click(nullptr);
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
   EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_TRUE(Visible(h.quickLaunch));  // shown again all the same
   RunToEnd();  // the window closes all the same
@@ -265,6 +263,147 @@ TEST_F(LifecycleTest, ShowingTheAboutWindowKeepsThisRunsChoices) {
   RunToEnd();
   EXPECT_EQ(sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
   EXPECT_EQ(sim.String(kSection, "lblIcon_FontColor"), "65280");
+}
+
+// ---- error boxes while the program ends ----
+
+// A section that refuses every write: the save at the close query fails,
+// and so does its retry at destruction. A WM_QUIT left in the queue would
+// close either box before the user has read it.
+TEST_F(LifecycleTest, EveryErrorBoxOfAFailingEndWaitsForTheUser) {
+  for (bool endSession : {false, true}) {
+    SCOPED_TRACE(endSession ? "end of session" : "Close");
+    sim.DeleteKeyTree(kKey);
+    sim.Fail("RegSetValueExA", "");
+    const size_t before = sim.MessageBoxes().size();
+    Start();
+    if (endSession) {
+      const Hwnd form = Form1->Handle();
+      EXPECT_EQ(sim.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+      sim.SendMessageA(form, kWmEndSession, 1, 0);
+      app.reset();
+    } else {
+      Form1->Exit1Click(nullptr);
+      RunToEnd();
+    }
+    const auto& boxes = sim.MessageBoxes();
+    ASSERT_EQ(boxes.size(), before + 2) << "the close's box, then the destruction's";
+    for (size_t i = before; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].text, "Failed to set data for 'FormVersion'.");
+      EXPECT_FALSE(boxes[i].closedByQuit) << "box " << i - before + 1 << " closed by itself";
+    }
+  }
+}
+
+// ---- the program failing abnormally ----
+
+TEST_F(LifecycleTest, AnAbnormalEndShowsWhatWasHiddenRemovesTheIconAndWritesNothing) {
+  sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+  sim.SetString(kSection, "TrayClockVisible1_Checked", "False");
+  Start();
+  Form1->Quicklaunchvisible1Click(nullptr);
+  ASSERT_FALSE(Visible(h.startButton));
+  ASSERT_FALSE(Visible(h.trayClock));
+  ASSERT_FALSE(Visible(h.quickLaunch));
+  ASSERT_EQ(sim.TrayIcons().size(), 1u);
+  ASSERT_EQ(sim.Calls("SetCrashHandler").size(), 1u);
+  const auto stored = StoredValues();
+  sim.ClearJournal();
+
+  sim.Crash();
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_TRUE(Visible(h.trayClock));
+  EXPECT_TRUE(Visible(h.quickLaunch));
+  EXPECT_TRUE(Visible(h.desktopView));
+  EXPECT_TRUE(sim.TrayIcons().empty());
+  for (const auto& line : sim.JournalTexts())
+    EXPECT_NE(line.rfind("Reg", 0), 0u) << line;
+  EXPECT_EQ(StoredValues(), stored);
+  EXPECT_EQ(sim.MessageBoxes().size(), 0u);
+
+  // Once the program has ended normally nothing is left to undo.
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  sim.ClearJournal();
+  sim.Crash();
+  EXPECT_EQ(sim.JournalTexts(), std::vector<std::string>{"Crash()"});
+}
+
+// ---- wrong-typed values of the placement and of the store ----
+
+TEST_F(LifecycleTest, AWrongTypedPlacementOrStoreValueEndsTheLoadAndDecidesTheExitWrite) {
+  struct Case {
+    const char* name;
+    bool propertiesLoaded;  // the stored check mark reached the menu
+    bool exitWrites;
+  } cases[] = {
+      {"FormVersion", false, false},   {"Flags", false, false},
+      {"ShowCmd", false, false},       {"PixelsPerInch", false, false},
+      {"MinMaxPos(1024x768)", false, false}, {"NormPos", false, false},
+      {"ActiveControl", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.DeleteKeyTree(kKey);
+    sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+    sim.SetDword(kSection, c.name, 1);
+    const size_t boxes = sim.MessageBoxes().size();
+    Start();
+    ASSERT_EQ(sim.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(sim.MessageBoxes().back().text, std::string("Invalid data type for '") + c.name + "'.");
+    EXPECT_EQ(!Form1->Startbuttonvisible1->Checked(), c.propertiesLoaded);
+    // The load ended creation: nothing reached the shell.
+    EXPECT_TRUE(Visible(h.startButton));
+    EXPECT_EQ(ShellShowWindowCalls(), 0);
+    sim.ClearJournal();
+    Form1->Exit1Click(nullptr);
+    RunToEnd();
+    EXPECT_EQ(!sim.Calls("RegSetValueExA").empty(), c.exitWrites);
+    EXPECT_EQ(sim.Value(kSection, c.name)->type, kRegDword) << "the planted value stays";
+  }
+}
+
+// ---- the order of the start ----
+
+TEST_F(LifecycleTest, ThePlacementIsReadInItsOrderBeforeTheState) {
+  sim.SetString(kSection, "FormVersion", "0");
+  Start();
+  std::vector<std::string> names;
+  for (const auto& c : sim.Calls("RegQueryValueExA")) {
+    if (c.find(", NULL)") == std::string::npos) continue;
+    const size_t q = c.find('"');
+    names.push_back(c.substr(q + 1, c.find('"', q + 1) - q - 1));
+    if (names.back() == "ShowCmd") break;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"FormVersion", "Flags", "MinMaxPos(1024x768)",
+                                             "MinMaxPos", "NormPos(1024x768)", "NormPos",
+                                             "PixelsPerInch", "ShowCmd"}));
+}
+
+TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours) {
+  for (const char* name : {"Showdesktop1_Checked", "TrayClockVisible1_Checked",
+                           "Quicklaunchvisible1_Checked", "ApplicationSwitchbarvisible1_Checked",
+                           "Startbuttonvisible1_Checked"})
+    sim.SetString(kSection, name, "False");
+  Start();
+  // Each step as the journal shows it: the store's last read, the five
+  // hides, the first list-view colour message.
+  std::vector<std::string> steps;
+  const std::string list = sim::SimWindows::Hex(shell.listView);
+  for (const auto& line : sim.JournalTexts()) {
+    if (line.rfind("RegQueryValueExA", 0) == 0 || line.rfind("RegCloseKey", 0) == 0) {
+      if (steps.empty() || steps.back() != "load") steps.push_back("load");
+    } else if (line.rfind("ShowWindow(", 0) == 0) {
+      for (auto [name, w] : {std::pair{"desktop", h.desktopView}, {"clock", h.trayClock},
+                             {"quick launch", h.quickLaunch}, {"switch bar", h.appSwitchBar},
+                             {"start button", h.startButton}})
+        if (line == "ShowWindow(" + sim::SimWindows::Hex(w) + ", 0)") steps.push_back(name);
+    } else if (line.rfind("SendMessageA(" + list, 0) == 0) {
+      if (steps.empty() || steps.back() != "colours") steps.push_back("colours");
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"load", "desktop", "clock", "quick launch",
+                                             "switch bar", "start button", "colours"}));
 }
 
 }  // namespace

@@ -155,4 +155,19 @@ TEST_F(NewDesktopTest, ZeroHandleStillChangesTheFlagAndCallsShowWindow) {
   EXPECT_EQ(sim.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(0x0, 0)"}));
 }
 
+// Destruction shows nothing again and touches nothing: the main form's close
+// does the showing.
+TEST_F(NewDesktopTest, DestructionMakesNoCall) {
+  auto shell = sim.AddClassicShell();
+  auto* md = new TNewDesktop(nullptr);
+  md->SetShowStartButton(false);
+  md->SetShowTrayClock(false);
+  md->SetShowArrows(true);
+  sim.ClearJournal();
+  delete md;
+  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_FALSE(sim.WindowOf(shell.startButton).visible);
+  EXPECT_FALSE(sim.WindowOf(shell.clock).visible);
+}
+
 }  // namespace

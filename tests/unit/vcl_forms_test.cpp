@@ -46,19 +46,23 @@ class VclTest : public support::SimTest {
 
 using ErrorText = support::SimTest;
 
-TEST_F(ErrorText, AppendsAFullStopOnlyAfterCharactersSortingAboveIt) {
+// The sentence ends with a full stop whatever character ends the message,
+// one that sorts below "." (a quote, "!", "-") included.
+TEST_F(ErrorText, AppendsAFullStopUnlessEmptyOrAlreadyThere) {
   struct Case {
     const char* message;
     const char* shown;
   } cases[] = {
+      {"Invalid data type for 'Flags'", "Invalid data type for 'Flags'."},
+      {"Failed to set data for 'IsShortcut'", "Failed to set data for 'IsShortcut'."},
       {"Failed to create key Nimbrel! 2000", "Failed to create key Nimbrel! 2000."},
-      {"Failed to set data for 'x'", "Failed to set data for 'x'"},  // '\'' sorts below '.'
       {"ends with dot.", "ends with dot."},
-      {"x!", "x!"},    // '!' sorts below '.'
-      {"x-", "x-"},    // so does '-'
-      {"x/", "x/."},   // '/' sorts just above
+      {"x!", "x!."},
+      {"x-", "x-."},
+      {"x/", "x/."},
+      {".", "."},
       {"", ""},
-      {"caf\xC3\xA9", "caf\xC3\xA9."},  // a byte above 0x7F is above '.'
+      {"caf\xC3\xA9", "caf\xC3\xA9."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -167,7 +171,12 @@ TEST_F(VclTest, CloseOnTheMainFormAsksTheCloseQueryAndEndsTheLoop) {
   EXPECT_EQ(app.MainForm(), nullptr);
   EXPECT_TRUE(app.Components().empty());
   EXPECT_FALSE(sim.HasWindow(window));
-  EXPECT_EQ(sim.TakePosted().size(), 1u);  // the WM_NULL stayed in the queue
+  // The loop stopped at the close: the WM_NULL posted after it is still
+  // queued. No WM_QUIT is left for a message box of the destruction to take.
+  bool nullStayed = false;
+  for (const auto& p : sim.TakePosted()) nullStayed |= p.hwnd == window && p.msg == kWmNull;
+  EXPECT_TRUE(nullStayed);
+  EXPECT_FALSE(sim.QuitPosted());
 }
 
 TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
@@ -179,7 +188,7 @@ TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
   form->Close();
   EXPECT_TRUE(app.Terminated());
   ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'");
+  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
 }
 
 using RunLoop = support::SimTest;

@@ -12,6 +12,10 @@
 //   color        opens the colour dialog on 0x123456 with CC_RGBINIT; the
 //                scenario closes it; reports the answer and the colour
 //   quit         destroys the window and runs the loop to WM_QUIT
+//   titles       two children of one class, titled and untitled: what an
+//                empty title and no title find
+//   registry     deletes a key that has subkeys; writes a REG_SZ through the
+//                wide API (the scenario reads it back with `reg export`)
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -353,6 +357,53 @@ void CmdQuit() {
   Ok();
 }
 
+// An empty title finds only an untitled window; no title finds any. The
+// titled child is put first, so the two searches must differ.
+void CmdTitles() {
+  auto plain = [](Hwnd h, DWord msg, WParam w, LParam l) { return g_api.DefWindowProcA(h, msg, w, l); };
+  const Hwnd untitled = g_api.CreateWindowExA(0, "NimbrelTitles", "", kWsChild, 0, 0, 10, 10,
+                                              g_window, plain);
+  const Hwnd titled = g_api.CreateWindowExA(0, "NimbrelTitles", "x", kWsChild, 0, 0, 10, 10,
+                                            g_window, plain);
+  ::SetWindowPos(reinterpret_cast<HWND>(static_cast<uintptr_t>(titled)), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto which = [&](Hwnd h) { return h == titled ? "titled" : h == untitled ? "untitled" : "none"; };
+  Line(std::string("empty_title_finds=") +
+       which(g_api.FindWindowExA(g_window, 0, std::string("NimbrelTitles"), std::string())));
+  Line(std::string("no_title_finds=") +
+       which(g_api.FindWindowExA(g_window, 0, std::string("NimbrelTitles"), std::nullopt)));
+  g_api.DestroyWindow(titled);
+  g_api.DestroyWindow(untitled);
+  Ok();
+}
+
+void CmdRegistry() {
+  const std::string base = "Software\\NimbrelBackend";
+  HKey key = 0;
+  DWord disposition = 0;
+  g_api.RegCreateKeyExA(kHkeyCurrentUser, base + "\\tree\\a\\b", 0, kKeyAllAccess, &key,
+                        &disposition);
+  g_api.RegCloseKey(key);
+  g_api.RegCreateKeyExA(kHkeyCurrentUser, base + "\\tree\\a", 0, kKeyAllAccess, &key,
+                        &disposition);
+  g_api.RegSetValueExA(key, "v", kRegSz, std::string("1", 2));
+  g_api.RegCloseKey(key);
+  Line("delete_tree=" + Num(g_api.RegDeleteKeyA(kHkeyCurrentUser, base + "\\tree")));
+  HKey gone = 0;
+  Line("open_after_delete=" +
+       Num(g_api.RegOpenKeyExA(kHkeyCurrentUser, base + "\\tree", 0, kKeyRead, &gone)));
+
+  g_api.RegCreateKeyExA(kHkeyCurrentUser, base, 0, kKeyAllAccess, &key, &disposition);
+  const std::string text = "Plac\xC3\xA9";  // UTF-8, then its NUL
+  g_api.RegSetValueExA(key, "Text", kRegSz, text + std::string(1, '\0'));
+  DWORD bytes = 0;
+  ::RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(key)), L"Text", nullptr,
+                     nullptr, nullptr, &bytes);
+  Line("text_bytes=" + Num(bytes));
+  g_api.RegCloseKey(key);
+  Ok();
+}
+
 }  // namespace
 
 int main() {
@@ -369,6 +420,8 @@ int main() {
     else if (line == "tray-delete") CmdTrayDelete();
     else if (line == "state") CmdState();
     else if (line == "color") CmdColor();
+    else if (line == "titles") CmdTitles();
+    else if (line == "registry") CmdRegistry();
     else if (line == "quit") {
       CmdQuit();
       return 0;
