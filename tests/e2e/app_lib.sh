@@ -7,10 +7,11 @@ TRAY_X=1013 TRAY_Y=757          # the icon at the right end of Wine's taskbar
 TITLE="Nimbrel! 2000"
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
-START_BUTTON=$(probe find "Shell_TrayWnd/Button")
-DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView")
-CLOCK=$(probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass")
-ICON_LIST=$(probe find "Progman/SHELLDLL_DefView/SysListView32=")
+# The classic layout's windows; a shell of another layout may lack some ("").
+START_BUTTON=$(probe find "Shell_TrayWnd/Button" || true)
+DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView" || true)
+CLOCK=$(probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass" || true)
+ICON_LIST=$(probe find "Progman/SHELLDLL_DefView/SysListView32=" || true)
 
 # The tray area as it looks without the program.
 tray_crop() { convert "$(screenshot "$1")" -crop 16x16+1006+750 +repage -depth 8 txt:- | tail -n +2 | awk '{print $3}' | md5sum; }
