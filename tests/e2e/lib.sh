@@ -37,7 +37,8 @@
 # Its log, $SHELL_LOG, has one line per event: "ready layout=NAME", "tray NIM_ADD
 # owner=0x.. id=N result=R" (every Shell_NotifyIcon message it passed on, by its
 # NIM_ name), "removed owner=0x.. id=N result=R" (on a restart), "restart",
-# "relayout shown=N", "broadcast TaskbarCreated|WM_SETTINGCHANGE", "quit".
+# "broadcast TaskbarCreated" (after every "ready", the first one too),
+# "relayout shown=N", "broadcast WM_SETTINGCHANGE", "quit".
 #
 # Outputs of every long-lived process go to files in $E2E_RUN: a process that
 # keeps the runner's pipe open would stall CTest.

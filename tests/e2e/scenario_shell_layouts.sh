@@ -3,6 +3,7 @@
 # finds is the one that shell had, Wine's tray corner stays usable, and a
 # restart makes every window again with new handles and the same layout.
 source "$(dirname "$0")/lib.sh"
+E2E_TIMEOUT=${E2E_TIMEOUT:-270}  # six shells one after the other, as CTest allows
 e2e_begin shell_layouts
 
 # layout  chain that must name a visible window ("!" first: must name none).
@@ -78,6 +79,14 @@ check_tree() {
   done < <(rows "$layout")
 }
 
+# One tray program for the whole scenario: it adds its icon again whenever a
+# shell says "TaskbarCreated" (each new shell, each restart).
+TRAY_OUT=$E2E_RUN/tray.out
+lines_are() { test "$(grep -c "$2" "$3")" = "$1"; }  # <count> <pattern> <file>
+probe_bg tray trayicon 600000 "probe icon" readd
+poll_until 10 "a tray icon is accepted through the fixture's taskbar" grep -q "added=1" "$TRAY_OUT"
+icons=1 clicks=0
+
 first=1
 for layout in 2000 xp 7 10 11 7w; do
   if ((!first)); then
@@ -85,8 +94,16 @@ for layout in 2000 xp 7 10 11 7w; do
     E2E_SHELL_ARGS=""
     [[ $layout != 7w ]] || E2E_SHELL_ARGS="--desktop workerw"
     e2e_fixture_start "${layout%w}"
+    icons=$((icons + 1))
+    poll_until 10 "$layout: told by the new shell, the tray program adds its icon again" \
+      lines_are $((icons - 1)) readded=1 "$TRAY_OUT"
   fi
   first=0
+  check_eq "$layout: the fixtures saw every NIM_ADD" "$icons" "$(shell_nim_adds)"
+  clicks=$((clicks + 1))
+  probe click 1013 757 right
+  poll_until 5 "$layout: a right click on Wine's tray corner reaches the icon's owner" \
+    lines_are "$clicks" callback=WM_RBUTTONUP "$TRAY_OUT"
   rm -f "$E2E_RUN/found-$layout.txt"
   check_tree "$layout"
   check_eq "$layout: the fixture says its layout" "ready layout=${layout%w}" \
@@ -122,19 +139,14 @@ for layout in 2000 xp 7 10 11 7w; do
       ;;
   esac
 
-  # Tray icons go through this taskbar to Wine's, whose corner stays free.
-  adds=$(shell_nim_adds)
-  probe_bg "tray-$layout" trayicon 30000 "probe icon"
-  poll_until 10 "$layout: a tray icon is accepted through the fixture's taskbar" \
-    grep -q "added=1" "$E2E_RUN/tray-$layout.out"
-  check_eq "$layout: the fixture saw that NIM_ADD" $((adds + 1)) "$(shell_nim_adds)"
-  probe click 1013 757 right
-  poll_until 5 "$layout: a right click on Wine's tray corner reaches the icon's owner" \
-    grep -q "callback=WM_RBUTTONUP" "$E2E_RUN/tray-$layout.out"
   screenshot "layout-$layout" >/dev/null
 
-  # A restart: every window new, none of the old left, the same layout.
+  # A restart: every window new, none of the old left, the same layout; the
+  # icon it passed on is taken from Wine's tray and comes back when asked.
   shell_restart || fail "$layout: the restart command failed"
+  icons=$((icons + 1))
+  poll_until 10 "$layout: after the restart the tray program adds its icon again" \
+    lines_are $((icons - 1)) readded=1 "$TRAY_OUT"
   mv "$E2E_RUN/found-$layout.txt" "$E2E_RUN/found-$layout-before.txt"
   check_tree "$layout"
   while IFS=$'\t' read -r chain old new; do

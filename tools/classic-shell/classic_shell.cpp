@@ -13,7 +13,8 @@
 //   ready layout=NAME                     its windows are up (again)
 //   tray NIM_ADD owner=0x.. id=N result=R a Shell_NotifyIcon message it passed on
 //   removed owner=0x.. id=N result=R      an icon it took away from Wine's tray on a restart
-//   restart / relayout shown=N / broadcast NAME
+//   broadcast TaskbarCreated              after each "ready"
+//   restart / relayout shown=N / broadcast WM_SETTINGCHANGE / quit
 //
 // usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]
 #ifndef UNICODE
@@ -39,9 +40,13 @@ ShellOptions g_options;
 ShellWindows g_shell;
 TrayRelay g_relay;
 
+// Whenever a shell makes its taskbar, at its first start too, it tells every
+// program, so that one started before it can add its tray icon.
 void Start() {
   g_shell.Build(g_options);
   Log("ready layout=%s", LayoutName(g_options.layout));
+  SendNotifyMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  Log("broadcast TaskbarCreated");
 }
 
 // As a shell that crashed and came back: its windows and tray icons go, new
@@ -51,8 +56,6 @@ void Restart() {
   g_relay.RemoveAll();
   g_shell.Destroy();
   Start();
-  SendNotifyMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  Log("broadcast TaskbarCreated");
 }
 
 // As a shell whose settings changed: it shows its taskbar's parts again and

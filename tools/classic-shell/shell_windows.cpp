@@ -34,6 +34,12 @@ HWND g_tray, g_desktopHost;
 RECT g_corner;  // that strip, in desktop coordinates
 std::wstring g_bridgeTime;
 
+// The system's application icon, shared: never destroyed.
+HICON FallbackIcon(int size) {
+  return static_cast<HICON>(
+      LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_SHARED));
+}
+
 HICON ShellIcon(const int* ids, int size) {
   HMODULE shell32 = GetModuleHandleW(L"shell32.dll");
   if (!shell32) shell32 = LoadLibraryW(L"shell32.dll");
@@ -42,8 +48,14 @@ HICON ShellIcon(const int* ids, int size) {
         LoadImageW(shell32, MAKEINTRESOURCEW(*id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     if (icon) return icon;
   }
-  return static_cast<HICON>(
-      LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_SHARED));
+  return FallbackIcon(size);
+}
+
+// A copy goes into the list; the loaded icon is freed, so restarts leak none.
+void AddShellIcon(HIMAGELIST list, const int* ids, int size) {
+  HICON icon = ShellIcon(ids, size);
+  ImageList_AddIcon(list, icon);
+  if (icon != FallbackIcon(size)) DestroyIcon(icon);
 }
 
 // Resource ids in Wine's shell32, first choice first.
@@ -508,7 +520,7 @@ HWND ShellWindows::BuildDesktop(const ShellOptions& options, int cx, int cy) {
 
   HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR32 | ILC_MASK, 8, 4);
   images_.push_back(images);
-  for (const Item& item : kDesktopItems) ImageList_AddIcon(images, ShellIcon(item.icon, 32));
+  for (const Item& item : kDesktopItems) AddShellIcon(images, item.icon, 32);
   SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
   // The desktop's look of the time: white labels on the desktop colour.
   SendMessageW(listView, LVM_SETBKCOLOR, 0, kTeal);
@@ -562,7 +574,7 @@ HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
     SendMessageW(quickLaunch, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     HIMAGELIST small = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
     images_.push_back(small);
-    for (const Item& t : kQuickLaunch) ImageList_AddIcon(small, ShellIcon(t.icon, 16));
+    for (const Item& t : kQuickLaunch) AddShellIcon(small, t.icon, 16);
     SendMessageW(quickLaunch, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(small));
     TBBUTTON buttons[3] = {};
     for (int i = 0; i < 3; ++i) {
