@@ -174,6 +174,7 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
       id = BuildMenu(item);
     }
     if (item->Checked()) flags |= win::kMfChecked;
+    if (!item->Enabled) flags |= win::kMfGrayed;
     api.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
   }
   return menu;
@@ -218,6 +219,7 @@ class ScopeExit {
 
 void TRxPopupMenu::Popup(int x, int y) {
   win::WinApi& api = win::Api();
+  if (OnPopup) Guarded([this] { OnPopup(this); });
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
   const int answer = api.TrackPopupMenu(
@@ -225,11 +227,12 @@ void TRxPopupMenu::Popup(int x, int y) {
   api.DestroyMenu(menu);  // its sub-menus go with it
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
 
-  // Only a command item can be chosen; anything else (0, or the odd values
-  // some menu loops return) runs nothing.
+  // Only an enabled command item can be chosen; anything else (0, or the odd
+  // values some menu loops return) runs nothing.
   TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
-  if (!item || item->IsLine() || !item->Items().empty()) return;
-  Guarded([item] { item->Click(); });
+  if (item && !item->IsLine() && item->Items().empty() && item->Enabled)
+    Guarded([item] { item->Click(); });
+  if (OnClose) Guarded([this] { OnClose(this); });
 }
 
 win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
@@ -348,7 +351,8 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     canvas_.MoveTo(rc.Left + 1, y + 1);
     canvas_.LineTo(rc.Right - 1, y + 1);
   } else {
-    const TColor textColor = selected ? clHighlightText : clMenuText;
+    const bool grayed = !item->Enabled || (state & (odGrayed | odDisabled));
+    const TColor textColor = grayed ? clGrayText : selected ? clHighlightText : clMenuText;
     int glyphW = 0;
     TBitmap glyph;
     if (graphic && !graphic->Empty()) {

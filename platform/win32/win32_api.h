@@ -124,6 +124,16 @@ class Win32Api : public WinApi {
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;
+
+  bool IsWindow(Hwnd hwnd) override;
+  DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;
+  DWord RegisterWindowMessageA(const std::string& name) override;
+  bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) override;
+  bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) override;
+  bool WTSUnRegisterSessionNotification(Hwnd hwnd) override;
+  Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                         DWord flags, WinEventProc proc) override;
+  bool UnhookWinEvent(Handle hook) override;
 };
 
 }  // namespace win

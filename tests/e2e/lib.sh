@@ -209,12 +209,19 @@ e2e_fixture_stop() {
   fail "the classic shell did not end"
 }
 
-# Wine's own desktop, with no classic shell: waits for its taskbar.
+# Wine's own desktop, with no classic shell. Its explorer closes the desktop
+# once no other program has a window on it, and a process that asked before
+# stays with a desktop that is gone: a hidden window of a probe keeps it up
+# for the scenario, and the serving probe starts once the taskbar is there.
 e2e_wine_desktop_wait() {
-  [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
+  probe_bg wine-desktop listen TaskbarCreated 3600000
   local i
-  for ((i = 0; i < 300; i++)); do
-    probe find "Shell_TrayWnd/Button" >/dev/null && return 0
+  for ((i = 0; i < 100; i++)); do
+    if grep -q listening "$E2E_RUN/wine-desktop.out" 2>/dev/null &&
+      probe_once find Shell_TrayWnd >/dev/null; then
+      [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
+      return 0
+    fi
     sleep 0.1
   done
   fail "Wine's own taskbar did not come up"
