@@ -104,9 +104,7 @@ banner "end-to-end scenarios (Wine, Xvfb)"
 if ! has_build win64; then
   record "end-to-end scenarios" SKIP "scenarios did not run: the win64 build failed"
 # A private Xvfb even where a display exists: the scenarios click by position.
-# A scenario drives a whole desktop through X and Wine; one that fails is run
-# once more before it counts, and the log keeps both runs.
-elif E2E_XVFB=1 ctest --test-dir build/win64 -L e2e --repeat until-pass:2 "${ctest_args[@]}"; then
+elif E2E_XVFB=1 ctest --test-dir build/win64 -L e2e "${ctest_args[@]}"; then
   record "end-to-end scenarios" PASS
 else
   record "end-to-end scenarios" FAIL "scenarios failed: $(failed_tests build/win64)

@@ -167,37 +167,24 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
 class TFormStorage::Key {
  public:
   Key(HKey root, const std::string& path, std::string section) : section_(std::move(section)) {
-    DWord disposition = 0;
-    if (Api().RegCreateKeyExA(root, path, kRegOptionNonVolatile, kKeyAllAccess, &key_,
-                              &disposition) != kErrorSuccess)
-      key_ = 0;
+    key_.SetRootKey(root);
+    key_.OpenKey(path, true);
   }
-  ~Key() { Close(); }
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
-  bool IsOpen() const { return key_ != 0; }
-  void Close() {
-    if (key_ != 0) Api().RegCloseKey(key_);
-    key_ = 0;
-  }
+  bool IsOpen() const { return key_.CurrentKey() != 0; }
+  void Close() { key_.CloseKey(); }
 
   // The trimmed text, or nullopt when the section or the value is missing.
   std::optional<std::string> Read(const std::string& name) {
-    if (key_ == 0) return std::nullopt;
-    HKey sub = 0;
-    if (Api().RegOpenKeyExA(key_, section_, 0, kKeyRead, &sub) != kErrorSuccess)
-      return std::nullopt;
-    DWord type = kRegNone;
-    DWord size = 0;
-    std::string data;
-    Long status = Api().RegQueryValueExA(sub, name, &type, nullptr, &size);
-    if (status == kErrorSuccess) status = Api().RegQueryValueExA(sub, name, &type, &data, &size);
-    Api().RegCloseKey(sub);
-    if (status != kErrorSuccess) return std::nullopt;
-    if (type != kRegSz && type != kRegExpandSz)
-      throw ERegistryException("Invalid data type for '" + name + "'");
-    return Trim(data.substr(0, data.find('\0')));
+    if (!IsOpen()) return std::nullopt;
+    vcl::TRegistry sub(kKeyRead);
+    sub.SetRootKey(key_.CurrentKey());
+    if (!sub.OpenKey(section_, false)) return std::nullopt;
+    auto text = sub.ReadStringIfPresent(name);
+    if (!text) return std::nullopt;
+    return Trim(*text);
   }
 
   std::string ReadString(const std::string& name, const std::string& fallback) {
@@ -211,25 +198,17 @@ class TFormStorage::Key {
   }
 
   void Write(const std::string& name, const std::string& text) {
-    HKey sub = 0;
-    DWord disposition = 0;
-    if (Api().RegCreateKeyExA(key_, section_, kRegOptionNonVolatile, kKeyAllAccess, &sub,
-                              &disposition) != kErrorSuccess)
-      throw ERegistryException("Failed to create key " + section_);
-    Api().RegCloseKey(sub);
-    if (Api().RegOpenKeyExA(key_, section_, 0, kKeyAllAccess, &sub) != kErrorSuccess)
-      return;  // created but not writable: this value is skipped
-    std::string data = Trim(text);
-    data.push_back('\0');
-    const Long status = Api().RegSetValueExA(sub, name, kRegSz, data);
-    Api().RegCloseKey(sub);
-    if (status != kErrorSuccess) throw ERegistryException("Failed to set data for '" + name + "'");
+    vcl::TRegistry sub(kKeyAllAccess);
+    sub.SetRootKey(key_.CurrentKey());
+    sub.CreateKey(section_);
+    if (!sub.OpenKey(section_, false)) return;  // created but not writable: this value is skipped
+    sub.WriteString(name, Trim(text));
   }
 
   void WriteInt(const std::string& name, std::int64_t value) { Write(name, Decimal(value)); }
 
  private:
-  HKey key_ = 0;
+  vcl::TRegistry key_{kKeyAllAccess};
   std::string section_;
 };
 
@@ -298,15 +277,15 @@ void TFormStorage::HookEvents(vcl::TForm* form) {
 
 std::string TFormStorage::ResolutionSuffix() const {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "(%dx%d)", Api().GetSystemMetrics(kSmCxScreen),
-                Api().GetSystemMetrics(kSmCyScreen));
+  std::snprintf(buf, sizeof buf, "(%dx%d)", Api().windows.GetSystemMetrics(kSmCxScreen),
+                Api().windows.GetSystemMetrics(kSmCyScreen));
   return buf;
 }
 
 int TFormStorage::ScreenPixelsPerInch() const {
-  const Hdc dc = Api().GetDC(0);
-  const int ppi = Api().GetDeviceCaps(dc, kLogPixelsY);
-  Api().ReleaseDC(0, dc);
+  const Hdc dc = Api().gdi.GetDC(0);
+  const int ppi = Api().gdi.GetDeviceCaps(dc, kLogPixelsY);
+  Api().gdi.ReleaseDC(0, dc);
   return ppi;
 }
 
@@ -329,8 +308,8 @@ void TFormStorage::RestoreSettings() {
 WindowPlacement TFormStorage::PlacementOf(Hwnd hwnd) {
   WindowPlacement wp;
   wp.length = 44;
-  Api().GetWindowPlacement(hwnd, &wp);
-  if (!Api().IsWindowVisible(hwnd)) wp.showCmd = kSwHide;
+  Api().windows.GetWindowPlacement(hwnd, &wp);
+  if (!Api().windows.IsWindowVisible(hwnd)) wp.showCmd = kSwHide;
   return wp;
 }
 
@@ -356,7 +335,7 @@ void TFormStorage::RestorePlacement(Key& key) {
   if (text.empty()) text = key.ReadString("NormPos", "");
   if (!text.empty()) {
     Rect bounds;
-    Api().GetWindowRect(hwnd, &bounds);
+    Api().windows.GetWindowRect(hwnd, &bounds);
     const auto w = Words(text, " ,");
     auto word = [&](size_t i, int current) {
       return i < w.size() ? IntOr(w[i], current) : current;
@@ -368,7 +347,7 @@ void TFormStorage::RestorePlacement(Key& key) {
   const int screenPpi = ScreenPixelsPerInch();
   const int storedPpi = key.ReadInt("PixelsPerInch", screenPpi);
   if (found && storedPpi == screenPpi && wp.rcNormalPosition.right > wp.rcNormalPosition.left)
-    Api().SetWindowPlacement(hwnd, wp);
+    Api().windows.SetWindowPlacement(hwnd, wp);
 }
 
 void TFormStorage::RestoreState(Key& key) {
@@ -382,7 +361,7 @@ void TFormStorage::RestoreState(Key& key) {
       // turns that into hiding to the tray.
       form->SetWindowState(vcl::wsNormal);
       if (vcl::Application && vcl::Application->Handle() != 0)
-        Api().PostMessageA(vcl::Application->Handle(), kWmSysCommand, kScMinimize, 0);
+        Api().windows.PostMessageA(vcl::Application->Handle(), kWmSysCommand, kScMinimize, 0);
       break;
     case kSwMaximize:
       form->SetWindowState(vcl::wsMaximized);
@@ -418,9 +397,9 @@ void TFormStorage::RestoreMaxPosition() {
   if (!form) return;
   const Hwnd hwnd = form->Handle();
   WindowPlacement wp = PlacementOf(hwnd);
-  wp.ptMaxPosition = Point{-Api().GetSystemMetrics(kSmCxFrame),
-                           -Api().GetSystemMetrics(kSmCyFrame)};
-  Api().SetWindowPlacement(hwnd, wp);
+  wp.ptMaxPosition = Point{-Api().windows.GetSystemMetrics(kSmCxFrame),
+                           -Api().windows.GetSystemMetrics(kSmCyFrame)};
+  Api().windows.SetWindowPlacement(hwnd, wp);
 }
 
 void TFormStorage::SaveSettings() {
@@ -444,8 +423,8 @@ void TFormStorage::SavePlacement(Key& key) {
   if (!form) return;
   WindowPlacement wp;
   wp.length = 44;
-  Api().GetWindowPlacement(form->Handle(), &wp);
-  if (vcl::Application && Api().IsIconic(vcl::Application->Handle()))
+  Api().windows.GetWindowPlacement(form->Handle(), &wp);
+  if (vcl::Application && Api().windows.IsIconic(vcl::Application->Handle()))
     wp.showCmd = kSwShowMinimized;
   key.WriteInt("Flags", wp.flags);
   key.WriteInt("ShowCmd", wp.showCmd);

@@ -13,9 +13,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr vcl::TColor kAboutTextColor = 0x0080FFFF;  // RGB(255, 255, 128)
-constexpr int kCsidlControls = 3;
-constexpr win::DWord kSeeMaskNoCloseProcess = 0x40;
-constexpr win::DWord kSeeMaskIdList = 0x04;
+using win::kCsidlControls;
+using win::kSeeMaskNoCloseProcess;
+using win::kSeeMaskIdList;
 constexpr win::DWord kShellExecuteInfoSize = 60;  // the 32-bit structure's size
 
 std::string AboutTitle() {
@@ -248,8 +248,8 @@ void TForm1::RxSpeedButton2Click(vcl::TObject*) { Hide(); }
 void TForm1::RxSpeedButton3Click(vcl::TObject*) { Close(); }
 
 void TForm1::Image1Click(vcl::TObject*) {
-  auto& api = win::Api();
-  api.ShellExecuteA(api.GetDesktopWindow(), std::string("open"), kMakerWebAddress, std::nullopt,
+  const win::Platform& api = win::Api();
+  api.shell.ShellExecuteA(api.windows.GetDesktopWindow(), std::string("open"), kMakerWebAddress, std::nullopt,
                     std::nullopt, win::kSwShow);
 }
 
@@ -283,7 +283,7 @@ void TForm1::TrayClockVisible1Click(vcl::TObject*) {
 // ---- shortcuts into the system ----
 
 void TForm1::DisplayProperties1Click(vcl::TObject*) {
-  win::Api().ShellExecuteA(Handle(), std::string("open"), "rundll32.exe",
+  win::Api().shell.ShellExecuteA(Handle(), std::string("open"), "rundll32.exe",
                            std::string("shell32.dll,Control_RunDLL desk.cpl,,0"), std::nullopt,
                            win::kSwShowNormal);
 }
@@ -293,9 +293,9 @@ void TForm1::Controlpanel1Click(vcl::TObject*) { OpenControlPanel(); }
 // Opens the Control Panel folder and waits for the process the shell started
 // for it, if any, keeping the program responsive meanwhile.
 void TForm1::OpenControlPanel() {
-  auto& api = win::Api();
+  const win::Platform& api = win::Api();
   win::Pidl pidl = 0;
-  api.SHGetSpecialFolderLocation(Handle(), kCsidlControls, &pidl);
+  api.shell.SHGetSpecialFolderLocation(Handle(), kCsidlControls, &pidl);
 
   win::ShellExecuteInfo info;
   info.cbSize = kShellExecuteInfoSize;
@@ -304,21 +304,21 @@ void TForm1::OpenControlPanel() {
   info.nShow = win::kSwShowNormal;
   info.hInstApp = 0;
   info.idList = pidl;
-  api.ShellExecuteExA(&info);
+  api.shell.ShellExecuteExA(&info);
   // The shell has its own copy of the list by now.
-  if (pidl) api.ILFree(pidl);
+  if (pidl) api.shell.ILFree(pidl);
 
   const win::Handle process = info.hProcess;
   win::DWord waited;
   do {
-    waited = api.WaitForSingleObject(process, 500);
+    waited = api.system.WaitForSingleObject(process, 500);
     vcl::Application->ProcessMessages();
   } while (waited == win::kWaitTimeout);
-  if (process) api.CloseHandle(process);
+  if (process) api.system.CloseHandle(process);
 }
 
 void TForm1::Startscreensaver1Click(vcl::TObject*) {
-  win::Api().SendMessageA(Handle(), win::kWmSysCommand, win::kScScreenSave, 0);
+  win::Api().windows.SendMessageA(Handle(), win::kWmSysCommand, win::kScScreenSave, 0);
 }
 
 // ---- program ----

@@ -56,16 +56,16 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   lf.lfQuality = win::kDefaultQuality;
   lf.lfPitchAndFamily = PitchOf(font->Pitch());
   lf.lfFaceName = "Tahoma";
-  font->SetHandle(win::Api().CreateFontIndirectA(lf));
+  font->SetHandle(win::Api().gdi.CreateFontIndirectA(lf));
 
   RxPopupMenu1->DefaultDrawMargin(Rect, kBandTop, kBandBottom);
 
   canvas->SelectFont();
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   const win::Hdc dc = canvas->Handle();
-  api.SetBkMode(dc, win::kTransparent);
+  api.gdi.SetBkMode(dc, win::kTransparent);
   const win::Rect clip = Rect.ToWin();
-  api.ExtTextOutA(dc, Rect.Left, Rect.Bottom - 5, win::kEtoClipped, &clip, kBandTitle);
+  api.gdi.ExtTextOutA(dc, Rect.Left, Rect.Bottom - 5, win::kEtoClipped, &clip, kBandTitle);
 }
 
 void TForm1::RxPopupMenu1GetItemParams(vcl::TMenu*, vcl::TMenuItem* Item,

@@ -65,7 +65,7 @@ bool TOstrelinAutostart::UpdateEntry(bool RunOnce, bool Global, bool Present) {
   bool written = false;
   if (Present) {
     // The full path, however long; the quotes keep a path with spaces whole.
-    reg.WriteString(FappName, "\"" + Api().GetModuleFileNameA() + "\"");
+    reg.WriteString(FappName, "\"" + Api().system.GetModuleFileNameA() + "\"");
     written = true;
   } else {
     reg.DeleteValue(FappName);  // a missing value is no error

@@ -8,7 +8,7 @@ namespace vcl {
 TApplication* Application = nullptr;
 
 namespace {
-constexpr int kSwShowNa = 8;  // show in the current state, without activating
+using win::kSwShowNa;
 }
 
 TApplication::TApplication() : TComponent(nullptr) {
@@ -18,24 +18,24 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() {
   DestroyComponents();
-  if (handle_) win::Api().DestroyWindow(handle_);
+  if (handle_) win::Api().windows.DestroyWindow(handle_);
   handle_ = 0;
   if (Application == this) Application = nullptr;
 }
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  if (handle_) win::Api().SetWindowTextA(handle_, title_);
+  if (handle_) win::Api().windows.SetWindowTextA(handle_, title_);
 }
 
 void TApplication::Initialize() {
   if (handle_) return;
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   // A zero-sized window: all it shows is the taskbar button, while visible.
-  handle_ = api.CreateWindowExA(
+  handle_ = api.windows.CreateWindowExA(
       0, "TApplication", title_,
       win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kWsMinimizeBox,
-      api.GetSystemMetrics(win::kSmCxScreen) / 2, api.GetSystemMetrics(win::kSmCyScreen) / 2, 0,
+      api.windows.GetSystemMetrics(win::kSmCxScreen) / 2, api.windows.GetSystemMetrics(win::kSmCyScreen) / 2, 0,
       0, 0, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!handle_) handle_ = hwnd;
         return WndProc(msg, wParam, lParam);
@@ -61,7 +61,7 @@ win::LResult TApplication::WndProc(win::DWord msg, win::WParam wParam, win::LPar
       }
       break;
   }
-  return win::Api().DefWindowProcA(handle_, msg, wParam, lParam);
+  return win::Api().windows.DefWindowProcA(handle_, msg, wParam, lParam);
 }
 
 void TApplication::Run() {
@@ -71,14 +71,14 @@ void TApplication::Run() {
     else
       mainForm_->Show();
   }
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   while (!terminated_) {
     win::Msg msg;
-    if (!api.GetMessageA(&msg)) {
+    if (!api.windows.GetMessageA(&msg)) {
       terminated_ = true;
       break;
     }
-    api.DispatchMessageA(msg);
+    api.windows.DispatchMessageA(msg);
   }
   DestroyComponents();
 }
@@ -87,18 +87,18 @@ void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
   // Wakes a GetMessageA that is waiting, and ends nested loops too.
-  win::Api().PostQuitMessage(0);
+  win::Api().windows.PostQuitMessage(0);
 }
 
 void TApplication::ProcessMessages() {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   win::Msg msg;
-  while (api.PeekMessageA(&msg)) {
+  while (api.windows.PeekMessageA(&msg)) {
     if (msg.message == win::kWmQuit) {
       terminated_ = true;
       break;
     }
-    api.DispatchMessageA(msg);
+    api.windows.DispatchMessageA(msg);
   }
 }
 
@@ -107,7 +107,7 @@ void TApplication::EndSession() {
   DestroyComponents();
   // Windows may end the process any moment now, and the message may have
   // come inside a menu, a dialog or a handler's wait whose objects are gone.
-  win::Api().ExitProcess(0);
+  win::Api().system.ExitProcess(0);
 }
 
 void TApplication::DestroyComponents() {
@@ -123,31 +123,31 @@ void TApplication::DestroyComponents() {
 }
 
 void TApplication::Minimize() {
-  win::WinApi& api = win::Api();
-  if (handle_ && !api.IsIconic(handle_)) api.ShowWindow(handle_, win::kSwMinimize);
+  const win::Platform& api = win::Api();
+  if (handle_ && !api.windows.IsIconic(handle_)) api.windows.ShowWindow(handle_, win::kSwMinimize);
 }
 
 void TApplication::Restore() {
-  win::WinApi& api = win::Api();
-  if (handle_ && api.IsIconic(handle_)) api.ShowWindow(handle_, win::kSwRestore);
+  const win::Platform& api = win::Api();
+  if (handle_ && api.windows.IsIconic(handle_)) api.windows.ShowWindow(handle_, win::kSwRestore);
 }
 
-bool TApplication::IsMinimized() const { return handle_ && win::Api().IsIconic(handle_); }
+bool TApplication::IsMinimized() const { return handle_ && win::Api().windows.IsIconic(handle_); }
 
 void TApplication::UpdateVisible() {
   if (!handle_) return;
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   bool anyShowing = false;
   for (TComponent* c : Components()) {
     auto* form = dynamic_cast<TForm*>(c);
     if (form && form->Showing()) anyShowing = true;
   }
-  const bool visible = api.IsWindowVisible(handle_);
+  const bool visible = api.windows.IsWindowVisible(handle_);
   if (anyShowing && !visible) {
     // A minimised application comes back through Restore, which shows it.
-    if (!api.IsIconic(handle_)) api.ShowWindow(handle_, kSwShowNa);
-  } else if (!anyShowing && visible && !api.IsIconic(handle_)) {
-    api.ShowWindow(handle_, win::kSwHide);
+    if (!api.windows.IsIconic(handle_)) api.windows.ShowWindow(handle_, kSwShowNa);
+  } else if (!anyShowing && visible && !api.windows.IsIconic(handle_)) {
+    api.windows.ShowWindow(handle_, win::kSwHide);
   }
 }
 
@@ -166,7 +166,7 @@ std::string TApplication::ErrorText(const std::string& message) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  win::Api().MessageBoxA(handle_, ErrorText(error.what()), title_,
+  win::Api().windows.MessageBoxA(handle_, ErrorText(error.what()), title_,
                          win::kMbOk | win::kMbIconError);
 }
 

@@ -9,8 +9,8 @@ namespace vcl {
 
 namespace {
 
-constexpr win::DWord kDtLeft = 0x0000;
-constexpr win::DWord kDtRight = 0x0002;
+using win::kDtLeft;
+using win::kDtRight;
 
 // A rectangle's outline: `topLeft` along the top and left edges,
 // `bottomRight` along the others.
@@ -26,7 +26,7 @@ void Frame3D(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight
 }
 
 void TransparentText(TCanvas& canvas) {
-  if (canvas.Handle()) win::Api().SetBkMode(canvas.Handle(), win::kTransparent);
+  if (canvas.Handle()) win::Api().gdi.SetBkMode(canvas.Handle(), win::kTransparent);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -172,10 +172,10 @@ void TControl::Invalidate() {
   const auto* form = dynamic_cast<const TForm*>(root);
   if (!form || !form->Handle()) return;
   if (root == this) {
-    win::Api().InvalidateRect(form->Handle(), nullptr, true);
+    win::Api().windows.InvalidateRect(form->Handle(), nullptr, true);
   } else {
     const win::Rect r = FormRect().ToWin();
-    win::Api().InvalidateRect(form->Handle(), &r, true);
+    win::Api().windows.InvalidateRect(form->Handle(), &r, true);
   }
 }
 

@@ -15,7 +15,7 @@ bool TColorDialog::Execute() {
   // The dialog knows only plain RGB; a system colour starts it at its value.
   win::DWord color = ColorToRGB(Color);
   const win::Hwnd owner = Application ? Application->Handle() : 0;
-  if (!win::Api().ChooseColorA(owner, win::kCcRgbInit, &color, CustomColors)) return false;
+  if (!win::Api().menus.ChooseColorA(owner, win::kCcRgbInit, &color, CustomColors)) return false;
   Color = static_cast<TColor>(color);
   return true;
 }

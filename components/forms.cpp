@@ -10,9 +10,9 @@ namespace vcl {
 
 namespace {
 
-constexpr int kSwShowMinNoActive = 7;
-constexpr win::DWord kSizeRestored = 0;
-constexpr win::DWord kSizeMaximized = 2;
+using win::kSwShowMinNoActive;
+using win::kSizeRestored;
+using win::kSizeMaximized;
 constexpr win::LParam kHtClient = 1;
 
 // Event handlers run under the application's error report when there is one.
@@ -35,7 +35,7 @@ TForm::TForm(TComponent* owner) : TControl(owner) {
   // Owned by the application's window, so the form has no taskbar button of
   // its own. The first size only has to be larger than the frame: the
   // designed client size is applied once known.
-  handle_ = win::Api().CreateWindowExA(
+  handle_ = win::Api().windows.CreateWindowExA(
       0, "TForm", "", win::kWsOverlappedWindow, 0, 0, 320, 240, appWindow,
       [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!handle_) handle_ = hwnd;
@@ -52,7 +52,7 @@ TForm::~TForm() {
   if (handle_) {
     const win::Hwnd handle = handle_;
     handle_ = 0;
-    win::Api().DestroyWindow(handle);
+    win::Api().windows.DestroyWindow(handle);
   }
 }
 
@@ -64,60 +64,60 @@ void TForm::BeforeDestruction() {
 
 void TForm::SetCaption(const std::string& caption) {
   Caption = caption;
-  win::Api().SetWindowTextA(handle_, caption);
+  win::Api().windows.SetWindowTextA(handle_, caption);
 }
 
 void TForm::SetDesignBounds(int left, int top, int clientWidth, int clientHeight) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   // The frame is whatever the window now has around its client area.
   win::Rect window, client;
-  api.GetWindowRect(handle_, &window);
-  api.GetClientRect(handle_, &client);
+  api.windows.GetWindowRect(handle_, &window);
+  api.windows.GetClientRect(handle_, &client);
   const int frameWidth = (window.right - window.left) - (client.right - client.left);
   const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
   Left = left;
   Top = top;
   Width = clientWidth + frameWidth;
   Height = clientHeight + frameHeight;
-  api.MoveWindow(handle_, Left, Top, Width, Height, true);
+  api.windows.MoveWindow(handle_, Left, Top, Width, Height, true);
 }
 
 int TForm::ClientWidth() const {
   win::Rect r;
-  win::Api().GetClientRect(handle_, &r);
+  win::Api().windows.GetClientRect(handle_, &r);
   return r.right - r.left;
 }
 
 int TForm::ClientHeight() const {
   win::Rect r;
-  win::Api().GetClientRect(handle_, &r);
+  win::Api().windows.GetClientRect(handle_, &r);
   return r.bottom - r.top;
 }
 
-bool TForm::Showing() const { return handle_ && win::Api().IsWindowVisible(handle_); }
+bool TForm::Showing() const { return handle_ && win::Api().windows.IsWindowVisible(handle_); }
 
 void TForm::ShowState(TWindowState state) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   switch (state) {
     case wsNormal:
-      api.ShowWindow(handle_, win::kSwShowNormal);
+      api.windows.ShowWindow(handle_, win::kSwShowNormal);
       break;
     case wsMaximized:
-      api.ShowWindow(handle_, win::kSwMaximize);
+      api.windows.ShowWindow(handle_, win::kSwMaximize);
       break;
     case wsMinimized:
       // The main form goes down with the application.
       if (Application && Application->MainForm() == this)
         Application->Minimize();
       else
-        api.ShowWindow(handle_, kSwShowMinNoActive);
+        api.windows.ShowWindow(handle_, kSwShowMinNoActive);
       break;
   }
 }
 
 void TForm::Show() {
   if (Showing()) {
-    win::Api().SetForegroundWindow(handle_);
+    win::Api().windows.SetForegroundWindow(handle_);
     return;
   }
   // The handler sees the form as it will appear, before it appears.
@@ -128,7 +128,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
   const bool wasShowing = Showing();
-  win::Api().ShowWindow(handle_, win::kSwHide);
+  win::Api().windows.ShowWindow(handle_, win::kSwHide);
   if (wasShowing && OnHide) Guarded([this] { OnHide(this); });
   if (Application) Application->UpdateVisible();
 }
@@ -170,16 +170,16 @@ void TForm::Paint(TCanvas& canvas) {
 }
 
 void TForm::PaintWindow() {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   win::Rect update;
-  const win::Hdc dc = api.BeginPaint(handle_, &update);
+  const win::Hdc dc = api.gdi.BeginPaint(handle_, &update);
   {
     TCanvas canvas;
     canvas.SetHandle(dc);
     Guarded([this, &canvas] { Paint(canvas); });
     canvas.SetHandle(0);
   }
-  api.EndPaint(handle_);
+  api.gdi.EndPaint(handle_);
 }
 
 void TForm::MouseDown(int x, int y) {
@@ -194,7 +194,7 @@ void TForm::MouseDown(int x, int y) {
 void TForm::MouseMove(int x, int y) {
   TControl* hit = ControlAt(x, y);
   hover_ = hit == this ? nullptr : hit;
-  if (hover_ && hover_->Cursor == crHandPoint) win::Api().SetHandCursor();
+  if (hover_ && hover_->Cursor == crHandPoint) win::Api().windows.SetHandCursor();
   // A held button looks pressed only while the pointer is over it.
   if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
     const bool inside = hit == pressed_;
@@ -219,7 +219,7 @@ void TForm::MouseUp(int x, int y) {
 }
 
 win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   switch (msg) {
     case win::kWmPaint:
       PaintWindow();
@@ -265,12 +265,12 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       return 0;
     case win::kWmSetCursor:
       if ((lParam & 0xFFFF) == kHtClient && hover_ && hover_->Cursor == crHandPoint) {
-        api.SetHandCursor();
+        api.windows.SetHandCursor();
         return 1;
       }
       break;
   }
-  return api.DefWindowProcA(handle_, msg, wParam, lParam);
+  return api.windows.DefWindowProcA(handle_, msg, wParam, lParam);
 }
 
 }  // namespace vcl

@@ -22,15 +22,15 @@ int MulDiv(int a, int b, int c) {
 }
 
 win::DWord ColorToRGB(TColor color) {
-  if (color < 0) return win::Api().GetSysColor(color & 0xFF);
+  if (color < 0) return win::Api().windows.GetSysColor(color & 0xFF);
   return static_cast<win::DWord>(color);
 }
 
 int ScreenPixelsPerInch() {
-  win::WinApi& api = win::Api();
-  const win::Hdc dc = api.GetDC(0);
-  const int ppi = api.GetDeviceCaps(dc, win::kLogPixelsY);
-  api.ReleaseDC(0, dc);
+  const win::Platform& api = win::Api();
+  const win::Hdc dc = api.gdi.GetDC(0);
+  const int ppi = api.gdi.GetDeviceCaps(dc, win::kLogPixelsY);
+  api.gdi.ReleaseDC(0, dc);
   return ppi > 0 ? ppi : 96;
 }
 
@@ -54,14 +54,14 @@ TFont::TFont() {
 TFont::~TFont() {
   if (handle_) {
     if (releasing_) releasing_();
-    win::Api().DeleteObject(handle_);
+    win::Api().gdi.DeleteObject(handle_);
   }
 }
 
 void TFont::Changed(bool handleStale) {
   if (handleStale && handle_) {
     if (releasing_) releasing_();
-    win::Api().DeleteObject(handle_);
+    win::Api().gdi.DeleteObject(handle_);
     handle_ = 0;
     adopted_ = false;
   }
@@ -141,7 +141,7 @@ win::LogFont TFont::ToLogFont() const {
 }
 
 win::Handle TFont::Handle() {
-  if (!handle_) handle_ = win::Api().CreateFontIndirectA(ToLogFont());
+  if (!handle_) handle_ = win::Api().gdi.CreateFontIndirectA(ToLogFont());
   return handle_;
 }
 
@@ -149,7 +149,7 @@ void TFont::SetHandle(win::Handle font) {
   if (font == handle_) return;
   if (handle_) {
     if (releasing_) releasing_();
-    win::Api().DeleteObject(handle_);
+    win::Api().gdi.DeleteObject(handle_);
   }
   handle_ = font;
   adopted_ = font != 0;
@@ -168,7 +168,7 @@ TCanvas::~TCanvas() {
 }
 
 void TCanvas::DeselectFont() {
-  if (dc_ && selectedFont_) win::Api().SelectObject(dc_, originalFont_);
+  if (dc_ && selectedFont_) win::Api().gdi.SelectObject(dc_, originalFont_);
   selectedFont_ = 0;
   originalFont_ = 0;
 }
@@ -181,56 +181,56 @@ void TCanvas::SetHandle(win::Hdc dc) {
 
 void TCanvas::SelectFont() {
   if (!dc_) return;
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   const win::Handle font = font_.Handle();
   if (font != selectedFont_) {
-    const win::Handle previous = api.SelectObject(dc_, font);
+    const win::Handle previous = api.gdi.SelectObject(dc_, font);
     if (!selectedFont_) originalFont_ = previous;
     selectedFont_ = font;
   }
-  api.SetTextColor(dc_, ColorToRGB(font_.Color()));
+  api.gdi.SetTextColor(dc_, ColorToRGB(font_.Color()));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
   if (!dc_) return;
-  win::WinApi& api = win::Api();
-  const win::Handle brush = api.CreateSolidBrush(ColorToRGB(BrushColor));
-  api.FillRect(dc_, rect.ToWin(), brush);
-  api.DeleteObject(brush);
+  const win::Platform& api = win::Api();
+  const win::Handle brush = api.gdi.CreateSolidBrush(ColorToRGB(BrushColor));
+  api.gdi.FillRect(dc_, rect.ToWin(), brush);
+  api.gdi.DeleteObject(brush);
 }
 
 void TCanvas::MoveTo(int x, int y) {
-  if (dc_) win::Api().MoveToEx(dc_, x, y);
+  if (dc_) win::Api().gdi.MoveToEx(dc_, x, y);
 }
 
 void TCanvas::LineTo(int x, int y) {
   if (!dc_) return;
-  win::WinApi& api = win::Api();
-  const win::Handle pen = api.CreatePen(win::kPsSolid, 1, ColorToRGB(PenColor));
-  const win::Handle previous = api.SelectObject(dc_, pen);
-  api.LineTo(dc_, x, y);
-  api.SelectObject(dc_, previous);
-  api.DeleteObject(pen);
+  const win::Platform& api = win::Api();
+  const win::Handle pen = api.gdi.CreatePen(win::kPsSolid, 1, ColorToRGB(PenColor));
+  const win::Handle previous = api.gdi.SelectObject(dc_, pen);
+  api.gdi.LineTo(dc_, x, y);
+  api.gdi.SelectObject(dc_, previous);
+  api.gdi.DeleteObject(pen);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   if (!dc_) return;
   SelectFont();
-  win::Api().ExtTextOutA(dc_, x, y, 0, nullptr, text);
+  win::Api().gdi.ExtTextOutA(dc_, x, y, 0, nullptr, text);
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
   if (!dc_) return;
   SelectFont();
   const win::Rect clip = rect.ToWin();
-  win::Api().ExtTextOutA(dc_, x, y, win::kEtoClipped, &clip, text);
+  win::Api().gdi.ExtTextOutA(dc_, x, y, win::kEtoClipped, &clip, text);
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& rect, win::DWord format) {
   if (!dc_) return 0;
   SelectFont();
   win::Rect r = rect.ToWin();
-  const int height = win::Api().DrawTextA(dc_, text, &r, format);
+  const int height = win::Api().gdi.DrawTextA(dc_, text, &r, format);
   rect = TRect::FromWin(r);
   return height;
 }
@@ -239,7 +239,7 @@ int TCanvas::TextWidth(const std::string& text) {
   if (!dc_) return 0;
   SelectFont();
   win::Size size;
-  win::Api().GetTextExtentPoint32A(dc_, text, &size);
+  win::Api().gdi.GetTextExtentPoint32A(dc_, text, &size);
   return size.cx;
 }
 
@@ -247,7 +247,7 @@ int TCanvas::TextHeight(const std::string& text) {
   if (!dc_) return 0;
   SelectFont();
   win::Size size;
-  win::Api().GetTextExtentPoint32A(dc_, text, &size);
+  win::Api().gdi.GetTextExtentPoint32A(dc_, text, &size);
   return size.cy;
 }
 
@@ -255,7 +255,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& picture) {
   if (!dc_ || picture.Empty()) return;
   std::optional<win::DWord> transparent;
   if (picture.Transparent) transparent = ColorToRGB(picture.TransparentColor);
-  win::Api().DrawPixels(dc_, x, y, picture.Pixels, transparent);
+  win::Api().gdi.DrawPixels(dc_, x, y, picture.Pixels, transparent);
 }
 
 }  // namespace vcl

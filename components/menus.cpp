@@ -65,7 +65,7 @@ void AssignLogFont(TFont& font, const win::LogFont& lf) {
 // The system's menu font, as a description.
 void LoadMenuFont(TFont& font) {
   win::LogFont lf;
-  if (win::Api().GetMenuFont(&lf)) AssignLogFont(font, lf);
+  if (win::Api().windows.GetMenuFont(&lf)) AssignLogFont(font, lf);
 }
 
 std::string ExpandTabs(const std::string& text) {
@@ -142,7 +142,7 @@ TMenu::~TMenu() = default;  // the root item is an owned component
 // ---- TRxPopupMenu ----
 
 TRxPopupMenu::TRxPopupMenu(TComponent* owner) : TMenu(owner) {
-  window_ = win::Api().CreateWindowExA(
+  window_ = win::Api().windows.CreateWindowExA(
       0, "NimbrelMenuOwner", "", win::kWsPopup, 0, 0, 0, 0, 0,
       [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!window_) window_ = hwnd;  // messages sent while the window is created
@@ -151,8 +151,8 @@ TRxPopupMenu::TRxPopupMenu(TComponent* owner) : TMenu(owner) {
 }
 
 TRxPopupMenu::~TRxPopupMenu() {
-  for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) win::Api().DestroyMenu(*it);
-  if (window_) win::Api().DestroyWindow(window_);
+  for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) win::Api().menus.DestroyMenu(*it);
+  if (window_) win::Api().windows.DestroyWindow(window_);
 }
 
 bool TRxPopupMenu::IsTopLevel(const TMenuItem* item) const {
@@ -162,8 +162,8 @@ bool TRxPopupMenu::IsTopLevel(const TMenuItem* item) const {
 // Every item becomes owner-drawn; its item data is its command id, which
 // also finds the items that open sub-menus (their id is the sub-menu).
 win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
-  win::WinApi& api = win::Api();
-  const win::Handle menu = api.CreatePopupMenu();
+  const win::Platform& api = win::Api();
+  const win::Handle menu = api.menus.CreatePopupMenu();
   for (TMenuItem* item : parent->Items()) {
     win::DWord flags = win::kMfOwnerDraw;
     std::uint64_t id = static_cast<std::uint64_t>(item->Command());
@@ -175,7 +175,7 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
     }
     if (item->Checked()) flags |= win::kMfChecked;
     if (!item->Enabled) flags |= win::kMfGrayed;
-    api.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
+    api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
   }
   return menu;
 }
@@ -218,13 +218,13 @@ class ScopeExit {
 }  // namespace
 
 void TRxPopupMenu::Popup(int x, int y) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   if (OnPopup) Guarded([this] { OnPopup(this); });
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
-  const int answer = api.TrackPopupMenu(
+  const int answer = api.menus.TrackPopupMenu(
       menu, win::kTpmLeftAlign | win::kTpmRightButton | win::kTpmReturnCmd, x, y, window_);
-  api.DestroyMenu(menu);  // its sub-menus go with it
+  api.menus.DestroyMenu(menu);  // its sub-menus go with it
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
 
   // Only an enabled command item can be chosen; anything else (0, or the odd
@@ -258,17 +258,17 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
     default:
       break;
   }
-  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+  return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
 void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
   TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(mi.itemData));
-  win::WinApi& api = win::Api();
-  const win::Hdc dc = api.GetDC(0);
+  const win::Platform& api = win::Api();
+  const win::Hdc dc = api.gdi.GetDC(0);
   canvas_.SetHandle(dc);
   ScopeExit unbind([this, &api, dc] {
     canvas_.SetHandle(0);
-    api.ReleaseDC(0, dc);
+    api.gdi.ReleaseDC(0, dc);
   });
   LoadMenuFont(*canvas_.Font());
 
@@ -305,19 +305,19 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
 
 void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(di.itemData));
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   const win::Hdc dc = di.hDC;
-  const int saved = api.SaveDC(dc);
+  const int saved = api.gdi.SaveDC(dc);
   canvas_.SetHandle(dc);
   ScopeExit unbind([this, &api, dc, saved] {
     canvas_.SetHandle(0);
-    api.RestoreDC(dc, saved);
+    api.gdi.RestoreDC(dc, saved);
   });
   const bool topLevel = IsTopLevel(item);
 
   if (topLevel && (di.itemAction & win::kOdaDrawEntire) && LeftMargin != 0) {
     win::Rect clip;
-    api.GetClipBox(dc, &clip);
+    api.gdi.GetClipBox(dc, &clip);
     const TRect band{0, clip.top, LeftMargin, clip.bottom};
     if (OnDrawMargin)
       OnDrawMargin(this, band);
@@ -327,7 +327,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
 
   TRect rc = TRect::FromWin(di.rcItem);
   if (topLevel) rc.Left += LeftMargin + 1;
-  api.IntersectClipRect(dc, rc.ToWin());
+  api.gdi.IntersectClipRect(dc, rc.ToWin());
 
   LoadMenuFont(*canvas_.Font());
   const TMenuOwnerDrawState state = di.itemState & 0x3F;
@@ -387,7 +387,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
       }
     }
     canvas_.Font()->SetColor(textColor);
-    api.SetBkMode(dc, win::kTransparent);
+    api.gdi.SetBkMode(dc, win::kTransparent);
     TRect textRect{rc.Left + column + kTextGap, rc.Top, rc.Right - 2, rc.Bottom};
     canvas_.DrawText(item->Caption, textRect,
                      win::kDtSingleLine | win::kDtVCenter | win::kDtExpandTabs);

@@ -28,10 +28,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   Long status;
   if (canCreate) {
     DWord disposition = 0;
-    status = Api().RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &opened,
+    status = Api().registry.RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &opened,
                                    &disposition);
   } else {
-    status = Api().RegOpenKeyExA(parent, path, 0, access_, &opened);
+    status = Api().registry.RegOpenKeyExA(parent, path, 0, access_, &opened);
   }
   if (status != kErrorSuccess) return false;
   CloseKey();
@@ -41,7 +41,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 
 void TRegistry::CloseKey() {
   if (current_ != 0) {
-    Api().RegCloseKey(current_);
+    Api().registry.RegCloseKey(current_);
     current_ = 0;
   }
 }
@@ -50,10 +50,10 @@ std::string TRegistry::ReadString(const std::string& name) {
   const HKey key = current_ ? current_ : root_;
   DWord type = kRegNone;
   DWord size = 0;
-  if (Api().RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess || size == 0)
+  if (Api().registry.RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess || size == 0)
     return "";
   std::string data;
-  if (Api().RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess) return "";
+  if (Api().registry.RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess) return "";
   if (type != kRegSz && type != kRegExpandSz)
     throw ERegistryException("Invalid data type for '" + name + "'");
   return data.substr(0, data.find('\0'));
@@ -63,13 +63,13 @@ std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& nam
   const HKey key = current_ ? current_ : root_;
   DWord type = kRegNone;
   DWord size = 0;
-  if (Api().RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess)
+  if (Api().registry.RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess)
     return std::nullopt;
   if (type != kRegSz && type != kRegExpandSz)
     throw ERegistryException("Invalid data type for '" + name + "'");
   if (size == 0) return std::string();
   std::string data;
-  if (Api().RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess)
+  if (Api().registry.RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess)
     return std::nullopt;
   return data.substr(0, data.find('\0'));
 }
@@ -77,14 +77,14 @@ std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& nam
 bool TRegistry::ValueExists(const std::string& name) {
   DWord type = kRegNone;
   DWord size = 0;
-  return Api().RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr, &size) ==
+  return Api().registry.RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr, &size) ==
          kErrorSuccess;
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& text) {
   std::string data = text;
   data.push_back('\0');
-  if (Api().RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) != kErrorSuccess)
+  if (Api().registry.RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) != kErrorSuccess)
     throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
@@ -93,20 +93,20 @@ void TRegistry::CreateKey(const std::string& key) {
   const HKey parent = ParentFor(key, &path);
   HKey created = 0;
   DWord disposition = 0;
-  if (Api().RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &created,
+  if (Api().registry.RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &created,
                             &disposition) != kErrorSuccess)
     throw ERegistryException("Failed to create key " + key);
-  Api().RegCloseKey(created);
+  Api().registry.RegCloseKey(created);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-  return Api().RegDeleteValueA(current_ ? current_ : root_, name) == kErrorSuccess;
+  return Api().registry.RegDeleteValueA(current_ ? current_ : root_, name) == kErrorSuccess;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
   std::string path;
   const HKey parent = ParentFor(key, &path);
-  return Api().RegDeleteKeyA(parent, path) == kErrorSuccess;
+  return Api().registry.RegDeleteKeyA(parent, path) == kErrorSuccess;
 }
 
 }  // namespace vcl

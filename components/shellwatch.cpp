@@ -6,7 +6,7 @@
 namespace vcl {
 
 TShellWatch::TShellWatch(TComponent* owner) : TComponent(owner) {
-  win::WinApi& api = win::Api();
+  win::WindowsApi& api = win::Api().windows;
   // A top-level window, never shown: the shell's broadcasts reach only
   // top-level windows, never message-only ones.
   window_ = api.CreateWindowExA(
@@ -23,7 +23,7 @@ TShellWatch::TShellWatch(TComponent* owner) : TComponent(owner) {
 }
 
 TShellWatch::~TShellWatch() {
-  win::WinApi& api = win::Api();
+  win::WindowsApi& api = win::Api().windows;
   Unhook();
   if (sessionNotifications_) api.WTSUnRegisterSessionNotification(window_);
   if (window_) api.DestroyWindow(window_);
@@ -34,7 +34,7 @@ void TShellWatch::WatchProcess(win::DWord processId) {
   Unhook();
   watchedProcess_ = processId;
   if (!processId) return;
-  hook_ = win::Api().SetWinEventHook(
+  hook_ = win::Api().windows.SetWinEventHook(
       win::kEventObjectShow, win::kEventObjectShow, processId, 0,
       win::kWinEventOutOfContext | win::kWinEventSkipOwnProcess,
       [this](win::Handle, win::DWord, win::Hwnd hwnd, win::Long idObject, win::Long) {
@@ -49,7 +49,7 @@ void TShellWatch::WatchProcess(win::DWord processId) {
 }
 
 void TShellWatch::Unhook() {
-  if (hook_) win::Api().UnhookWinEvent(hook_);
+  if (hook_) win::Api().windows.UnhookWinEvent(hook_);
   hook_ = 0;
 }
 
@@ -78,7 +78,7 @@ win::LResult TShellWatch::WndProc(win::DWord msg, win::WParam wParam, win::LPara
     default:
       break;
   }
-  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+  return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
 }  // namespace vcl

@@ -24,9 +24,9 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   PublishInt("CycleInterval", [this] { return CycleInterval; },
              [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
 
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   // The notifications come to a hidden window of the icon's own.
-  window_ = api.CreateWindowExA(
+  window_ = api.windows.CreateWindowExA(
       0, "TCoolTrayIcon", "", win::kWsPopup, 0, 0, 0, 0, 0,
       [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!window_) window_ = hwnd;
@@ -34,25 +34,25 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
       });
   // A restarted shell announces its new taskbar to top-level windows such as
   // this one; an elevated program has to let that message in.
-  taskbarCreated_ = api.RegisterWindowMessageA("TaskbarCreated");
+  taskbarCreated_ = api.windows.RegisterWindowMessageA("TaskbarCreated");
   if (window_ && taskbarCreated_)
-    api.ChangeWindowMessageFilterEx(window_, taskbarCreated_, win::kMsgfltAllow);
+    api.windows.ChangeWindowMessageFilterEx(window_, taskbarCreated_, win::kMsgfltAllow);
   // Watches the application's window to see it being minimised.
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
-    oldAppProc_ = api.SubclassWindow(
+    oldAppProc_ = api.windows.SubclassWindow(
         appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                            win::LParam lParam) { return AppWndProc(hwnd, msg, wParam, lParam); });
   }
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() {
-  win::WinApi& api = win::Api();
-  if (added_) api.Shell_NotifyIconA(win::kNimDelete, IconData());
+  const win::Platform& api = win::Api();
+  if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
-    api.SubclassWindow(appWindow_, oldAppProc_);
-  if (window_) api.DestroyWindow(window_);
-  if (icon_) api.DestroyIcon(icon_);
+    api.windows.SubclassWindow(appWindow_, oldAppProc_);
+  if (window_) api.windows.DestroyWindow(window_);
+  if (icon_) api.gdi.DestroyIcon(icon_);
 }
 
 win::NotifyIconData TCoolTrayIcon::IconData() const {
@@ -67,21 +67,21 @@ win::NotifyIconData TCoolTrayIcon::IconData() const {
 }
 
 void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentColor) {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   const win::Handle previous = icon_;
-  icon_ = api.CreateIconFromPixels(picture, transparentColor);
-  if (added_) api.Shell_NotifyIconA(win::kNimModify, IconData());
-  if (previous) api.DestroyIcon(previous);
+  icon_ = api.gdi.CreateIconFromPixels(picture, transparentColor);
+  if (added_) api.menus.Shell_NotifyIconA(win::kNimModify, IconData());
+  if (previous) api.gdi.DestroyIcon(previous);
 }
 
 void TCoolTrayIcon::Loaded() {
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   if (StartMinimized && Application) {
     Application->ShowMainForm = false;
-    if (Application->Handle()) api.ShowWindow(Application->Handle(), win::kSwHide);
+    if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
   if (!added_) {
-    api.Shell_NotifyIconA(win::kNimAdd, IconData());
+    api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
     added_ = true;
   }
 }
@@ -95,16 +95,16 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
   }
   // The new taskbar has none of the icons the old one had.
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-    if (added_) win::Api().Shell_NotifyIconA(win::kNimAdd, IconData());
+    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
     return 0;
   }
-  return win::Api().DefWindowProcA(window_, msg, wParam, lParam);
+  return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
 win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                                        win::LParam lParam) {
   const win::LResult result = oldAppProc_ ? oldAppProc_(hwnd, msg, wParam, lParam)
-                                          : win::Api().DefWindowProcA(hwnd, msg, wParam, lParam);
+                                          : win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   if (msg == win::kWmSize && wParam == win::kSizeMinimized && MinimizeToTray) HideToTray();
   return result;
 }
@@ -112,21 +112,21 @@ win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WPar
 void TCoolTrayIcon::HideToTray() {
   if (!Application) return;
   if (TForm* form = Application->MainForm()) form->Hide();
-  if (Application->Handle()) win::Api().ShowWindow(Application->Handle(), win::kSwHide);
+  if (Application->Handle()) win::Api().windows.ShowWindow(Application->Handle(), win::kSwHide);
 }
 
 void TCoolTrayIcon::ShowPopup() {
   if (!PopupMenu) return;
-  win::WinApi& api = win::Api();
+  const win::Platform& api = win::Api();
   TForm* form = Application ? Application->MainForm() : nullptr;
   const win::Hwnd target = form ? form->Handle() : window_;
   // Without the foreground the menu would not close when clicked away from.
-  api.SetForegroundWindow(target);
+  api.windows.SetForegroundWindow(target);
   win::Point cursor;
-  api.GetCursorPos(&cursor);
+  api.windows.GetCursorPos(&cursor);
   PopupMenu->Popup(cursor.x, cursor.y);
   // Lets the foreground switch settle, so the next popup opens at once.
-  api.PostMessageA(target, win::kWmNull, 0, 0);
+  api.windows.PostMessageA(target, win::kWmNull, 0, 0);
 }
 
 }  // namespace vcl

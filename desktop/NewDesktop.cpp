@@ -32,7 +32,7 @@ TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
 // rely on. A fallback, though, only looks under a window that was found.
 
 Hwnd TNewDesktop::FindDesktopView() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   const Hwnd view = api.FindWindowExA(api.FindWindowA("Progman", std::nullopt), 0,
                                       "Shelldll_Defview", std::nullopt);
   if (view) return view;
@@ -48,7 +48,7 @@ Hwnd TNewDesktop::FindDesktopView() {
 }
 
 Hwnd TNewDesktop::FindIconList() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   // Only the untitled list view is the desktop's icon view on the classic
   // shell; later shells title it "FolderView".
   Hwnd list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
@@ -59,10 +59,10 @@ Hwnd TNewDesktop::FindIconList() {
   return list;
 }
 
-Hwnd TNewDesktop::FindTaskBar() { return Api().FindWindowA("Shell_TrayWnd", std::nullopt); }
+Hwnd TNewDesktop::FindTaskBar() { return Api().windows.FindWindowA("Shell_TrayWnd", std::nullopt); }
 
 Hwnd TNewDesktop::FindTrayClock() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   return api.FindWindowExA(
       api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
                         std::nullopt),
@@ -70,7 +70,7 @@ Hwnd TNewDesktop::FindTrayClock() {
 }
 
 Hwnd TNewDesktop::FindAppSwitchBar() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   const Hwnd taskSwitch = api.FindWindowExA(
       api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
                         std::nullopt),
@@ -83,7 +83,7 @@ Hwnd TNewDesktop::FindAppSwitchBar() {
 }
 
 Hwnd TNewDesktop::FindQuickLaunch() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   return api.FindWindowExA(
       api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
                         std::nullopt),
@@ -91,7 +91,7 @@ Hwnd TNewDesktop::FindQuickLaunch() {
 }
 
 Hwnd TNewDesktop::FindStartButton() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   const Hwnd taskBar = api.FindWindowA("Shell_TrayWnd", std::nullopt);
   const Hwnd button = api.FindWindowExA(taskBar, 0, "Button", std::nullopt);
   if (button || !taskBar) return button;
@@ -112,7 +112,7 @@ Hwnd TNewDesktop::FindStartButton() {
 }
 
 std::vector<TNewDesktop::SecondaryTaskbar> TNewDesktop::FindSecondaryTaskbars() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   std::vector<SecondaryTaskbar> bars;
   Hwnd bar = 0;
   for (int i = 0; i < kMaxWalk; ++i) {
@@ -173,7 +173,7 @@ void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value,
                                 Hwnd SecondaryTaskbar::*part) {
   if (value == flag) return;
   flag = value;
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   const int cmd = value ? kSwShow : kSwHide;
   api.ShowWindow(window, cmd);
   if (!part) return;
@@ -217,7 +217,7 @@ void TNewDesktop::ShellRestarted() {
 }
 
 void TNewDesktop::RefindLost() {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   for (const Kept& kept : KeptWindows())
     if (!*kept.handle || !api.IsWindow(*kept.handle)) *kept.handle = (this->*kept.find)();
 }
@@ -229,7 +229,7 @@ void TNewDesktop::KeepHidden() {
 }
 
 void TNewDesktop::HideIfShownAgain(Hwnd window) {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   if (window && api.IsWindowVisible(window)) api.ShowWindow(window, kSwHide);
 }
 
@@ -272,19 +272,19 @@ bool TNewDesktop::CanHide(TShellElement element) {
   // What is drawn is the XAML content over the old children, which hiding
   // them leaves as it is.
   return !TaskBarWindow ||
-         !Api().FindWindowExA(TaskBarWindow, 0, kXamlTaskbarContent, std::nullopt);
+         !Api().windows.FindWindowExA(TaskBarWindow, 0, kXamlTaskbarContent, std::nullopt);
 }
 
 DWord TNewDesktop::ShellProcessId() {
   const Hwnd window = TaskBarWindow ? TaskBarWindow : DesktopViewWindow;
   DWord process = 0;
-  if (window) Api().GetWindowThreadProcessId(window, &process);
+  if (window) Api().windows.GetWindowThreadProcessId(window, &process);
   return process;
 }
 
 void TNewDesktop::ApplyIconColors(vcl::TColor textColor, vcl::TColor backColor, bool transparent,
                                   bool activeDesktop) {
-  WinApi& api = Api();
+  WindowsApi& api = Api().windows;
   // Colours go to the list view as they are, system colours included.
   const auto asParam = [](vcl::TColor c) { return static_cast<LParam>(static_cast<DWord>(c)); };
   api.SendMessageA(IconListWindow, kLvmSetTextBkColor, 0,
@@ -300,7 +300,7 @@ void TNewDesktop::ApplyIconColors(vcl::TColor textColor, vcl::TColor backColor, 
 
 void TNewDesktop::RefreshActiveDesktop() {
   std::uint64_t ignored = 0;
-  Api().SendMessageTimeoutA(kHwndBroadcast, kWmSettingChange, kSpiSetNonClientMetrics, 0,
+  Api().windows.SendMessageTimeoutA(kHwndBroadcast, kWmSettingChange, kSpiSetNonClientMetrics, 0,
                             kSmtoAbortIfHung, 1000, &ignored);
 }
 
@@ -319,4 +319,4 @@ void TNewDesktop::SetShowArrows(bool value) {
   RebuildIcons();
 }
 
-void TNewDesktop::RebuildIcons() { Api().SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy); }
+void TNewDesktop::RebuildIcons() { Api().shell.SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy); }

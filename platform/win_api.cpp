@@ -5,10 +5,10 @@
 
 namespace win {
 namespace {
-WinApi* g_api = nullptr;
+const Platform* g_api = nullptr;
 }
 
-WinApi& Api() {
+const Platform& Api() {
   if (!g_api) {
     // A logic call before any backend exists is a wiring fault of the build,
     // not something the program can recover from.
@@ -18,7 +18,9 @@ WinApi& Api() {
   return *g_api;
 }
 
-ApiScope::ApiScope(WinApi& api) : previous_(g_api) { g_api = &api; }
+ApiScope::ApiScope(const Platform& platform) : platform_(platform), previous_(g_api) {
+  g_api = &platform_;
+}
 ApiScope::~ApiScope() { g_api = previous_; }
 
 }  // namespace win

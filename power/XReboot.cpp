@@ -36,32 +36,32 @@ bool TXWinReboot::Execute() {
     DWord flags = kExitFlags[op];
     if (FPowerOff) flags |= kEwxPoweroff;
     if (FForceTerminateProcesses) flags |= kEwxForce;
-    result = Api().ExitWindowsEx(flags, 0);
+    result = Api().system.ExitWindowsEx(flags, 0);
   } else {
-    result = Api().SetSystemPowerState(FOperation == roSuspend, FForceTerminateProcesses);
+    result = Api().system.SetSystemPowerState(FOperation == roSuspend, FForceTerminateProcesses);
   }
   SetShutdownPrivilege(false);
   return result;
 }
 
 bool TXWinReboot::SetShutdownPrivilege(bool Enable) {
-  WinApi& api = Api();
+  const Platform& api = Api();
   Handle token = 0;
-  if (!api.OpenProcessToken(api.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery,
+  if (!api.system.OpenProcessToken(api.system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery,
                             &token))
     return false;
   bool result = false;
   TokenPrivileges newState;
   newState.privilegeCount = 1;
-  if (api.LookupPrivilegeValueA(std::nullopt, "SeShutdownPrivilege", &newState.luid)) {
+  if (api.system.LookupPrivilegeValueA(std::nullopt, "SeShutdownPrivilege", &newState.luid)) {
     newState.attributes = Enable ? kSePrivilegeEnabled : 0;
     // The previous state is asked for but not used: disabling does not put
     // back what the token held before.
     TokenPrivileges previousState;
     DWord returnLength = 0;
-    result = api.AdjustTokenPrivileges(token, false, newState, kTokenPrivilegesSize,
+    result = api.system.AdjustTokenPrivileges(token, false, newState, kTokenPrivilegesSize,
                                        &previousState, &returnLength);
   }
-  api.CloseHandle(token);
+  api.system.CloseHandle(token);
   return result;
 }

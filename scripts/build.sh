@@ -6,15 +6,18 @@
 #   win32  MinGW i686: compiled to prove it builds, not run
 #   sanitize  Linux like host, with AddressSanitizer and UBSan: the unit tests again
 #   fuzz   clang with libFuzzer and sanitizers: the settings store's fuzz target only
+# NIMBREL_BUILD_ROOT puts the build dirs elsewhere (scripts/stress.sh builds
+# from scratch in a temp dir to load the machine).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${NIMBREL_JOBS:-2}   # the machines are small and shared
+BUILD_ROOT=${NIMBREL_BUILD_ROOT:-$ROOT/build}
 
 builds=("$@")
 ((${#builds[@]})) || builds=(host win64 win32)
 
 for name in "${builds[@]}"; do
-  dir="$ROOT/build/$name"
+  dir="$BUILD_ROOT/$name"
   case $name in
     host) toolchain=() ;;
     win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake") ;;

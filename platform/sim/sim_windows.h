@@ -1,7 +1,7 @@
 // A simulated Windows for host tests.
 //
 // It keeps a registry tree, a window tree with list views, a process token and
-// a few shell objects, answers the WinApi calls from them, and writes every
+// a few shell objects, answers the platform interface's calls from them, and writes every
 // call into a journal in the order it was made. Tests arrange the world with
 // the helper methods, act on the logic, then read the journal and the state.
 #pragma once
@@ -140,7 +140,12 @@ struct PostedMessage {
   LParam lParam;
 };
 
-class SimWindows : public WinApi {
+class SimWindows : public WindowsApi,
+                   public RegistryApi,
+                   public SystemApi,
+                   public ShellApi,
+                   public GdiApi,
+                   public MenusApi {
  public:
   SimWindows();
 
@@ -249,7 +254,7 @@ class SimWindows : public WinApi {
   int menuItemExtraWidth = 14;  // what Wine adds to the widest measured width
   std::function<int(Handle menu, Hwnd owner)> onTrackPopupMenu;
 
-  // ---- WinApi ----
+  // ---- the platform interface ----
   Hwnd FindWindowA(const OptStr& className, const OptStr& title) override;
   Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
                      const OptStr& title) override;

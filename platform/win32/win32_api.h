@@ -1,4 +1,4 @@
-// The real backend: every WinApi call goes to the wide (W) Win32 API, with
+// The real backend: every platform call goes to the wide (W) Win32 API, with
 // UTF-8 converted at the edge so non-ASCII paths and names survive.
 #pragma once
 
@@ -11,7 +11,12 @@ namespace win {
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& utf16);
 
-class Win32Api : public WinApi {
+class Win32Api : public WindowsApi,
+                 public RegistryApi,
+                 public SystemApi,
+                 public ShellApi,
+                 public GdiApi,
+                 public MenusApi {
  public:
   Hwnd FindWindowA(const OptStr& className, const OptStr& title) override;
   Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,

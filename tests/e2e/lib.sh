@@ -340,7 +340,9 @@ check() {
   local what=$1
   shift
   E2E_LAST=$what
-  if "$@" >/dev/null; then
+  # A subshell takes the redirection: the watchdog's trap may fire while the
+  # command runs, and its report must not go to /dev/null with the output.
+  if ("$@") >/dev/null; then
     e2e_say "ok - $what"
   else
     fail "$what"
@@ -363,7 +365,7 @@ poll_until() {
   E2E_LAST=$what
   local end=$((SECONDS + secs))
   while true; do
-    if "$@" >/dev/null 2>&1; then
+    if ("$@") >/dev/null 2>&1; then  # a subshell, as in check
       e2e_say "ok - $what"
       return 0
     fi
@@ -476,8 +478,11 @@ _driver_reply() {
   local name=$1 secs=$2 mode=${3:-reply}
   local out="$E2E_RUN/$name.out" end=$((SECONDS + secs))
   while true; do
-    local lines n=0 line data=() rc=-1
+    local lines n=0 line data=() rc=-1 alive=1
     local seen
+    # Looked at before the output is read: a driver that answers and exits
+    # at once (ui_driver's quit) has then written its whole answer.
+    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || alive=0
     seen=$(cat "$E2E_RUN/$name.seen")
     lines=$(tail -n +$((seen + 1)) "$out" 2>/dev/null | tr -d '\r')
     while IFS= read -r line; do
@@ -496,7 +501,7 @@ _driver_reply() {
       [[ $mode == reply && $rc != 0 ]] && e2e_say "$name: $line" >&2
       return "$rc"
     fi
-    kill -0 "${E2E_DRIVER_PID[$name]}" 2>/dev/null || { e2e_say "$name exited" >&2; return 2; }
+    ((alive)) || { e2e_say "$name exited" >&2; return 2; }
     ((SECONDS < end)) || { e2e_say "$name: no reply within ${secs}s" >&2; return 2; }
     sleep 0.02
   done

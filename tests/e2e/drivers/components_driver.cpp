@@ -47,7 +47,7 @@ int main() {
              out << "result=" << (reboot->Execute() ? "true" : "false") << "\n";
            });
   loop.Add("module", "module", [](const e2e::Args&, std::ostream& out) {
-    out << win::Api().GetModuleFileNameA() << "\n";
+    out << win::Api().system.GetModuleFileNameA() << "\n";
   });
   return loop.Run();
 }

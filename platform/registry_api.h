@@ -1,0 +1,34 @@
+// The registry. The status codes are Win32's (0 is success).
+// Part of the platform interface; see platform/win_api.h for the conventions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace win {
+
+class RegistryApi {
+ public:
+  virtual ~RegistryApi() = default;
+
+  virtual Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+                             HKey* result) = 0;
+  virtual Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options,
+                               DWord access, HKey* result, DWord* disposition) = 0;
+  // With data == nullptr only type and size are asked for. String data comes
+  // back as UTF-8 with its terminating NUL; size counts those bytes.
+  virtual Long RegQueryValueExA(HKey key, const std::string& name, DWord* type,
+                                std::string* data, DWord* size) = 0;
+  // data holds the bytes to store; for REG_SZ that is UTF-8 text plus its NUL.
+  virtual Long RegSetValueExA(HKey key, const std::string& name, DWord type,
+                              const std::string& data) = 0;
+  virtual Long RegDeleteValueA(HKey key, const std::string& name) = 0;
+  // Deletes the key with every subkey below it.
+  virtual Long RegDeleteKeyA(HKey root, const std::string& subKey) = 0;
+  virtual Long RegCloseKey(HKey key) = 0;
+};
+
+}  // namespace win

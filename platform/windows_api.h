@@ -1,0 +1,80 @@
+// Windows and messages: finding, showing and messaging windows, the program's
+// own windows, its message loop, and what the system says about the screen.
+// Part of the platform interface; see platform/win_api.h for the conventions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace win {
+
+class WindowsApi {
+ public:
+  virtual ~WindowsApi() = default;
+
+  virtual Hwnd FindWindowA(const OptStr& className, const OptStr& title) = 0;
+  virtual Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
+                             const OptStr& title) = 0;
+  virtual bool ShowWindow(Hwnd hwnd, int cmd) = 0;
+  virtual bool IsWindowVisible(Hwnd hwnd) = 0;
+  virtual LResult SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
+  virtual LResult SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam,
+                                      DWord flags, DWord timeoutMs, std::uint64_t* result) = 0;
+  virtual bool PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
+  virtual Hwnd GetDesktopWindow() = 0;
+  virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
+  virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+                          DWord type) = 0;
+
+  // Creates a window whose messages go to `proc`; the backend registers the
+  // class name on first use. Standard classes are not created this way.
+  virtual Hwnd CreateWindowExA(DWord exStyle, const std::string& className,
+                               const std::string& title, DWord style, int x, int y, int width,
+                               int height, Hwnd parent, WindowProc proc) = 0;
+  virtual bool DestroyWindow(Hwnd hwnd) = 0;
+  // Replaces the procedure of one of the program's windows; returns the old one.
+  virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) = 0;
+  virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
+  virtual bool GetMessageA(Msg* msg) = 0;  // false on WM_QUIT
+  virtual bool PeekMessageA(Msg* msg) = 0;  // removes the message it returns
+  virtual void DispatchMessageA(const Msg& msg) = 0;
+  virtual void PostQuitMessage(int exitCode) = 0;
+  virtual bool SetWindowTextA(Hwnd hwnd, const std::string& text) = 0;
+  virtual bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) = 0;
+  virtual bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) = 0;
+  virtual bool IsIconic(Hwnd hwnd) = 0;
+  virtual bool GetClientRect(Hwnd hwnd, Rect* rect) = 0;
+  virtual bool GetWindowRect(Hwnd hwnd, Rect* rect) = 0;
+  // Grows a client rectangle to the window rectangle for these styles.
+  virtual bool AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) = 0;
+  virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) = 0;
+  virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) = 0;
+  virtual bool GetCursorPos(Point* point) = 0;
+  virtual void SetHandCursor() = 0;  // IDC_HAND for the pointer over a link
+  virtual int GetSystemMetrics(int index) = 0;
+  virtual DWord GetSysColor(int index) = 0;
+  // SPI_GETNONCLIENTMETRICS, the menu font part.
+  virtual bool GetMenuFont(LogFont* font) = 0;
+
+  // --- the shell coming and going ---
+  virtual bool IsWindow(Hwnd hwnd) = 0;
+  // The thread id; the process id goes to *processId when given.
+  virtual DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) = 0;
+  virtual DWord RegisterWindowMessageA(const std::string& name) = 0;
+  // The three below are looked up when called: false where the system has
+  // none (no message filter before Windows 7, no session notifications
+  // before XP), and the program runs on without them.
+  virtual bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) = 0;
+  virtual bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) = 0;
+  virtual bool WTSUnRegisterSessionNotification(Hwnd hwnd) = 0;
+  // Out of context: the events come through this thread's message loop.
+  // 0 when no hook was set.
+  virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
+                                 DWord threadId, DWord flags, WinEventProc proc) = 0;
+  virtual bool UnhookWinEvent(Handle hook) = 0;
+};
+
+}  // namespace win
