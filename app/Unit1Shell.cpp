@@ -42,5 +42,9 @@ void TForm1::RxPopupMenu1Popup(vcl::TObject*) {
   TrayClockVisible1->Enabled = MD->CanHide(seTrayClock);
 }
 
-// Opening the menu is enough for some shells to lay their taskbar out again.
-void TForm1::RxPopupMenu1Close(vcl::TObject*) { MD->KeepHidden(); }
+// Opening and closing the menu is enough for some shells to lay their
+// taskbar out again; the re-assertion waits until the shell has been told.
+void TForm1::RxPopupMenu1Close(vcl::TObject*) {
+  MD->WaitForShell();
+  MD->KeepHidden();
+}

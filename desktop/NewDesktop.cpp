@@ -255,6 +255,13 @@ void TNewDesktop::WindowShown(Hwnd window) {
   }
 }
 
+void TNewDesktop::WaitForShell() {
+  if (!TaskBarWindow) return;
+  std::uint64_t ignored = 0;
+  Api().windows.SendMessageTimeoutA(TaskBarWindow, kWmNull, 0, 0, kSmtoAbortIfHung, 1000,
+                                    &ignored);
+}
+
 bool TNewDesktop::CanHide(TShellElement element) {
   Hwnd window = 0;
   Hwnd SecondaryTaskbar::*part = nullptr;

@@ -75,6 +75,10 @@ class TNewDesktop : public vcl::TComponent {
   void KeepHidden();
   // A window of the shell was shown: hidden again if the user hid it.
   void WindowShown(win::Hwnd window);
+  // Returns once the taskbar's thread has handled what was sent to it so far
+  // (a WM_NULL round trip, at most a second), so that a re-assertion comes
+  // after a re-layout the shell was told to make.
+  void WaitForShell();
   // Whether the running shell has this element and hiding it shows: on a
   // taskbar drawn by XAML content its old children are out of sight anyway.
   bool CanHide(TShellElement element);

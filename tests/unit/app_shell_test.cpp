@@ -3,6 +3,8 @@
 // only what the running shell can do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,34 @@ TEST_F(AppShellTest, HiddenElementsAreHiddenAgainOnEachOccasionAndOnlyThose) {
   Hwnd other = sim.CreateWindowExA(0, "Other", "", win::kWsPopup, 0, 0, 1, 1, 0, nullptr);
   EXPECT_EQ(sim.RaiseWinEvent(win::kEventObjectShow, other), 0);
   EXPECT_TRUE(Visible(shell.startButton));
+}
+
+// Closing the menu makes some shells lay their taskbar out: the re-assertion
+// comes after a round trip to the taskbar's thread.
+TEST_F(AppShellTest, TheMenuClosingWaitsForTheTaskbarBeforeHidingAgain) {
+  auto shell = sim.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  sim.WindowOf(shell.startButton).visible = true;
+  sim.ClearJournal();
+  Menu("");
+  const auto journal = sim.JournalTexts();
+  const std::string start = sim::SimWindows::Hex(shell.startButton);
+  // Where the first line that begins so stands in the journal.
+  auto at = [&](const std::string& begin) {
+    return std::find_if(journal.begin(), journal.end(),
+                        [&](const std::string& l) { return l.rfind(begin, 0) == 0; }) -
+           journal.begin();
+  };
+  const auto wait = at("SendMessageTimeoutA(" + sim::SimWindows::Hex(shell.trayWnd) +
+                       ", 0x0, 0x0, 0x0, 0x2, 1000)");
+  const auto asked = at("IsWindowVisible(" + start + ")");
+  const auto hidden = at("ShowWindow(" + start + ", 0)");
+  ASSERT_LT(hidden, static_cast<long>(journal.size()));
+  EXPECT_LT(at("TrackPopupMenu("), wait);
+  EXPECT_LT(wait, asked);
+  EXPECT_LT(asked, hidden);
+  EXPECT_FALSE(Visible(shell.startButton));
 }
 
 TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
