@@ -1,13 +1,14 @@
 #!/bin/bash
 # Installs what is missing, builds the three builds and runs every test:
-# host unit tests, then the end-to-end scenarios under Wine.
+# host unit tests, then the release artifacts and the end-to-end scenarios
+# under Wine (the installer's among them).
 # VERBOSE=1 shows every check of every scenario as it runs.
 set -uo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=9
+total=11
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
@@ -69,6 +70,18 @@ for b in host win64 win32; do
 done
 has_build() { [[ " ${built[*]} " == *" $1 "* ]]; }
 
+banner "imports of Nimbrel.exe against the oldest Windows claimed"
+exes=()
+for b in win64 win32; do has_build "$b" && exes+=("build/$b/app/Nimbrel.exe"); done
+if ((${#exes[@]} == 0)); then
+  record "imports" SKIP "the import check did not run: the Windows builds failed"
+elif scripts/check_imports.sh "${exes[@]}"; then
+  record "imports" PASS
+else
+  record "imports" FAIL "an import is newer than the oldest Windows claimed, or unknown (see above);
+    rerun: scripts/check_imports.sh ${exes[*]}   (the table: scripts/windows-imports.txt)"
+fi
+
 banner "host unit tests"
 if ! has_build host; then
   record "host unit tests" SKIP "host unit tests did not run: the host build failed"
@@ -98,6 +111,16 @@ elif ctest --test-dir build/fuzz "${ctest_args[@]}"; then
 else
   record "fuzz settings load" FAIL "the fuzz target found a fault; the input is in build/fuzz/tests/fuzz/crash-*
     replay it: build/fuzz/tests/fuzz/form_storage_fuzz <crash file>"
+fi
+
+# ---- the release artifacts: the installer scenario runs on them ----
+banner "package (zips, setup.exe, checksums in build/dist)"
+if ! has_build win64 || ! has_build win32; then
+  record "package" SKIP "nothing packaged: a Windows build failed"
+elif scripts/package.sh; then
+  record "package" PASS
+else
+  record "package" FAIL "packaging failed (see above); rerun: scripts/package.sh"
 fi
 
 banner "end-to-end scenarios (Wine, Xvfb)"

@@ -27,8 +27,17 @@ for name in "${builds[@]}"; do
     *) echo "unknown build '$name' (host, win64, win32, sanitize, fuzz)" >&2; exit 2 ;;
   esac
   echo "--- build $name ($dir)"
+  # CMake keeps the compiler it first found: a changed toolchain file needs a
+  # new build dir.
+  stamp=""
+  [[ $name == win* ]] && stamp=$(cksum <"${toolchain[0]#*=}")
+  if [[ -f $dir/build.ninja && $(cat "$dir/toolchain.stamp" 2>/dev/null) != "$stamp" ]]; then
+    echo "--- the toolchain of $name changed: configuring it anew"
+    rm -rf "$dir"
+  fi
   if [[ ! -f $dir/build.ninja ]]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "${toolchain[@]}"
+    printf '%s' "$stamp" >"$dir/toolchain.stamp"
   fi
   ninja -C "$dir" -j "$JOBS"
 done

@@ -9,8 +9,8 @@ REQUIRED=(
   "cmake cmake"
   "ninja ninja-build"
   "g++ g++"
-  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
-  "i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix"
+  "x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32"
+  "i686-w64-mingw32-g++-win32 g++-mingw-w64-i686-win32"
   "wine wine"
   "wineserver wine"
   "/usr/lib/wine/wine64 wine64"
@@ -26,6 +26,10 @@ REQUIRED=(
   "flock util-linux"
   "mkfifo coreutils"
   "python3 python3"
+  "makensis nsis"
+  "zip zip"
+  "unzip unzip"
+  "sha256sum coreutils"
 )
 
 have() {

@@ -17,6 +17,8 @@
 #   driver_cmd <name> <line>     sends one command, prints its reply lines
 #   window_field <hwnd> <key>    one field of `probe info` (own, visible, rect, pid...)
 #   reg_query <key> <value>      data of a registry value via Wine's reg
+#   reg_text <key> <value>       the exact text of a string value (reg export)
+#   reg_export <key> <file>, reg_text_in <file> <value>   the same, one export for many values
 #   screenshot <name>            $E2E_RUN/<name>.png
 #   pixel <x> <y> [png]          "#RRGGBB" of one pixel (new screenshot if no png)
 #   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
@@ -396,6 +398,24 @@ reg_query() {
       rest = substr(line, length(name) + 1); sub(/^ +/, "", rest)
       sub(/^[A-Z_]+ */, "", rest); print rest; found = 1; exit }
     END { exit !found }'
+}
+
+# The exact text of a string value. `reg query` prints through the console's
+# code page and loses Cyrillic; `reg export` writes UTF-16.
+reg_text() {
+  reg_export "$1" "$E2E_RUN/export.reg" && reg_text_in "$E2E_RUN/export.reg" "$2"
+}
+# reg_export <key> <file>, then reg_text_in <file> <value> for each value.
+reg_export() {
+  rm -f "$2"
+  wine reg export "$1" "$2" /y >/dev/null 2>&1 </dev/null
+}
+reg_text_in() {
+  local line
+  line=$(iconv -f UTF-16LE -t UTF-8 "$1" | tr -d '\r' | grep -F -- "\"$2\"=\"") || return 1
+  line=${line#"\"$2\"=\""}
+  line=${line%\"}
+  printf '%s\n' "$line" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
 }
 
 # The Wine desktop's pixels: the whole private Xvfb screen, or on a shared

@@ -10,17 +10,6 @@ once_cu='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\RunOnce'
 run_lm='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 once_lm='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\RunOnce'
 
-# The exact text of a string value. `reg query` prints through the console's
-# code page and loses Cyrillic; `reg export` writes UTF-16.
-reg_text() {
-  local file="$E2E_RUN/export.reg" line
-  rm -f "$file"
-  wine reg export "$1" "$file" /y >/dev/null 2>&1 </dev/null || return 1
-  line=$(iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | grep -F -- "\"$2\"=\"") || return 1
-  line=${line#"\"$2\"=\""}
-  line=${line%\"}
-  printf '%s\n' "$line" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
-}
 present() { reg_query "$1" "$2" >/dev/null; }
 get() { driver_cmd auto get "OstrelinAutostart1.$1"; }
 set_() { driver_cmd auto set "OstrelinAutostart1.$1" "${@:2}" >/dev/null; }

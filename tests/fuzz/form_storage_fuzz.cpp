@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim_windows.h"
 #include "components/application.h"
 #include "components/registry.h"
+#include "tests/support/leaks.h"
 #include "tests/unit/storage_form.h"
 
 namespace {
@@ -55,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     a->SetTitle("Nimbrel! 2000");
     return a;
   }();
+  // What the application itself holds for the whole run; an input gives back
+  // everything it takes beyond that.
+  static const std::vector<std::string> held = support::Leaks(sim);
   sim.DeleteKeyTree("HKCU\\Software\\Quillaro");
   sim.ClearJournal();
   sim.TakePosted();
@@ -90,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     delete form;  // a save at destruction, since the last load
   }
-  if (sim.OpenKeyCount() != 0) {
-    std::fprintf(stderr, "%d registry keys left open\n", sim.OpenKeyCount());
+  const auto leaks = support::Leaks(sim);
+  if (leaks != held) {
+    for (const auto& leak : leaks) std::fprintf(stderr, "%s\n", leak.c_str());
     std::abort();
   }
   return 0;

@@ -15,12 +15,13 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/sim_test.h"
 
 namespace {
 
 using win::Hwnd;
 
-class AppShellTest : public ::testing::Test {
+class AppShellTest : public support::SimTest {
  protected:
   AppShellTest() { TOstrelinAutostart::ResetFirstUpdate(); }
   ~AppShellTest() override { app.reset(); }
@@ -70,8 +71,6 @@ class AppShellTest : public ::testing::Test {
     return now;
   }
 
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
   std::unique_ptr<vcl::TApplication> app;
   TForm1* form = nullptr;
   std::map<std::string, win::DWord> lastMenu;
@@ -118,8 +117,7 @@ TEST_F(AppShellTest, AfterARestartTheSettingsBroadcastGoesOutOnlyWhenAskedFor) {
 TEST_F(AppShellTest, TheRestartMessageIsLetInWhereTheSystemFiltersAndTheProgramRunsWithout) {
   for (bool filter : {true, false}) {
     SCOPED_TRACE(filter);
-    sim::SimWindows local;
-    win::ApiScope use(local);
+    support::ScopedSim local;
     local.hasMessageFilter = filter;
     local.hasSessionNotifications = filter;
     local.hasWinEvents = filter;

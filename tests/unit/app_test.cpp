@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 
 namespace {
@@ -20,7 +22,7 @@ using win::Hwnd;
 
 const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class AppTest : public ::testing::Test {
+class AppTest : public support::SimTest {
  protected:
   AppTest() {
     shell = sim.AddClassicShell();
@@ -30,9 +32,7 @@ class AppTest : public ::testing::Test {
   // The program entry, up to the message loop.
   void Start() {
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     form = Form1;
     sim.PumpMessages();
   }
@@ -65,8 +65,6 @@ class AppTest : public ::testing::Test {
 
   bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
 
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
   sim::SimWindows::Shell shell{};
   std::unique_ptr<vcl::TApplication> app;
   TForm1* form = nullptr;

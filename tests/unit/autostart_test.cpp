@@ -6,6 +6,7 @@
 
 #include "autostart/ostrelinAutostart.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 #include "components/registry.h"
 
@@ -19,16 +20,9 @@ const std::string kLmRun = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const std::string kLmRunOnce = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const char kRunPath[] = "\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\"";
 
-class AutostartTest : public ::testing::Test {
+class AutostartTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
-
   void SetUp() override { TOstrelinAutostart::ResetFirstUpdate(); }
-  void TearDown() override {
-    EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open";
-    EXPECT_EQ(sim.OpenHandleCount(), 0) << "a handle was left open";
-  }
 
   std::string Quoted() const { return "\"" + sim.modulePath + "\""; }
 
@@ -107,8 +101,7 @@ TEST_F(AutostartTest, CreatedWithTheApplicationTitleAndNoRegistryAccess) {
 TEST_F(AutostartTest, LoadingRefreshesAnExistingRunEntryAndNeverCreatesOne) {
   for (bool present : {true, false}) {
     SCOPED_TRACE(present ? "Run entry present" : "Run entry absent");
-    sim::SimWindows world;
-    ApiScope local(world);
+    support::ScopedSim world;
     TOstrelinAutostart::ResetFirstUpdate();
     if (present) world.SetString(kCuRun, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
     else world.CreateKey(kCuRun);

@@ -1,6 +1,8 @@
 // Components: ownership and properties reachable by name.
 #include <gtest/gtest.h>
 
+#include "tests/support/sim_test.h"
+
 #include <vector>
 
 #include "components/component.h"
@@ -24,7 +26,9 @@ class Probe : public TComponent {
   std::uint32_t style = 0;
 };
 
-TEST(Component, OwnerDestroysOwnedLastCreatedFirst) {
+using Component = support::SimTest;
+
+TEST_F(Component, OwnerDestroysOwnedLastCreatedFirst) {
   g_destroyed.clear();
   auto* form = new Probe(nullptr, "Form1");
   new Probe(form, "A");
@@ -37,7 +41,7 @@ TEST(Component, OwnerDestroysOwnedLastCreatedFirst) {
   EXPECT_EQ(g_destroyed, (std::vector<std::string>{"B", "Form1", "C", "A"}));
 }
 
-TEST(Component, NamesAndPropertiesAreFoundWithoutRegardToCase) {
+TEST_F(Component, NamesAndPropertiesAreFoundWithoutRegardToCase) {
   Probe form(nullptr, "Form1");
   auto* item = new Probe(&form, "Showdesktop1");
   EXPECT_EQ(form.FindComponent("SHOWDESKTOP1"), item);

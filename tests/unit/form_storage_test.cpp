@@ -10,6 +10,8 @@
 
 #include "app/FormStorage.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/journal_names.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 #include "components/registry.h"
 #include "tests/unit/storage_form.h"
@@ -48,10 +50,8 @@ const std::vector<std::pair<std::string, std::string>> kPropertyValues = {
     {"Transparent1_Checked", "True"},
 };
 
-class FormStorageTest : public ::testing::Test {
+class FormStorageTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
   std::unique_ptr<vcl::TApplication> app;
   StorageForm* form = nullptr;
 
@@ -64,7 +64,6 @@ class FormStorageTest : public ::testing::Test {
     delete form;
     form = nullptr;
     app.reset();
-    EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open";
   }
 
   StorageForm& Make(const std::vector<std::string>* lines = nullptr) {
@@ -106,28 +105,11 @@ class FormStorageTest : public ::testing::Test {
 // The registry calls of the journal with key handles named by their order of
 // appearance, so the pattern can be compared as text.
 std::vector<std::string> RegistryPattern(const sim::SimWindows& sim) {
-  std::map<std::string, std::string> names;
-  std::vector<std::string> lines;
-  for (const auto& c : sim.Journal()) {
-    if (c.name.rfind("Reg", 0) != 0) continue;
-    std::string args = c.args;
-    std::smatch m;
-    if (std::regex_search(args, m, std::regex("^0x[0-9A-Fa-f]+"))) {
-      auto it = names.find(m.str());
-      const std::string name = it == names.end() ? "?" + m.str() : it->second;
-      args = name + args.substr(m.length());
-    }
-    std::string line = c.name + "(" + args + ")";
-    if (std::regex_search(c.result, m, std::regex("^0 (0x[0-9A-Fa-f]+)"))) {
-      const std::string name = "k" + std::to_string(names.size() + 1);
-      names[m[1]] = name;
-      line += " -> " + name;
-    } else if (!c.result.empty() && c.result != "0") {
-      line += " -> " + c.result;
-    }
-    lines.push_back(line);
-  }
-  return lines;
+  support::JournalNaming naming;
+  naming.sources = {{"RegCreateKeyExA", "k#"}, {"RegOpenKeyExA", "k#"}};
+  naming.callPrefix = "Reg";
+  naming.withResults = true;
+  return support::NamedJournal(sim.Journal(), naming);
 }
 
 TEST_F(FormStorageTest, FirstStartCreatesTheKeyOnlyAndRunsEverySetter) {

@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/graphics.h"
 
 using namespace vcl;
 
 namespace {
 
-TEST(MulDiv, RoundsHalvesAwayFromZeroLikeWindows) {
+using MulDiv = support::SimTest;
+
+TEST_F(MulDiv, RoundsHalvesAwayFromZeroLikeWindows) {
   struct Case {
     int a, b, c, expected;
   } cases[] = {
@@ -24,13 +27,11 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroLikeWindows) {
       {INT_MIN, 1, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
   };
   for (const auto& t : cases)
-    EXPECT_EQ(MulDiv(t.a, t.b, t.c), t.expected) << t.a << " * " << t.b << " / " << t.c;
+    EXPECT_EQ(vcl::MulDiv(t.a, t.b, t.c), t.expected) << t.a << " * " << t.b << " / " << t.c;
 }
 
-class FontTest : public ::testing::Test {
+class FontTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
 };
 
 TEST_F(FontTest, PublishesTheSevenPropertiesWithTheirDefaults) {

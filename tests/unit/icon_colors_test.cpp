@@ -4,16 +4,15 @@
 
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 
 using namespace win;
 using sim::SimWindows;
 
 namespace {
 
-class IconColorsTest : public ::testing::Test {
+class IconColorsTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
 };
 
 std::string Msg(Hwnd h, DWord msg, std::uint64_t w, std::uint64_t l) {
@@ -47,8 +46,7 @@ const ColorCase kColorCases[] = {
 TEST_F(IconColorsTest, EachPathSendsExactlyItsMessages) {
   for (const auto& c : kColorCases) {
     SCOPED_TRACE(c.name);
-    sim::SimWindows world;
-    ApiScope local(world);
+    support::ScopedSim world;
     Hwnd list = 0;
     if (c.icons >= 0) list = world.AddClassicShell(c.icons).listView;
     TNewDesktop md(nullptr);

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "app/FormStorage.h"
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 
 using namespace win;
@@ -20,25 +22,20 @@ const char kKey[] = "HKCU\\Software\\Quillaro";
 const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 const char kRun[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
   sim::SimWindows::Shell shell = sim.AddClassicShell();
   std::unique_ptr<vcl::TApplication> app;
   TNewDesktop::Handles h{};  // the shell windows the desktop component drives
 
   void TearDown() override {
     app.reset();
-    EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open";
   }
 
   // The program entry up to the message loop.
   void Start() {
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     h = Form1->MD->WindowHandles();
     ASSERT_NE(h.startButton, 0u);
     ASSERT_NE(h.trayClock, 0u);

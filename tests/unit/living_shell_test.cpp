@@ -9,6 +9,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/sim_test.h"
 
 using namespace win;
 
@@ -16,7 +17,7 @@ namespace {
 
 std::string X(Hwnd h) { return sim::SimWindows::Hex(h); }
 
-class LivingShellTest : public ::testing::Test {
+class LivingShellTest : public support::SimTest {
  protected:
   std::vector<std::string> JournalOf(const std::function<void()>& act) {
     sim.ClearJournal();
@@ -30,9 +31,6 @@ class LivingShellTest : public ::testing::Test {
     return std::vector<std::string>(it, lines.end());
   }
   bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
-
-  sim::SimWindows sim;
-  ApiScope scope{sim};
 };
 
 // ---- a classic shell that never restarts: the operations as they were ----
@@ -211,8 +209,7 @@ TEST_F(LivingShellTest, FallbacksAreTriedOnlyAfterTheChainGaveNothingInTheirOrde
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " " + c.tail.front());
-    sim::SimWindows local;
-    ApiScope use(local);
+    support::ScopedSim local;
     const auto shell = layouts::Add(local, c.layout);
     TNewDesktop md(nullptr);
     EXPECT_EQ(md.WindowHandles().*c.kept, shell.*c.window);
@@ -327,8 +324,7 @@ TEST_F(LivingShellTest, OnlyElementsTheShellHasAndCanHideAreOffered) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
-    sim::SimWindows local;
-    ApiScope use(local);
+    support::ScopedSim local;
     layouts::Add(local, c.layout);
     TNewDesktop md(nullptr);
     EXPECT_EQ(md.CanHide(seDesktop), c.desktop);

@@ -15,6 +15,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "pictures/pictures.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct Drawn {  // one DrawPixels call
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-class MenuPaintingTest : public ::testing::Test {
+class MenuPaintingTest : public support::SimTest {
  protected:
   MenuPaintingTest() {
     sim.AddClassicShell();
@@ -97,8 +98,6 @@ class MenuPaintingTest : public ::testing::Test {
     return r.bottom - r.top;
   }
 
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
   std::unique_ptr<vcl::TApplication> app;
   TForm1* form = nullptr;
 };

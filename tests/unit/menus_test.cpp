@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 #include "components/menus.h"
 
@@ -28,7 +29,7 @@ std::shared_ptr<TGraphic> Picture() {
   return g;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public support::SimTest {
  protected:
   MenuTest() {
     menu = new TRxPopupMenu(&owner);
@@ -62,8 +63,6 @@ class MenuTest : public ::testing::Test {
 
   win::DWord Sys(int index) { return sim.GetSysColor(index); }
 
-  sim::SimWindows sim;
-  win::ApiScope scope{sim};
   TComponent owner{nullptr};
   TRxPopupMenu* menu;
   TMenuItem *icons, *text, *subLine, *arrows, *line, *display, *close;

@@ -3,15 +3,14 @@
 
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 
 using namespace win;
 
 namespace {
 
-class NewDesktopTest : public ::testing::Test {
+class NewDesktopTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
 };
 
 TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {

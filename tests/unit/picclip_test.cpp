@@ -1,6 +1,8 @@
 // The image strip that hands out the menu pictures.
 #include <gtest/gtest.h>
 
+#include "tests/support/sim_test.h"
+
 #include <stdexcept>
 
 #include "pictures/pictures.h"
@@ -8,7 +10,7 @@
 
 namespace {
 
-class PicClipTest : public ::testing::Test {
+class PicClipTest : public support::SimTest {
  protected:
   PicClipTest() : clip(nullptr) {
     clip.Cols = 11;

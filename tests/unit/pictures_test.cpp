@@ -3,6 +3,8 @@
 // upside-down copy shows up in the probes below).
 #include <gtest/gtest.h>
 
+#include "tests/support/sim_test.h"
+
 #include "pictures/pictures.h"
 
 namespace {
@@ -11,7 +13,9 @@ int Red(win::DWord c) { return c & 0xFF; }
 int Green(win::DWord c) { return (c >> 8) & 0xFF; }
 int Blue(win::DWord c) { return (c >> 16) & 0xFF; }
 
-TEST(Pictures, SizesMatchTheirUse) {
+using Pictures = support::SimTest;
+
+TEST_F(Pictures, SizesMatchTheirUse) {
   const struct { const win::Pixels& p; int w, h; } cases[] = {
       {pictures::TrayIconPixels(), 32, 32},
       {pictures::LogoPixels(), 200, 50},
@@ -25,7 +29,7 @@ TEST(Pictures, SizesMatchTheirUse) {
   }
 }
 
-TEST(Pictures, StripMaskColourIsWhiteAndEveryCellDrawsSomething) {
+TEST_F(Pictures, StripMaskColourIsWhiteAndEveryCellDrawsSomething) {
   const win::Pixels& strip = pictures::PopupStripPixels();
   EXPECT_EQ(0xFFFFFFu, strip.At(0, 15));
   for (int cell = 0; cell < 11; ++cell) {
@@ -36,7 +40,7 @@ TEST(Pictures, StripMaskColourIsWhiteAndEveryCellDrawsSomething) {
   }
 }
 
-TEST(Pictures, ColoursArriveAsBgrTopDown) {
+TEST_F(Pictures, ColoursArriveAsBgrTopDown) {
   const win::Pixels& strip = pictures::PopupStripPixels();
   // Cell 2 is the red stop sign; its left edge at mid height is red.
   win::DWord stop = strip.At(16 * 2 + 2, 8);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/registry.h"
 
 using namespace win;
@@ -10,11 +11,8 @@ using vcl::TRegistry;
 
 namespace {
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
-  void TearDown() override { EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open"; }
 };
 
 TEST_F(RegistryTest, LeadingBackslashStartsAtTheRootAndIsNotPassedOn) {

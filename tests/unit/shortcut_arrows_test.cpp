@@ -4,6 +4,7 @@
 
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/registry.h"
 
 using namespace win;
@@ -14,11 +15,8 @@ const char kLnk[] = "HKCR\\lnkfile";
 const char kCreate[] = "RegCreateKeyExA(HKEY_CLASSES_ROOT, \"lnkfile\", 0, 0xF003F)";
 const char kNotify[] = "SHChangeNotify(0x8000000, 0x2000, NULL, NULL)";
 
-class ShortcutArrowsTest : public ::testing::Test {
+class ShortcutArrowsTest : public support::SimTest {
  protected:
-  sim::SimWindows sim;
-  ApiScope scope{sim};
-  void TearDown() override { EXPECT_EQ(sim.OpenKeyCount(), 0) << "a registry key was left open"; }
 
   // The handle the last successful RegCreateKeyExA gave, as the journal shows keys.
   std::string LastKey() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 
 using namespace win;
 
@@ -46,8 +47,13 @@ struct Recorder {
 
 // ---------------------------------------------------------------- raster
 
-TEST(SimRaster, FillsLinesAndLeavesTheRestUnpainted) {
-  sim::SimWindows sim;
+using SimRaster = support::SimTest;
+using SimGdi = support::SimTest;
+using SimWindowsUi = support::SimTest;
+using SimMenus = support::SimTest;
+using SimShell = support::SimTest;
+
+TEST_F(SimRaster, FillsLinesAndLeavesTheRestUnpainted) {
   Hdc dc = sim.CreateTestDC(24, 10);
   Handle blue = sim.CreateSolidBrush(0xFF8080);
   sim.FillRect(dc, Rect{0, 0, 21, 10}, blue);
@@ -68,8 +74,7 @@ TEST(SimRaster, FillsLinesAndLeavesTheRestUnpainted) {
   EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
 }
 
-TEST(SimRaster, LineToLeavesItsEndPointAndFollowsThePen) {
-  sim::SimWindows sim;
+TEST_F(SimRaster, LineToLeavesItsEndPointAndFollowsThePen) {
   Hdc dc = sim.CreateTestDC(8, 8);
   sim.MoveToEx(dc, 1, 1);
   sim.LineTo(dc, 5, 1);  // the default pen is black
@@ -86,8 +91,7 @@ TEST(SimRaster, LineToLeavesItsEndPointAndFollowsThePen) {
   EXPECT_EQ(sim.Pixel(dc, 2, 3), sim::kUnpainted);
 }
 
-TEST(SimRaster, ClipLimitsFillsLinesAndPicturesAndIsSavedWithTheDc) {
-  sim::SimWindows sim;
+TEST_F(SimRaster, ClipLimitsFillsLinesAndPicturesAndIsSavedWithTheDc) {
   Hdc dc = sim.CreateTestDC(10, 10);
   Handle red = sim.CreateSolidBrush(0x0000FF);
   const int saved = sim.SaveDC(dc);
@@ -118,8 +122,7 @@ TEST(SimRaster, ClipLimitsFillsLinesAndPicturesAndIsSavedWithTheDc) {
   sim.DeleteObject(red);
 }
 
-TEST(SimRaster, SystemColourBrushesAndTheClassicScheme) {
-  sim::SimWindows sim;
+TEST_F(SimRaster, SystemColourBrushesAndTheClassicScheme) {
   Hdc dc = sim.CreateTestDC(2, 1);
   sim.FillRect(dc, Rect{0, 0, 1, 1}, static_cast<Handle>(kColorBtnShadow + 1));
   EXPECT_EQ(sim.Pixel(dc, 0, 0), 0x808080u);
@@ -130,8 +133,7 @@ TEST(SimRaster, SystemColourBrushesAndTheClassicScheme) {
   EXPECT_EQ(sim.GetSysColor(kColorBtnFace), 0xC8D0D4u);
 }
 
-TEST(SimRaster, TextIsJournaledWithTheFontSelectedAtThatMoment) {
-  sim::SimWindows sim;
+TEST_F(SimRaster, TextIsJournaledWithTheFontSelectedAtThatMoment) {
   Hdc dc = sim.CreateTestDC(24, 100);
   LogFont lf;
   lf.lfHeight = -16;
@@ -163,19 +165,21 @@ TEST(SimRaster, TextIsJournaledWithTheFontSelectedAtThatMoment) {
   Size size;
   LogFont small;
   small.lfHeight = -11;
-  sim.SelectObject(dc, sim.CreateFontIndirectA(small));
+  const Handle smallFont = sim.CreateFontIndirectA(small);
+  sim.SelectObject(dc, smallFont);
   sim.GetTextExtentPoint32A(dc, "Close", &size);
   EXPECT_EQ(size.cx, 35);
   EXPECT_EQ(size.cy, 11);
   Rect r{0, 0, 50, 0};
   EXPECT_EQ(sim.DrawTextA(dc, "one two three", &r, kDtWordBreak | kDtCalcRect), 22);
   EXPECT_EQ(sim::SimWindows::RectText(r), "{0,0,49,22}") << "two lines of at most 7 characters";
+  sim.SelectObject(dc, old);
+  sim.DeleteObject(smallFont);
 }
 
 // ---------------------------------------------------------------- GDI objects
 
-TEST(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
-  sim::SimWindows sim;
+TEST_F(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
   Hdc dc = sim.CreateTestDC(4, 4);
   Handle brush = sim.CreateSolidBrush(0x123456);
   Handle font = sim.CreateFontIndirectA(LogFont{});
@@ -198,8 +202,7 @@ TEST(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
 
 // ---------------------------------------------------------------- windows and queue
 
-TEST(SimWindowsUi, CreatedWindowsJoinTheTreeAndTheirProcedureGetsTheMessages) {
-  sim::SimWindows sim;
+TEST_F(SimWindowsUi, CreatedWindowsJoinTheTreeAndTheirProcedureGetsTheMessages) {
   Recorder rec{sim};
   Hwnd app = sim.CreateWindowExA(kWsExToolWindow, "TApplication", "Nimbrel! 2000",
                                  kWsPopup | kWsCaption | kWsVisible, 10, 20, 0, 0, 0, rec.Proc());
@@ -236,8 +239,7 @@ TEST(SimWindowsUi, CreatedWindowsJoinTheTreeAndTheirProcedureGetsTheMessages) {
   EXPECT_EQ(rec.Count(kWmDestroy), 1);
 }
 
-TEST(SimWindowsUi, TheQueueRunsPostedMessagesThenQuitThenPaint) {
-  sim::SimWindows sim;
+TEST_F(SimWindowsUi, TheQueueRunsPostedMessagesThenQuitThenPaint) {
   Recorder rec{sim};
   Hwnd w = sim.CreateWindowExA(0, "W", "", kWsPopup, 0, 0, 50, 20, 0, rec.Proc());
   sim.PostMessageA(w, kWmUser, 1, 0);
@@ -274,8 +276,7 @@ TEST(SimWindowsUi, TheQueueRunsPostedMessagesThenQuitThenPaint) {
   EXPECT_EQ(sim.PumpMessages(), 0);
 }
 
-TEST(SimWindowsUi, PaintingGoesToTheWindowsRasterInsideTheUpdateRect) {
-  sim::SimWindows sim;
+TEST_F(SimWindowsUi, PaintingGoesToTheWindowsRasterInsideTheUpdateRect) {
   Recorder rec{sim};
   Rect painted{};
   rec.also = [&](Hwnd h, DWord m, WParam, LParam) -> LResult {
@@ -311,8 +312,7 @@ TEST(SimWindowsUi, PaintingGoesToTheWindowsRasterInsideTheUpdateRect) {
   EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
 }
 
-TEST(SimWindowsUi, MinimiseRestoreAndMaximiseKeepThePlacement) {
-  sim::SimWindows sim;
+TEST_F(SimWindowsUi, MinimiseRestoreAndMaximiseKeepThePlacement) {
   Recorder rec{sim};
   Hwnd w = sim.CreateWindowExA(0, "TForm1", "", kWsOverlappedWindow, 254, 155, 241, 332, 0,
                                rec.Proc());
@@ -368,8 +368,7 @@ TEST(SimWindowsUi, MinimiseRestoreAndMaximiseKeepThePlacement) {
 
 // ---------------------------------------------------------------- menus
 
-TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
-  sim::SimWindows sim;
+TEST_F(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
   Recorder rec{sim};
   std::vector<sim::MenuPaint> fromProc;
   Hwnd windowOfDc = 0;
@@ -446,8 +445,7 @@ TEST(SimMenus, TrackingMeasuresThenDrawsEveryOwnerDrawnItem) {
   EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
 }
 
-TEST(SimMenus, DrawItemCarriesStateAndItemData) {
-  sim::SimWindows sim;
+TEST_F(SimMenus, DrawItemCarriesStateAndItemData) {
   std::vector<DrawItem> drawn;
   Hwnd owner = sim.CreateWindowExA(0, "W", "", kWsPopup, 0, 0, 0, 0, 0,
                                    [&](Hwnd h, DWord m, WParam w, LParam l) -> LResult {
@@ -475,8 +473,7 @@ TEST(SimMenus, DrawItemCarriesStateAndItemData) {
 
 // ---------------------------------------------------------------- tray, colour dialog
 
-TEST(SimShell, TrayIconsAreAddedModifiedAndDeletedOnce) {
-  sim::SimWindows sim;
+TEST_F(SimShell, TrayIconsAreAddedModifiedAndDeletedOnce) {
   NotifyIconData d;
   d.hwnd = 0x1234;
   d.uID = 1;
@@ -501,20 +498,21 @@ TEST(SimShell, TrayIconsAreAddedModifiedAndDeletedOnce) {
   EXPECT_TRUE(sim.TrayIcons().empty());
 }
 
-TEST(SimShell, ColourDialogAnswersFromItsKnob) {
+TEST_F(SimShell, ColourDialogAnswersFromItsKnob) {
   struct Case {
     std::optional<DWord> answer;
     bool accepted;
     DWord colour;
   } cases[] = {{std::nullopt, false, 0x123456}, {0x00FF00, true, 0x00FF00}};
   for (const auto& c : cases) {
-    sim::SimWindows sim;
-    sim.chooseColorAnswer = c.answer;
+    sim::SimWindows world;  // a fresh dialog each time
+    world.chooseColorAnswer = c.answer;
     DWord colour = 0x123456;
     DWord custom[16] = {};
-    EXPECT_EQ(sim.ChooseColorA(0x10, kCcRgbInit, &colour, custom), c.accepted);
+    EXPECT_EQ(world.ChooseColorA(0x10, kCcRgbInit, &colour, custom), c.accepted);
     EXPECT_EQ(colour, c.colour);
-    EXPECT_EQ(sim.Calls("ChooseColorA")[0], "ChooseColorA(0x10, 0x1, 0x123456)");
+    EXPECT_EQ(world.Calls("ChooseColorA")[0], "ChooseColorA(0x10, 0x1, 0x123456)");
+    support::ExpectNothingLeft(world);
   }
 }
 

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 
 using namespace win;
 
 namespace {
 
-TEST(SimWindows, FindWindowExTellsNullTitleFromEmptyTitle) {
-  sim::SimWindows sim;
+using SimWindows = support::SimTest;
+
+TEST_F(SimWindows, FindWindowExTellsNullTitleFromEmptyTitle) {
   Hwnd parent = sim.AddWindow("SHELLDLL_DefView");
   Hwnd titled = sim.AddWindow("SysListView32", "FolderView", parent);
   Hwnd untitled = sim.AddWindow("SysListView32", "", parent);
@@ -19,16 +21,14 @@ TEST(SimWindows, FindWindowExTellsNullTitleFromEmptyTitle) {
       << "a null parent searches the top-level windows";
 }
 
-TEST(SimWindows, NewerTopLevelWindowsAreFoundFirst) {
-  sim::SimWindows sim;
+TEST_F(SimWindows, NewerTopLevelWindowsAreFoundFirst) {
   Hwnd older = sim.AddWindow("Shell_TrayWnd");
   Hwnd newer = sim.AddWindow("Shell_TrayWnd");
   EXPECT_NE(older, newer);
   EXPECT_EQ(sim.FindWindowA("Shell_TrayWnd", std::nullopt), newer);
 }
 
-TEST(SimWindows, VisibilityFollowsAncestors) {
-  sim::SimWindows sim;
+TEST_F(SimWindows, VisibilityFollowsAncestors) {
   auto shell = sim.AddClassicShell();
   EXPECT_TRUE(sim.IsWindowVisible(shell.listView));
   sim.ShowWindow(shell.defView, kSwHide);
@@ -36,8 +36,7 @@ TEST(SimWindows, VisibilityFollowsAncestors) {
   EXPECT_TRUE(sim.WindowOf(shell.listView).visible) << "its own style is untouched";
 }
 
-TEST(SimWindows, ListViewAnswersColourAndCountMessages) {
-  sim::SimWindows sim;
+TEST_F(SimWindows, ListViewAnswersColourAndCountMessages) {
   auto shell = sim.AddClassicShell(4);
   EXPECT_EQ(sim.SendMessageA(shell.listView, kLvmGetTextBkColor, 0, 0), kClrDefault);
   sim.SendMessageA(shell.listView, kLvmSetTextBkColor, 0, static_cast<LParam>(kClrNone));
@@ -47,8 +46,7 @@ TEST(SimWindows, ListViewAnswersColourAndCountMessages) {
   EXPECT_EQ(sim.SendMessageA(0, kLvmGetItemCount, 0, 0), 0) << "no window, no answer";
 }
 
-TEST(SimWindows, FailureRulesMatchOnTheJournalTextAndCount) {
-  sim::SimWindows sim;
+TEST_F(SimWindows, FailureRulesMatchOnTheJournalTextAndCount) {
   sim.Fail("RegCreateKeyExA", "\"lnkfile\"", kErrorAccessDenied, 1);
   HKey k = 0;
   DWord disp = 0;
@@ -65,8 +63,7 @@ TEST(SimWindows, FailureRulesMatchOnTheJournalTextAndCount) {
   EXPECT_EQ(sim.Journal().front().result, "failed 5");
 }
 
-TEST(SimWindows, TokenHandlesAreCounted) {
-  sim::SimWindows sim;
+TEST_F(SimWindows, TokenHandlesAreCounted) {
   Handle token = 0;
   ASSERT_TRUE(sim.OpenProcessToken(sim.GetCurrentProcess(), 0x28, &token));
   EXPECT_EQ(sim.OpenHandleCount(), 1);

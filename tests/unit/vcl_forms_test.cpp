@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sim/sim_windows.h"
+#include "tests/support/sim_test.h"
 #include "components/application.h"
 #include "components/controls.h"
 #include "components/dialogs.h"
@@ -31,10 +32,8 @@ int Find(const SimWindows& sim, const std::string& prefix, int from = 0) {
   return -1;
 }
 
-class VclTest : public ::testing::Test {
+class VclTest : public support::SimTest {
  protected:
-  SimWindows sim;
-  ApiScope scope{sim};
   vcl::TApplication app;
 
   void SetUp() override {
@@ -45,7 +44,9 @@ class VclTest : public ::testing::Test {
 
 // ---- the general error report ----
 
-TEST(ErrorText, AppendsAFullStopOnlyAfterCharactersSortingAboveIt) {
+using ErrorText = support::SimTest;
+
+TEST_F(ErrorText, AppendsAFullStopOnlyAfterCharactersSortingAboveIt) {
   struct Case {
     const char* message;
     const char* shown;
@@ -181,11 +182,12 @@ TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
   EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'");
 }
 
-TEST(Run, ShowsTheMainFormOnlyWhenAsked) {
+using RunLoop = support::SimTest;
+
+TEST_F(RunLoop, ShowsTheMainFormOnlyWhenAsked) {
   for (bool showMainForm : {true, false}) {
     SCOPED_TRACE(showMainForm);
-    SimWindows world;
-    ApiScope local(world);
+    support::ScopedSim world;
     vcl::TApplication application;
     application.Initialize();
     vcl::TForm* form = nullptr;

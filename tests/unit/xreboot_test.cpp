@@ -2,9 +2,9 @@
 // shutdown privilege switched on before and off after, always.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "platform/sim/sim_windows.h"
+#include "tests/support/journal_names.h"
+#include "tests/support/sim_test.h"
 #include "power/XReboot.h"
 
 using namespace win;
@@ -25,29 +25,13 @@ class PowerSim : public sim::SimWindows {
   bool privilegeAtOperation = false;
 };
 
-class XRebootTest : public ::testing::Test {
+class XRebootTest : public support::BasicSimTest<PowerSim> {
  protected:
-  PowerSim sim;
-  ApiScope scope{sim};
-  void TearDown() override {
-    EXPECT_EQ(sim.OpenHandleCount(), 0) << "a token handle was left open";
-  }
-
   // The journal with each token handle written as <token>.
   std::vector<std::string> Journal() const {
-    std::vector<std::string> out, tokens;
-    for (const auto& c : sim.Journal()) {
-      if (c.name == "OpenProcessToken" && c.result.rfind("0x", 0) == 0) tokens.push_back(c.result);
-      std::string text = c.Text();
-      for (const auto& t : tokens) {
-        for (auto pos = text.find(t); pos != std::string::npos; pos = text.find(t, pos + 1)) {
-          const char next = text[pos + t.size()];
-          if (!std::isalnum(static_cast<unsigned char>(next))) text.replace(pos, t.size(), "<token>");
-        }
-      }
-      out.push_back(text);
-    }
-    return out;
+    support::JournalNaming naming;
+    naming.sources = {{"OpenProcessToken", "<token>"}};
+    return support::NamedJournal(sim.Journal(), naming);
   }
 };
 

@@ -1,0 +1,270 @@
+; The setup program: a per-user install of Nimbrel.exe, its shortcut, an
+; optional logon start, the Uninstall entry and an uninstaller that leaves
+; nothing behind.
+;
+; scripts/package.sh runs it as
+;   makensis -DVERSION=x.y.z -DEXE=... -DREADME=... -DLICENSE=... -DOUTFILE=... Nimbrel.nsi
+;
+; Switches of setup.exe:     /S (silent), /AUTOSTART (start at logon), /D=<folder> (last)
+; Switches of uninstall.exe: /S (silent: keeps the settings), /PURGE (removes them)
+; Exit code 2 from either: stopped, nothing changed (a folder that cannot be
+; written; the program still running).
+
+!macro Required NAME
+  !ifndef ${NAME}
+    !error "${NAME} must be given with -D${NAME}=..."
+  !endif
+!macroend
+!insertmacro Required VERSION
+!insertmacro Required EXE
+!insertmacro Required README
+!insertmacro Required LICENSE
+!insertmacro Required OUTFILE
+
+Unicode true
+; The win64 exe inside a 64-bit setup: 32-bit Windows takes the win32 zip.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+
+!define PRODUCT "Nimbrel! 2000"
+!define PUBLISHER "Quillaro"
+!define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Nimbrel"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+; The name the program itself gives its Run and RunOnce values.
+!define RUN_VALUE "Nimbrel!"
+!define SETTINGS_PARENT "Software\Quillaro"
+!define SETTINGS_KEY "${SETTINGS_PARENT}\${PRODUCT}"
+; The program's hidden application window, there while an instance runs.
+!define APP_WINDOW_CLASS "TApplication"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+; No administrator rights: everything goes to the user's own folders and keys.
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Nimbrel"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT licence, the ${PRODUCT} developers"
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "Sections.nsh"
+
+!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
+!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_ABORTWARNING
+
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Var Purge
+
+Section "${PRODUCT}" SecProgram
+  SectionIn RO
+  ; A folder that cannot be made or written stops here, before anything is
+  ; registered: no Uninstall entry points at a half install.
+  ClearErrors
+  SetOutPath "$INSTDIR"
+  File "/oname=Nimbrel.exe" "${EXE}"
+  File "/oname=README.txt" "${README}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ${If} ${Errors}
+    DetailPrint "Could not write the files to $INSTDIR"
+    Abort "Could not write the files to $INSTDIR"
+  ${EndIf}
+
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\Nimbrel.exe"
+
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Nimbrel.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Off unless chosen on the components page or given as /AUTOSTART.
+Section /o "Start ${PRODUCT} when I log on" SecAutostart
+  ; The same value the program's own "Enabled" writes: the quoted exe path.
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\Nimbrel.exe"'
+SectionEnd
+
+; The folder given with /D=, or "" without one. NSIS takes /D= off $CMDLINE,
+; so it is read from the process's own command line.
+Function GivenInstallDir
+  Push $0
+  Push $1
+  Push $2
+  System::Call 'kernel32::GetCommandLine() t .r0'
+  StrLen $1 $0
+  ${Do}
+    IntOp $1 $1 - 1
+    ${If} $1 < 0
+      StrCpy $0 ""
+      ${Break}
+    ${EndIf}
+    StrCpy $2 $0 4 $1
+    ${If} $2 == " /D="
+      IntOp $1 $1 + 4
+      StrCpy $0 $0 "" $1
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/AUTOSTART" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecAutostart}
+  ${EndIf}
+
+  ; NSIS quietly replaces a /D= folder it finds unusable (a missing drive, a
+  ; file in the way) with the default one. Asked for silently, an install
+  ; there would go where nobody looks: stop instead (exit code 2).
+  ${If} ${Silent}
+    Call GivenInstallDir
+    Pop $0
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+    ${AndIf} $0 != "$INSTDIR\"
+      Abort
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; ---------------------------------------------------------------- uninstall
+
+Function un.onInit
+  StrCpy $Purge 0
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/PURGE" $1
+  ${IfNot} ${Errors}
+    StrCpy $Purge 1
+  ${EndIf}
+FunctionEnd
+
+; Runs a command line and waits for it 10 s at most; a process still running
+; then is ended. (nsExec's /TIMEOUT only stops waiting and leaves it running.)
+; usage: Push <command line>, Call un.RunBounded; leaves nothing on the stack.
+Function un.RunBounded
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Alloc 104  ; STARTUPINFOW, zeroed
+  Pop $1
+  System::Call '*$1(i 104)'
+  System::Alloc 24   ; PROCESS_INFORMATION
+  Pop $2
+  System::Call 'kernel32::CreateProcessW(p 0, w r0, p 0, p 0, i 0, i 0, p 0, p 0, p r1, p r2) i .r3'
+  ${If} $3 <> 0
+    System::Call '*$2(p .r4, p .r5)'
+    System::Call 'kernel32::WaitForSingleObject(p r4, i 10000) i .r3'
+    ${If} $3 <> 0
+      DetailPrint "Ending $0 after 10 s"
+      System::Call 'kernel32::TerminateProcess(p r4, i 1)'
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r4)'
+    System::Call 'kernel32::CloseHandle(p r5)'
+  ${EndIf}
+  System::Free $1
+  System::Free $2
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Asks a running instance to close ("Nimbrel.exe --close"), so its hidden
+; shell elements come back and its exe can be removed. Only when its window
+; exists: with none, a start of the exe could only start a new instance.
+; Both waits are bounded: the asking process gets 10 s (then it is ended:
+; an exe without the switch would be a second instance that never exits),
+; and the running instance 10 s more to go.
+Function un.CloseRunningInstance
+  FindWindow $0 "${APP_WINDOW_CLASS}" "${PRODUCT}"
+  ${If} $0 == 0
+    Return
+  ${EndIf}
+  DetailPrint "Closing the running ${PRODUCT}"
+  Push '"$INSTDIR\Nimbrel.exe" --close'
+  Call un.RunBounded
+  StrCpy $2 0
+  ${Do}
+    FindWindow $0 "${APP_WINDOW_CLASS}" "${PRODUCT}"
+    ${If} $0 == 0
+    ${OrIf} $2 >= 50
+      ${Break}
+    ${EndIf}
+    Sleep 200
+    IntOp $2 $2 + 1
+  ${Loop}
+  ; Its exe cannot be removed while it runs: stop before anything is gone,
+  ; so the Uninstall entry still works once the program is closed.
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running. Close it from its tray icon's menu, then uninstall again." /SD IDOK
+    Abort "${PRODUCT} is still running"
+  ${EndIf}
+FunctionEnd
+
+; The program writes its value under the user's keys, or the machine's when
+; told to; removing the machine's needs the rights and fails quietly without.
+!macro RemoveAutostart ROOT
+  DeleteRegValue ${ROOT} "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue ${ROOT} "${RUNONCE_KEY}" "${RUN_VALUE}"
+!macroend
+
+Section "Uninstall"
+  Call un.CloseRunningInstance
+
+  !insertmacro RemoveAutostart HKCU
+  !insertmacro RemoveAutostart HKLM
+
+  Delete "$INSTDIR\Nimbrel.exe"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "${SHORTCUT}"
+
+  ${If} $Purge == 0
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON1 \
+      "Keep your ${PRODUCT} settings for a later install?" /SD IDYES IDYES keep_settings
+  ${EndIf}
+  DeleteRegKey HKCU "${SETTINGS_KEY}"
+  DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT}"
+  keep_settings:
+
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
