@@ -9,7 +9,8 @@ e2e_begin app_shell_restart
 source "$E2E_DIR/app_lib.sh"
 
 QUICK_CHAIN=Shell_TrayWnd/ReBarWindow32/ToolbarWindow32
-labels_transparent() { probe listview "$1" | grep -qx "textbkcolor=0xFFFFFFFF"; }
+# Not a pipe into grep -q: with pipefail, grep leaving early can fail the writer.
+labels_transparent() { contains $'\ntextbkcolor=0xFFFFFFFF\n' $'\n'"$(probe listview "$1")"$'\n'; }
 
 nimbrel_start
 check_eq "the program's icon went through the fixture once" 1 "$(shell_nim_adds)"
