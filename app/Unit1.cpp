@@ -231,6 +231,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   MD->SetRefreshAD(false);
   MD->SetShowArrows(false);
 
+  CreateShellWatch();
   WirePainting();
 
   FinishCreation();

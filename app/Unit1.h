@@ -13,6 +13,7 @@
 #include "components/forms.h"
 #include "components/menus.h"
 #include "components/picclip.h"
+#include "components/shellwatch.h"
 #include "components/trayicon.h"
 
 // Where the about window's logo leads.
@@ -76,6 +77,7 @@ class TForm1 : public vcl::TForm {
   vcl::TCoolTrayIcon* CoolTrayIcon1;
   TFormStorage* FormStorage1;
   TNewDesktop* MD;
+  vcl::TShellWatch* ShellWatch1;
 
   // Form events.
   void FormCreate(vcl::TObject* Sender);
@@ -111,6 +113,13 @@ class TForm1 : public vcl::TForm {
   void Poweroff1Click(vcl::TObject* Sender);
   void EnableClick(vcl::TObject* Sender);
 
+  // The shell changing under the program (Unit1Shell.cpp).
+  void ShellWatch1TaskbarCreated(vcl::TObject* Sender);
+  void ShellWatch1ShellChanged(vcl::TObject* Sender);
+  void ShellWatch1WindowShown(vcl::TObject* Sender, win::Hwnd Window);
+  void RxPopupMenu1Popup(vcl::TObject* Sender);
+  void RxPopupMenu1Close(vcl::TObject* Sender);
+
   // Menu painting.
   void RxPopupMenu1DrawMargin(vcl::TMenu* Sender, const vcl::TRect& Rect);
   void RxPopupMenu1GetItemParams(vcl::TMenu* Sender, vcl::TMenuItem* Item,
@@ -138,6 +147,7 @@ class TForm1 : public vcl::TForm {
   // pictures (Unit1Painting.cpp).
   void CreateFormStorage();
   void WirePainting();
+  void CreateShellWatch();
 };
 
 // The one instance, created by the program entry.

@@ -26,10 +26,12 @@ void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
   UpdateIconColors();
 }
 
-// Never leaves the shell crippled behind the program. The check marks stay
-// as they are: the save that follows keeps what the user hid, and the next
-// start hides it again. Closing is never refused.
+// Never leaves the shell crippled behind the program, the shell running now
+// included: windows of one that has gone are looked up again first. The
+// check marks stay as they are: the save that follows keeps what the user
+// hid, and the next start hides it again. Closing is never refused.
 void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
+  MD->RefindLost();
   MD->SetShowDesktop(true);
   MD->SetShowTrayClock(true);
   MD->SetShowQuickLaunch(true);

@@ -24,6 +24,7 @@ constexpr TColor clMenu = static_cast<TColor>(0x80000004);
 constexpr TColor clMenuText = static_cast<TColor>(0x80000007);
 constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
+constexpr TColor clGrayText = static_cast<TColor>(0x80000011);
 
 class TPersistent;
 using TObject = TPersistent;

@@ -174,6 +174,7 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
       id = BuildMenu(item);
     }
     if (item->Checked()) flags |= win::kMfChecked;
+    if (!item->Enabled) flags |= win::kMfGrayed;
     api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
   }
   return menu;
@@ -218,6 +219,7 @@ class ScopeExit {
 
 void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
   const win::Platform& api = win::Api();
+  if (OnPopup) Guarded([this] { OnPopup(this); });
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
   const int answer = api.menus.TrackPopupMenu(
@@ -226,13 +228,15 @@ void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
   if (onClosed) onClosed();
 
-  // Only a command item can be chosen; anything else (0, or the odd values
-  // some menu loops return) runs nothing. Nor does a choice made while the
-  // program was closing: the shell has been put back already.
-  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
-  if (!item || item->IsLine() || !item->Items().empty()) return;
+  // Only an enabled command item can be chosen; anything else (0, or the odd
+  // values some menu loops return) runs nothing. Nor does a choice made while
+  // the program was closing: the shell has been put back already, and
+  // nothing may be hidden again.
   if (Application && Application->Closing()) return;
-  Guarded([item] { item->Click(); });
+  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(static_cast<win::DWord>(answer)));
+  if (item && !item->IsLine() && item->Items().empty() && item->Enabled)
+    Guarded([item] { item->Click(); });
+  if (OnClose) Guarded([this] { OnClose(this); });
 }
 
 win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
@@ -351,7 +355,8 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     canvas_.MoveTo(rc.Left + 1, y + 1);
     canvas_.LineTo(rc.Right - 1, y + 1);
   } else {
-    const TColor textColor = selected ? clHighlightText : clMenuText;
+    const bool grayed = !item->Enabled || (state & (odGrayed | odDisabled));
+    const TColor textColor = grayed ? clGrayText : selected ? clHighlightText : clMenuText;
     int glyphW = 0;
     TBitmap glyph;
     if (graphic && !graphic->Empty()) {

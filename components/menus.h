@@ -23,6 +23,8 @@ class TMenuItem : public TComponent {
   int Tag = 0;
   bool Checked() const { return checked_; }
   void SetChecked(bool value) { checked_ = value; }
+  // A disabled item is shown greyed and cannot be chosen.
+  bool Enabled = true;
   TNotifyEvent OnClick;
 
   void Add(TMenuItem* item);
@@ -88,6 +90,10 @@ class TRxPopupMenu : public TMenu {
   bool AutoLineReduction = false;
   TDrawMarginEvent OnDrawMargin;
   TItemParamsEvent OnGetItemParams;
+  // Just before the menu opens, and once it has closed and the chosen item's
+  // OnClick, if any, has run.
+  TNotifyEvent OnPopup;
+  TNotifyEvent OnClose;
 
   // Bound to the device context of the item being drawn during the events.
   TCanvas* Canvas() { return &canvas_; }

@@ -36,6 +36,11 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   crashUndo_ = crash::AddUndo([this] {
     if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   });
+  // A restarted shell announces its new taskbar to top-level windows such as
+  // this one; an elevated program has to let that message in.
+  taskbarCreated_ = api.windows.RegisterWindowMessageA("TaskbarCreated");
+  if (window_ && taskbarCreated_)
+    api.windows.ChangeWindowMessageFilterEx(window_, taskbarCreated_, win::kMsgfltAllow);
   // Watches the application's window to see it being minimised.
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
@@ -80,7 +85,6 @@ void TCoolTrayIcon::Loaded() {
     Application->ShowMainForm = false;
     if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
-  // Added once: a taskbar that is created again later does not get it back.
   if (!added_) {
     api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
     added_ = true;
@@ -92,6 +96,11 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
     // The left button and the double click open nothing: the menu has no
     // default item.
     if (static_cast<win::DWord>(lParam) == kPopupButton) ShowPopup();
+    return 0;
+  }
+  // The new taskbar has none of the icons the old one had.
+  if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
     return 0;
   }
   return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);

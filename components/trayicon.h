@@ -25,7 +25,8 @@ class TCoolTrayIcon : public TComponent {
   int CycleInterval = 0;
 
   // With StartMinimized: the main form is not shown at start and the
-  // application window is hidden; then the icon is added.
+  // application window is hidden; then the icon is added. A taskbar made
+  // again later ("TaskbarCreated") gets it again, with the same data.
   void Loaded() override;
 
   static constexpr win::DWord kIconId = 1;
@@ -43,6 +44,7 @@ class TCoolTrayIcon : public TComponent {
   win::Hwnd appWindow_ = 0;
   win::Handle icon_ = 0;
   bool added_ = false;
+  win::DWord taskbarCreated_ = 0;
   win::WindowProc oldAppProc_;
   std::uint64_t crashUndo_ = 0;  // removes the icon if the program fails abnormally
 };

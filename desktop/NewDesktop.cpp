@@ -6,33 +6,128 @@
 
 using namespace win;
 
+namespace {
+
+// Bounds a walk over top-level windows, should the z-order change under it.
+constexpr int kMaxWalk = 256;
+
+constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowContentBridge";
+
+}  // namespace
+
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
-  const Platform& api = Api();
-  // No stage is checked: a 0 parent makes FindWindowEx search the top-level
-  // windows, which is what the shell's own tools did and what users rely on.
-  DesktopViewWindow = api.windows.FindWindowExA(api.windows.FindWindowA("Progman", std::nullopt), 0,
-                                        "Shelldll_Defview", std::nullopt);
-  // Only the untitled list view is the desktop's icon view.
-  IconListWindow = api.windows.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
-  TaskBarWindow = api.windows.FindWindowA("Shell_TrayWnd", std::nullopt);
-  TrayClockWindow = api.windows.FindWindowExA(
-      api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
-                        std::nullopt),
-      0, "TrayClockWClass", std::nullopt);
-  AppSwitchBarWindow = api.windows.FindWindowExA(
-      api.windows.FindWindowExA(
-          api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
-                            std::nullopt),
-          0, "MSTaskSwWClass", std::nullopt),
-      0, "SysTabControl32", std::nullopt);
-  QuickLaunchWindow = api.windows.FindWindowExA(
-      api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
-                        std::nullopt),
-      0, "ToolbarWindow32", std::nullopt);
-  StartButtonWindow = api.windows.FindWindowExA(api.windows.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
-                                        "Button", std::nullopt);
+  DesktopViewWindow = FindDesktopView();
+  IconListWindow = FindIconList();
+  TaskBarWindow = FindTaskBar();
+  TrayClockWindow = FindTrayClock();
+  AppSwitchBarWindow = FindAppSwitchBar();
+  QuickLaunchWindow = FindQuickLaunch();
+  StartButtonWindow = FindStartButton();
+  secondary_ = FindSecondaryTaskbars();
   PublishProperties();
   crashUndo_ = vcl::crash::AddUndo([this] { ShowHiddenAgain(); });
+}
+
+// ---- lookups ----
+// No stage of a chain is checked: a 0 parent makes FindWindowEx search the
+// top-level windows, which is what the shell's own tools did and what users
+// rely on. A fallback, though, only looks under a window that was found.
+
+Hwnd TNewDesktop::FindDesktopView() {
+  WindowsApi& api = Api().windows;
+  const Hwnd view = api.FindWindowExA(api.FindWindowA("Progman", std::nullopt), 0,
+                                      "Shelldll_Defview", std::nullopt);
+  if (view) return view;
+  // Windows 7 and later move the desktop's view under a WorkerW at times.
+  Hwnd worker = 0;
+  for (int i = 0; i < kMaxWalk; ++i) {
+    worker = api.FindWindowExA(0, worker, "WorkerW", std::nullopt);
+    if (!worker) break;
+    if (const Hwnd moved = api.FindWindowExA(worker, 0, "SHELLDLL_DefView", std::nullopt))
+      return moved;
+  }
+  return 0;
+}
+
+Hwnd TNewDesktop::FindIconList() {
+  WindowsApi& api = Api().windows;
+  // Only the untitled list view is the desktop's icon view on the classic
+  // shell; later shells title it "FolderView".
+  Hwnd list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
+  if (!list && DesktopViewWindow)
+    list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string("FolderView"));
+  if (!list && DesktopViewWindow)
+    list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::nullopt);
+  return list;
+}
+
+Hwnd TNewDesktop::FindTaskBar() { return Api().windows.FindWindowA("Shell_TrayWnd", std::nullopt); }
+
+Hwnd TNewDesktop::FindTrayClock() {
+  WindowsApi& api = Api().windows;
+  return api.FindWindowExA(
+      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
+                        std::nullopt),
+      0, "TrayClockWClass", std::nullopt);
+}
+
+Hwnd TNewDesktop::FindAppSwitchBar() {
+  WindowsApi& api = Api().windows;
+  const Hwnd taskSwitch = api.FindWindowExA(
+      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
+                        std::nullopt),
+      0, "MSTaskSwWClass", std::nullopt);
+  Hwnd bar = api.FindWindowExA(taskSwitch, 0, "SysTabControl32", std::nullopt);
+  // Windows 7 and later hold the task buttons in a task list, XP in a toolbar.
+  if (!bar && taskSwitch) bar = api.FindWindowExA(taskSwitch, 0, "MSTaskListWClass", std::nullopt);
+  if (!bar && taskSwitch) bar = api.FindWindowExA(taskSwitch, 0, "ToolbarWindow32", std::nullopt);
+  return bar;
+}
+
+Hwnd TNewDesktop::FindQuickLaunch() {
+  WindowsApi& api = Api().windows;
+  return api.FindWindowExA(
+      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
+                        std::nullopt),
+      0, "ToolbarWindow32", std::nullopt);
+}
+
+Hwnd TNewDesktop::FindStartButton() {
+  WindowsApi& api = Api().windows;
+  const Hwnd taskBar = api.FindWindowA("Shell_TrayWnd", std::nullopt);
+  const Hwnd button = api.FindWindowExA(taskBar, 0, "Button", std::nullopt);
+  if (button || !taskBar) return button;
+  // Windows 8 and later: a child of its own class.
+  if (const Hwnd start = api.FindWindowExA(taskBar, 0, "Start", std::nullopt)) return start;
+  // Windows 7: the orb is a top-level window of the taskbar's process.
+  DWord shell = 0;
+  api.GetWindowThreadProcessId(taskBar, &shell);
+  Hwnd orb = 0;
+  for (int i = 0; i < kMaxWalk; ++i) {
+    orb = api.FindWindowExA(0, orb, "Button", std::string("Start"));
+    if (!orb) break;
+    DWord owner = 0;
+    api.GetWindowThreadProcessId(orb, &owner);
+    if (shell && owner == shell) return orb;
+  }
+  return 0;
+}
+
+std::vector<TNewDesktop::SecondaryTaskbar> TNewDesktop::FindSecondaryTaskbars() {
+  WindowsApi& api = Api().windows;
+  std::vector<SecondaryTaskbar> bars;
+  Hwnd bar = 0;
+  for (int i = 0; i < kMaxWalk; ++i) {
+    bar = api.FindWindowExA(0, bar, "Shell_SecondaryTrayWnd", std::nullopt);
+    if (!bar) break;
+    SecondaryTaskbar found{bar, 0, 0, 0};
+    found.startButton = api.FindWindowExA(bar, 0, "Start", std::nullopt);
+    if (const Hwnd worker = api.FindWindowExA(bar, 0, "WorkerW", std::nullopt))
+      found.appSwitchBar = api.FindWindowExA(worker, 0, "MSTaskListWClass", std::nullopt);
+    found.trayClock = api.FindWindowExA(bar, 0, "ClockButton", std::nullopt);
+    bars.push_back(found);
+  }
+  return bars;
 }
 
 // Nothing is shown again here: the main form's close query does that.
@@ -88,41 +183,140 @@ void TNewDesktop::SetTextColor(vcl::TColor value) { textColor_ = value; }
 void TNewDesktop::SetBackColor(vcl::TColor value) { backColor_ = value; }
 void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 
-void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value) {
+void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value,
+                                Hwnd SecondaryTaskbar::*part) {
   if (value == flag) return;
   flag = value;
-  Api().windows.ShowWindow(window, value ? kSwShow : kSwHide);
+  WindowsApi& api = Api().windows;
+  const int cmd = value ? kSwShow : kSwHide;
+  api.ShowWindow(window, cmd);
+  if (!part) return;
+  for (const SecondaryTaskbar& bar : secondary_)
+    if (bar.*part) api.ShowWindow(bar.*part, cmd);
 }
 
 void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(showDesktop_, DesktopViewWindow, value); }
 void TNewDesktop::SetShowTaskBar(bool value) { SetVisibility(showTaskBar_, TaskBarWindow, value); }
 void TNewDesktop::SetShowTrayClock(bool value) {
-  SetVisibility(showTrayClock_, TrayClockWindow, value);
+  SetVisibility(showTrayClock_, TrayClockWindow, value, &SecondaryTaskbar::trayClock);
 }
 void TNewDesktop::SetShowAppSwitchBar(bool value) {
-  SetVisibility(showAppSwitchBar_, AppSwitchBarWindow, value);
+  SetVisibility(showAppSwitchBar_, AppSwitchBarWindow, value, &SecondaryTaskbar::appSwitchBar);
 }
 void TNewDesktop::SetShowQuickLaunch(bool value) {
   SetVisibility(showQuickLaunch_, QuickLaunchWindow, value);
 }
 void TNewDesktop::SetShowStartButton(bool value) {
-  SetVisibility(showStartButton_, StartButtonWindow, value);
+  SetVisibility(showStartButton_, StartButtonWindow, value, &SecondaryTaskbar::startButton);
+}
+
+// ---- the shell as it is now ----
+
+std::vector<TNewDesktop::Kept> TNewDesktop::KeptWindows() {
+  return {
+      {&DesktopViewWindow, &TNewDesktop::FindDesktopView, &showDesktop_},
+      {&IconListWindow, &TNewDesktop::FindIconList, nullptr},
+      {&TaskBarWindow, &TNewDesktop::FindTaskBar, &showTaskBar_},
+      {&TrayClockWindow, &TNewDesktop::FindTrayClock, &showTrayClock_},
+      {&AppSwitchBarWindow, &TNewDesktop::FindAppSwitchBar, &showAppSwitchBar_},
+      {&QuickLaunchWindow, &TNewDesktop::FindQuickLaunch, &showQuickLaunch_},
+      {&StartButtonWindow, &TNewDesktop::FindStartButton, &showStartButton_},
+  };
+}
+
+void TNewDesktop::ShellRestarted() {
+  for (const Kept& kept : KeptWindows()) *kept.handle = (this->*kept.find)();
+  secondary_ = FindSecondaryTaskbars();
+  HideAgain();
+}
+
+void TNewDesktop::RefindLost() {
+  WindowsApi& api = Api().windows;
+  for (const Kept& kept : KeptWindows())
+    if (!*kept.handle || !api.IsWindow(*kept.handle)) *kept.handle = (this->*kept.find)();
+}
+
+void TNewDesktop::KeepHidden() {
+  RefindLost();
+  secondary_ = FindSecondaryTaskbars();
+  HideAgain();
+}
+
+void TNewDesktop::HideIfShownAgain(Hwnd window) {
+  WindowsApi& api = Api().windows;
+  if (window && api.IsWindowVisible(window)) api.ShowWindow(window, kSwHide);
+}
+
+void TNewDesktop::HideAgain() {
+  for (const Kept& kept : KeptWindows())
+    if (kept.flag && !*kept.flag) HideIfShownAgain(*kept.handle);
+  for (const SecondaryTaskbar& bar : secondary_) {
+    if (!showStartButton_) HideIfShownAgain(bar.startButton);
+    if (!showAppSwitchBar_) HideIfShownAgain(bar.appSwitchBar);
+    if (!showTrayClock_) HideIfShownAgain(bar.trayClock);
+  }
+}
+
+void TNewDesktop::WindowShown(Hwnd window) {
+  if (!window) return;
+  for (const Kept& kept : KeptWindows())
+    if (kept.flag && !*kept.flag && *kept.handle == window) HideIfShownAgain(window);
+  for (const SecondaryTaskbar& bar : secondary_) {
+    if ((!showStartButton_ && bar.startButton == window) ||
+        (!showAppSwitchBar_ && bar.appSwitchBar == window) ||
+        (!showTrayClock_ && bar.trayClock == window))
+      HideIfShownAgain(window);
+  }
+}
+
+void TNewDesktop::WaitForShell() {
+  if (!TaskBarWindow) return;
+  std::uint64_t ignored = 0;
+  Api().windows.SendMessageTimeoutA(TaskBarWindow, kWmNull, 0, 0, kSmtoAbortIfHung, 1000,
+                                    &ignored);
+}
+
+bool TNewDesktop::CanHide(TShellElement element) {
+  Hwnd window = 0;
+  Hwnd SecondaryTaskbar::*part = nullptr;
+  switch (element) {
+    case seDesktop: return DesktopViewWindow != 0;
+    case seStartButton: window = StartButtonWindow; part = &SecondaryTaskbar::startButton; break;
+    case seAppSwitchBar: window = AppSwitchBarWindow; part = &SecondaryTaskbar::appSwitchBar; break;
+    case seTrayClock: window = TrayClockWindow; part = &SecondaryTaskbar::trayClock; break;
+    case seQuickLaunch: window = QuickLaunchWindow; break;
+  }
+  bool found = window != 0;
+  for (const SecondaryTaskbar& bar : secondary_)
+    if (part && bar.*part) found = true;
+  if (!found) return false;
+  // What is drawn is the XAML content over the old children, which hiding
+  // them leaves as it is.
+  return !TaskBarWindow ||
+         !Api().windows.FindWindowExA(TaskBarWindow, 0, kXamlTaskbarContent, std::nullopt);
+}
+
+DWord TNewDesktop::ShellProcessId() {
+  const Hwnd window = TaskBarWindow ? TaskBarWindow : DesktopViewWindow;
+  DWord process = 0;
+  if (window) Api().windows.GetWindowThreadProcessId(window, &process);
+  return process;
 }
 
 void TNewDesktop::ApplyIconColors(vcl::TColor textColor, vcl::TColor backColor, bool transparent,
                                   bool activeDesktop) {
-  const Platform& api = Api();
+  WindowsApi& api = Api().windows;
   // Colours go to the list view as they are, system colours included.
   const auto asParam = [](vcl::TColor c) { return static_cast<LParam>(static_cast<DWord>(c)); };
-  api.windows.SendMessageA(IconListWindow, kLvmSetTextBkColor, 0,
+  api.SendMessageA(IconListWindow, kLvmSetTextBkColor, 0,
                    transparent ? static_cast<LParam>(kClrNone) : asParam(backColor));
-  api.windows.SendMessageA(IconListWindow, kLvmSetTextColor, 0, asParam(textColor));
+  api.SendMessageA(IconListWindow, kLvmSetTextColor, 0, asParam(textColor));
   if (activeDesktop) {
     RefreshActiveDesktop();
     return;
   }
-  const LResult count = api.windows.SendMessageA(IconListWindow, kLvmGetItemCount, 0, 0);
-  api.windows.SendMessageA(IconListWindow, kLvmRedrawItems, 0, count - 1);
+  const LResult count = api.SendMessageA(IconListWindow, kLvmGetItemCount, 0, 0);
+  api.SendMessageA(IconListWindow, kLvmRedrawItems, 0, count - 1);
 }
 
 void TNewDesktop::RefreshActiveDesktop() {

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "components/component.h"
 #include "platform/win_types.h"
+
+// The shell's elements the menu offers to hide.
+enum TShellElement { seDesktop, seStartButton, seAppSwitchBar, seQuickLaunch, seTrayClock };
 
 class TNewDesktop : public vcl::TComponent {
  public:
@@ -51,9 +55,60 @@ class TNewDesktop : public vcl::TComponent {
   };
   Handles WindowHandles() const;
 
+  // The taskbars of further monitors, each with its start button, task
+  // buttons and clock (0 where it has none). They follow the main taskbar's
+  // start button, task buttons and clock.
+  struct SecondaryTaskbar {
+    win::Hwnd taskBar, startButton, appSwitchBar, trayClock;
+  };
+  const std::vector<SecondaryTaskbar>& SecondaryTaskbars() const { return secondary_; }
+
+  // ---- the shell as it is now: only queries, and hiding again what the
+  // user hid; an element whose flag says visible is never touched ----
+  // The shell was restarted: every window is looked up again through its
+  // chain, and what the user hid is hidden on the new windows.
+  void ShellRestarted();
+  // Each kept window that no longer names a window, or was never found, is
+  // looked up again through its chain; the others are kept.
+  void RefindLost();
+  // Hides again each element whose flag says hidden and that is visible
+  // again; taskbars that appeared since get the current state.
+  void KeepHidden();
+  // A window of the shell was shown: hidden again if the user hid it.
+  void WindowShown(win::Hwnd window);
+  // Returns once the taskbar's thread has handled what was sent to it so far
+  // (a WM_NULL round trip, at most a second), so that a re-assertion comes
+  // after a re-layout the shell was told to make.
+  void WaitForShell();
+  // Whether the running shell has this element and hiding it shows: on a
+  // taskbar drawn by XAML content its old children are out of sight anyway.
+  bool CanHide(TShellElement element);
+  // The process of the shell's taskbar (or desktop), 0 if there is none.
+  win::DWord ShellProcessId();
+
  private:
-  void SetVisibility(bool& flag, win::Hwnd window, bool value);
   void ShowHiddenAgain();  // what a failing program does before it ends
+  void SetVisibility(bool& flag, win::Hwnd window, bool value,
+                     win::Hwnd SecondaryTaskbar::*part = nullptr);
+  // The lookups, in the order construction makes them. Each follows the
+  // classic shell's chain first; the fallbacks for later shells are tried
+  // only where that chain finds nothing.
+  win::Hwnd FindDesktopView();
+  win::Hwnd FindIconList();
+  win::Hwnd FindTaskBar();
+  win::Hwnd FindTrayClock();
+  win::Hwnd FindAppSwitchBar();
+  win::Hwnd FindQuickLaunch();
+  win::Hwnd FindStartButton();
+  std::vector<SecondaryTaskbar> FindSecondaryTaskbars();
+  struct Kept {
+    win::Hwnd* handle;
+    win::Hwnd (TNewDesktop::*find)();
+    const bool* flag;  // nullptr: shown and hidden with another element
+  };
+  std::vector<Kept> KeptWindows();
+  void HideIfShownAgain(win::Hwnd window);
+  void HideAgain();
   void RefreshActiveDesktop();
   void PublishProperties();
 
@@ -77,4 +132,5 @@ class TNewDesktop : public vcl::TComponent {
   bool transparent_ = true;
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
+  std::vector<SecondaryTaskbar> secondary_;
 };

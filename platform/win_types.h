@@ -388,4 +388,20 @@ struct CopyData {
   std::size_t size = 0;
 };
 
+// The shell coming and going under the program.
+constexpr DWord kWmDisplayChange = 0x007E;
+constexpr DWord kWmThemeChanged = 0x031A;
+constexpr DWord kWmWtsSessionChange = 0x02B1;
+constexpr DWord kWtsSessionUnlock = 0x8;
+constexpr DWord kNotifyForThisSession = 0;
+constexpr DWord kMsgfltAllow = 1;
+constexpr DWord kEventObjectShow = 0x8002;
+constexpr DWord kWinEventOutOfContext = 0x0000;
+constexpr DWord kWinEventSkipOwnProcess = 0x0002;
+constexpr Long kObjidWindow = 0;
+
+// An out-of-context WinEvent as the hook's owner hears it, on its own thread.
+using WinEventProc = std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject,
+                                        Long idChild)>;
+
 }  // namespace win

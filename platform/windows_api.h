@@ -67,6 +67,23 @@ class WindowsApi {
   // Answers the sent message being handled, so its sender goes on while the
   // handler still runs.
   virtual bool ReplyMessage(LResult answer) = 0;
+
+  // --- the shell coming and going ---
+  virtual bool IsWindow(Hwnd hwnd) = 0;
+  // The thread id; the process id goes to *processId when given.
+  virtual DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) = 0;
+  virtual DWord RegisterWindowMessageA(const std::string& name) = 0;
+  // The three below are looked up when called: false where the system has
+  // none (no message filter before Windows 7, no session notifications
+  // before XP), and the program runs on without them.
+  virtual bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) = 0;
+  virtual bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) = 0;
+  virtual bool WTSUnRegisterSessionNotification(Hwnd hwnd) = 0;
+  // Out of context: the events come through this thread's message loop.
+  // 0 when no hook was set.
+  virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
+                                 DWord threadId, DWord flags, WinEventProc proc) = 0;
+  virtual bool UnhookWinEvent(Handle hook) = 0;
 };
 
 }  // namespace win

@@ -10,16 +10,13 @@ using namespace win;
 std::vector<std::string> SimWindows::CommandLineArguments() {
   std::string text;
   for (const auto& a : commandLineArguments) text += (text.empty() ? "" : ", ") + Quote(a);
-  Record("CommandLineArguments", text);
+  if (Record("CommandLineArguments", text)) return {};
   return commandLineArguments;
 }
 
 Handle SimWindows::CreateMutexA(const std::string& name, bool* existed) {
-  if (Record("CreateMutexA", Quote(name))) {
-    *existed = false;
-    SetResult("0");
-    return 0;
-  }
+  *existed = false;
+  if (Record("CreateMutexA", Quote(name))) return 0;
   bool taken = mutexesOfOthers.count(name) != 0;
   for (const auto& m : mutexes_) taken = taken || m.second == name;
   *existed = taken;
@@ -32,7 +29,7 @@ Handle SimWindows::CreateMutexA(const std::string& name, bool* existed) {
 }
 
 bool SimWindows::ReleaseMutex(Handle mutex) {
-  Record("ReleaseMutex", Hex(mutex));
+  if (Record("ReleaseMutex", Hex(mutex))) return false;
   return mutexes_.count(mutex) != 0;
 }
 
@@ -40,8 +37,8 @@ bool SimWindows::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const
                               DWord timeoutMs, LResult* answer) {
   *answer = 0;
   if (Record("SendCopyData", Hex(target) + ", " + Hex(sender) + ", " + Hex(tag) + ", " +
-                                 Quote(bytes) + ", " + std::to_string(timeoutMs)) ||
-      !HasWindow(target) || !WindowOf(target).proc) {
+                                 Quote(bytes) + ", " + std::to_string(timeoutMs))) return false;
+  if (!HasWindow(target) || !WindowOf(target).proc) {
     SetResult("FALSE");
     return false;
   }
@@ -52,12 +49,12 @@ bool SimWindows::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const
 }
 
 bool SimWindows::ReplyMessage(LResult answer) {
-  Record("ReplyMessage", Hex(static_cast<std::uint64_t>(answer)));
+  if (Record("ReplyMessage", Hex(static_cast<std::uint64_t>(answer)))) return false;
   return true;
 }
 
 bool SimWindows::WriteStdText(int stream, const std::string& text) {
-  Record("WriteStdText", std::to_string(stream) + ", " + Quote(text));
+  if (Record("WriteStdText", std::to_string(stream) + ", " + Quote(text))) return false;
   if (!hasStdStreams) return false;
   (stream == 2 ? stdErr : stdOut) += text;
   return true;

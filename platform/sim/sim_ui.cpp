@@ -231,6 +231,7 @@ Hwnd SimWindows::CreateWindowExA(DWord exStyle, const std::string& className,
   w.normalRect = Rect{x, y, x + width, y + height};
   w.rect = w.normalRect;
   w.proc = std::move(proc);
+  w.processId = kProgramProcessId;
   journal_[line].result = Hx(h);
   if (Deliver(h, kWmCreate, 0, 0) == -1) {
     DestroyImpl(h);

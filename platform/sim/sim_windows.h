@@ -72,6 +72,7 @@ struct Window {
   bool eraseOwed = false;
   Rect invalid;                   // the update rectangle, client coordinates
   Hdc paintDc = 0;                // between BeginPaint and EndPaint
+  DWord processId = 0x5E11;       // the shell's, unless CreateWindowExA made it
 };
 
 // A DC's pixels. Pixels nobody painted read as kUnpainted.
@@ -396,6 +397,37 @@ class SimWindows : public WindowsApi,
   bool ReplyMessage(LResult answer) override;
   bool WriteStdText(int stream, const std::string& text) override;
 
+  // ---- the shell coming and going ----
+  static constexpr DWord kShellProcessId = 0x5E11;    // windows made by AddWindow
+  static constexpr DWord kProgramProcessId = 0x1234;  // windows made by CreateWindowExA
+  // Whether the system has these (the calls fail without effect otherwise).
+  bool hasMessageFilter = true;
+  bool hasSessionNotifications = true;
+  bool hasWinEvents = true;
+  // What a broadcast does: the message to every top-level window with a
+  // procedure, unjournaled; returns how many got it.
+  int Broadcast(DWord msg, WParam wParam, LParam lParam);
+  // The number RegisterWindowMessageA gave this name; 0 if never asked.
+  DWord RegisteredMessage(const std::string& name) const;
+  bool MessageAllowed(Hwnd hwnd, DWord msg) const { return allowed_.count({hwnd, msg}) != 0; }
+  bool SessionNotificationsTo(Hwnd hwnd) const { return sessionWindows_.count(hwnd) != 0; }
+  // An out-of-context WinEvent of a window, to every hook that asked for it;
+  // returns how many heard it.
+  int RaiseWinEvent(DWord event, Hwnd hwnd, Long idObject = kObjidWindow);
+  int OpenWinEventHookCount() const { return static_cast<int>(hooks_.size()); }
+  // What a shell's restart does to the notification area: no icon is left.
+  void TakeTrayIconsAway() { trayIcons_.clear(); }
+
+  bool IsWindow(Hwnd hwnd) override;
+  DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;
+  DWord RegisterWindowMessageA(const std::string& name) override;
+  bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) override;
+  bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) override;
+  bool WTSUnRegisterSessionNotification(Hwnd hwnd) override;
+  Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                         DWord flags, WinEventProc proc) override;
+  bool UnhookWinEvent(Handle hook) override;
+
   // Formatting used in journal lines, shared with extensions of the sim.
   static std::string Hex(std::uint64_t v);
   static std::string Quote(const OptStr& s);
@@ -496,6 +528,14 @@ class SimWindows : public WindowsApi,
   std::vector<Box> boxes_;
   std::function<void()> crashHandler_;
   bool shutdownPrivilege_ = false;
+  struct WinEventHook {
+    DWord eventMin, eventMax, processId, flags;
+    WinEventProc proc;
+  };
+  std::map<std::string, DWord, CaseLess> registered_;
+  std::set<std::pair<Hwnd, DWord>> allowed_;
+  std::set<Hwnd> sessionWindows_;
+  std::map<Handle, WinEventHook> hooks_;
   std::uint64_t nextHandle_ = 0x100;
   std::uint64_t nextUiHandle_ = 0x100;  // DCs, GDI objects, menus
 };

@@ -139,6 +139,16 @@ class Win32Api : public WindowsApi,
                     DWord timeoutMs, LResult* answer) override;
   bool ReplyMessage(LResult answer) override;
   bool WriteStdText(int stream, const std::string& text) override;
+
+  bool IsWindow(Hwnd hwnd) override;
+  DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;
+  DWord RegisterWindowMessageA(const std::string& name) override;
+  bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) override;
+  bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) override;
+  bool WTSUnRegisterSessionNotification(Hwnd hwnd) override;
+  Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                         DWord flags, WinEventProc proc) override;
+  bool UnhookWinEvent(Handle hook) override;
 };
 
 }  // namespace win

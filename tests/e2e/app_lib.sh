@@ -7,10 +7,11 @@ TRAY_X=1013 TRAY_Y=757          # the icon at the right end of Wine's taskbar
 TITLE="Nimbrel! 2000"
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
-START_BUTTON=$(probe find "Shell_TrayWnd/Button")
-DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView")
-CLOCK=$(probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass")
-ICON_LIST=$(probe find "Progman/SHELLDLL_DefView/SysListView32=")
+# The classic layout's windows; a shell of another layout may lack some ("").
+START_BUTTON=$(probe find "Shell_TrayWnd/Button" || true)
+DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView" || true)
+CLOCK=$(probe find "Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass" || true)
+ICON_LIST=$(probe find "Progman/SHELLDLL_DefView/SysListView32=" || true)
 
 # The tray area as it looks without the program.
 tray_crop() { convert "$(screenshot "$1")" -crop 16x16+1006+750 +repage -depth 8 txt:- | tail -n +2 | awk '{print $3}' | md5sum; }
@@ -48,3 +49,45 @@ choose() {
   poll_until 5 "the menu closes after $*" menu_closed
 }
 
+
+# desktop_options_offered <label> [greyed option...]: opens "Desktop options"
+# and checks on a screenshot which of its five options (desktop start tasks
+# quick clock) the menu offers: an offered caption is inked black (white on
+# the selected first row), a greyed one grey and never black.
+desktop_options_offered() {
+  local label=$1 o
+  shift
+  local -A grey=()
+  for o in "$@"; do grey[$o]=1; done
+  open_menu
+  probe keys down down right >/dev/null
+  sleep 0.3
+  local sub
+  sub=$(probe tree | awk -v top="$MENU" '/class=#32768 / && /visible=1/ {
+    h = $1; sub(/hwnd=/, "", h); if (h != top) print h }' | head -n1)
+  [[ -n $sub ]] || fail "$label: the Desktop options sub-menu did not open"
+  local l t r b
+  read -r l t r b < <(probe rect "$sub")
+  local shot
+  shot=$(screenshot "desktop_options_${label// /_}")
+  # The frame (3), "Show desktop", a separator (9), then four items of one height.
+  local h=$(((b - t - 6 - 9) / 5)) i=0
+  for o in desktop start tasks quick clock; do
+    local top=$((t + 3 + i * h))
+    ((i == 0)) || top=$((top + 9))
+    i=$((i + 1))
+    local ink='#000000'
+    [[ $o != desktop ]] || ink='#FFFFFF'
+    local crop="$((r - l - 8))x$((h - 2))+$((l + 4))+$((top + 1))"
+    local offered greyed
+    offered=$(convert "$shot" -crop "$crop" +repage -depth 8 txt:- | grep -c "$ink" || true)
+    greyed=$(convert "$shot" -crop "$crop" +repage -depth 8 txt:- | grep -c '#808080' || true)
+    if [[ -n ${grey[$o]:-} ]]; then
+      check "$label: \"$o\" is greyed (grey caption, no $ink)" test "$offered" = 0 -a "$greyed" -gt 0
+    else
+      check "$label: \"$o\" is offered ($ink caption)" test "$offered" -gt 0
+    fi
+  done
+  probe keys escape escape >/dev/null
+  poll_until 5 "$label: the menu closes" menu_closed
+}

@@ -34,6 +34,8 @@
 #                                WM_SETTINGCHANGE broadcast; returns when done
 #   shell_nim_adds               how many NIM_ADD it received in this scenario
 #   e2e_fixture_stop, e2e_fixture_start [layout]  another shell process, e.g. another layout
+# E2E_LAYOUT=none starts no classic shell: the scenario runs on Wine's own desktop,
+# whose explorer has the only "Shell_TrayWnd" (with a start "Button") and no "Progman".
 # Its log, $SHELL_LOG, has one line per event: "ready layout=NAME", "tray NIM_ADD
 # owner=0x.. id=N result=R" (every Shell_NotifyIcon message it passed on, by its
 # NIM_ name), "removed owner=0x.. id=N result=R" (on a restart), "restart",
@@ -209,6 +211,24 @@ e2e_fixture_stop() {
   fail "the classic shell did not end"
 }
 
+# Wine's own desktop, with no classic shell. Its explorer closes the desktop
+# once no other program has a window on it, and a process that asked before
+# stays with a desktop that is gone: a hidden window of a probe keeps it up
+# for the scenario, and the serving probe starts once the taskbar is there.
+e2e_wine_desktop_wait() {
+  probe_bg wine-desktop listen TaskbarCreated 3600000
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if grep -q listening "$E2E_RUN/wine-desktop.out" 2>/dev/null &&
+      probe_once find Shell_TrayWnd >/dev/null; then
+      [[ -n ${E2E_DRIVER_FD[probe]:-} ]] || driver_start probe "$PROBE_EXE" serve
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "Wine's own taskbar did not come up"
+}
+
 shell_restart() { probe shell restart; }
 shell_relayout() { probe shell relayout; }
 shell_nim_adds() { grep -c '^tray NIM_ADD ' "$SHELL_LOG" || true; }
@@ -251,7 +271,11 @@ e2e_begin() {
   fi
   e2e_display_start
   e2e_session_start
-  e2e_fixture_start
+  if [[ $E2E_LAYOUT == none ]]; then
+    e2e_wine_desktop_wait
+  else
+    e2e_fixture_start
+  fi
   e2e_say "   desktop up on display $DISPLAY"
 }
 

@@ -215,11 +215,19 @@ TEST_F(AppTest, ColourCommandsApplyTheLabelsCurrentValuesAcceptedOrCancelled) {
 
 TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
   Start();
-  auto broadcasts = CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); });
+  // Only those to every top-level window: the menu's closing also waits for
+  // the taskbar with a message of its own.
+  auto toAll = [](std::vector<std::string> calls) {
+    std::vector<std::string> out;
+    for (auto& c : calls)
+      if (c.rfind("SendMessageTimeoutA(0xFFFF,", 0) == 0) out.push_back(c);
+    return out;
+  };
+  auto broadcasts = toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); }));
   EXPECT_TRUE(form->ApplytoActivedesktop1->Checked());
   EXPECT_TRUE(broadcasts.empty());
   sim.chooseColorAnswer.reset();
-  broadcasts = CallsDuring("SendMessageTimeoutA", [&] { Choose("Text color"); });
+  broadcasts = toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Text color"); }));
   EXPECT_EQ(broadcasts.size(), 1u);
 }
 

@@ -48,6 +48,8 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       "FindWindowExA(" + R + ", 0x0, \"ToolbarWindow32\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
       "FindWindowExA(" + T + ", 0x0, \"Button\", NULL)",
+      // The look for the taskbars of further monitors, which finds none here.
+      "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)",
   };
   EXPECT_EQ(sim.JournalTexts(), expected);
 }
@@ -67,13 +69,16 @@ TEST_F(NewDesktopTest, ConstructionValuesAndFixedCopyright) {
   EXPECT_EQ(md.FindProperty("copyright")->getString(), "Quillaro");
 }
 
-TEST_F(NewDesktopTest, TitledListViewIsNotTheDesktop) {
+// The untitled list view is asked for first; a titled one is found only by
+// the lookups tried after that one gave nothing.
+TEST_F(NewDesktopTest, UntitledListViewIsPreferredToATitledOne) {
   Hwnd progman = sim.AddWindow("Progman");
   Hwnd view = sim.AddWindow("SHELLDLL_DefView", "", progman);
   sim.AddWindow("SysListView32", "FolderView", view);
+  Hwnd untitled = sim.AddWindow("SysListView32", "", view);
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().desktopView, view);
-  EXPECT_EQ(md.WindowHandles().iconList, 0u);
+  EXPECT_EQ(md.WindowHandles().iconList, untitled);
 }
 
 TEST_F(NewDesktopTest, MissingProgmanSearchesTopLevelWindows) {

@@ -227,12 +227,80 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.ChooseColorA(w.window, 0, &c, custom));
      },
      0},
+    // one instance per session and the command line
+    {"CommandLineArguments",
+     [](World& w) {
+       w.sim.commandLineArguments = {"--status"};
+       return Result(w.sim.CommandLineArguments().size());
+     },
+     0},
+    {"CreateMutexA",
+     [](World& w) {
+       bool existed = false;
+       const Handle m = w.sim.CreateMutexA("Local\\Probe", &existed);
+       if (m) w.sim.CloseHandle(m);
+       return Result(m);
+     },
+     0},
+    {"ReleaseMutex",
+     [](World& w) {
+       bool existed = false;
+       const Handle m = w.sim.CreateMutexA("Local\\Probe", &existed);
+       const bool released = w.sim.ReleaseMutex(m);
+       w.sim.CloseHandle(m);
+       return Ok(released);
+     },
+     0},
+    {"SendCopyData",
+     [](World& w) {
+       LResult answer = 0;
+       return Ok(w.sim.SendCopyData(w.window, 0, 1, "x", 100, &answer));
+     },
+     0},
+    {"ReplyMessage", [](World& w) { return Ok(w.sim.ReplyMessage(1)); }, 0},
+    {"WriteStdText", [](World& w) { return Ok(w.sim.WriteStdText(1, "x")); }, 0},
+    // the shell coming and going
+    {"IsWindow", [](World& w) { return Ok(w.sim.IsWindow(w.window)); }, 0},
+    {"GetWindowThreadProcessId",
+     [](World& w) { return Result(w.sim.GetWindowThreadProcessId(w.window, nullptr)); }, 0},
+    {"RegisterWindowMessageA",
+     [](World& w) { return Result(w.sim.RegisterWindowMessageA("TaskbarCreated")); }, 0},
+    {"ChangeWindowMessageFilterEx",
+     [](World& w) { return Ok(w.sim.ChangeWindowMessageFilterEx(w.window, 0xC000, 1)); }, 0},
+    {"WTSRegisterSessionNotification",
+     [](World& w) {
+       const bool ok = w.sim.WTSRegisterSessionNotification(w.window, 0);
+       if (ok) w.sim.WTSUnRegisterSessionNotification(w.window);
+       return Ok(ok);
+     },
+     0},
+    {"WTSUnRegisterSessionNotification",
+     [](World& w) {
+       w.sim.WTSRegisterSessionNotification(w.window, 0);
+       return Ok(w.sim.WTSUnRegisterSessionNotification(w.window));
+     },
+     0},
+    {"SetWinEventHook",
+     [](World& w) {
+       const Handle h = w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0,
+                                              [](Handle, DWord, Hwnd, Long, Long) {});
+       if (h) w.sim.UnhookWinEvent(h);
+       return Result(h);
+     },
+     0},
+    {"UnhookWinEvent",
+     [](World& w) {
+       const Handle h = w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0,
+                                              [](Handle, DWord, Hwnd, Long, Long) {});
+       return Ok(w.sim.UnhookWinEvent(h));
+     },
+     0},
 };
 
 // Calls that return nothing: a rule for them could never show.
 const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "SetHandCursor",
                                    "ExitProcess",      "ILFree",          "SHChangeNotify",
-                                   "EndPaint"};
+                                   "EndPaint",         "SetCrashHandler"};
 
 // The first journal line of `call` made by the case.
 const sim::Call* Line(const sim::SimWindows& s, const std::string& call) {

@@ -1,0 +1,90 @@
+// The real backend's calls for the shell coming and going. The message
+// filter and the session notifications are newer than the systems the
+// program runs on, so they are looked up when first needed.
+#include "platform/win32/native.h"
+
+#include <map>
+
+#include "platform/win32/win32_api.h"
+
+namespace win {
+
+namespace {
+
+// A procedure of a DLL, or nullptr where the system has none.
+template <class Fn>
+Fn Lookup(const wchar_t* module, const char* name, bool load) {
+  HMODULE m = ::GetModuleHandleW(module);
+  if (!m && load) m = ::LoadLibraryW(module);  // kept loaded for the process's life
+  if (!m) return nullptr;
+  // Through a plain function pointer type: GCC warns on a direct cast.
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m, name)));
+}
+
+using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+using SessionRegisterFn = BOOL(WINAPI*)(HWND, DWORD);
+using SessionUnregisterFn = BOOL(WINAPI*)(HWND);
+
+// The closures of the hooks; the system calls back on this thread only.
+std::map<HWINEVENTHOOK, WinEventProc>& Hooks() {
+  static std::map<HWINEVENTHOOK, WinEventProc> hooks;
+  return hooks;
+}
+
+void CALLBACK WinEventThunk(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
+                            LONG idChild, DWORD /*thread*/, DWORD /*time*/) {
+  auto it = Hooks().find(hook);
+  if (it == Hooks().end()) return;
+  WinEventProc proc = it->second;  // the call may unhook it
+  proc(static_cast<Handle>(reinterpret_cast<uintptr_t>(hook)), event, FromH(hwnd), idObject,
+       idChild);
+}
+
+}  // namespace
+
+bool Win32Api::IsWindow(Hwnd hwnd) { return ::IsWindow(H(hwnd)) != FALSE; }
+
+DWord Win32Api::GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) {
+  DWORD pid = 0;
+  const DWORD tid = ::GetWindowThreadProcessId(H(hwnd), &pid);
+  if (processId) *processId = pid;
+  return tid;
+}
+
+DWord Win32Api::RegisterWindowMessageA(const std::string& name) {
+  return ::RegisterWindowMessageW(Widen(name).c_str());
+}
+
+bool Win32Api::ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) {
+  static const auto fn = Lookup<FilterFn>(L"user32.dll", "ChangeWindowMessageFilterEx", false);
+  return fn && fn(H(hwnd), msg, action, nullptr) != FALSE;
+}
+
+bool Win32Api::WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) {
+  static const auto fn =
+      Lookup<SessionRegisterFn>(L"wtsapi32.dll", "WTSRegisterSessionNotification", true);
+  return fn && fn(H(hwnd), flags) != FALSE;
+}
+
+bool Win32Api::WTSUnRegisterSessionNotification(Hwnd hwnd) {
+  static const auto fn =
+      Lookup<SessionUnregisterFn>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification", true);
+  return fn && fn(H(hwnd)) != FALSE;
+}
+
+Handle Win32Api::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
+                                 DWord threadId, DWord flags, WinEventProc proc) {
+  HWINEVENTHOOK hook =
+      ::SetWinEventHook(eventMin, eventMax, nullptr, WinEventThunk, processId, threadId, flags);
+  if (!hook) return 0;
+  Hooks()[hook] = std::move(proc);
+  return static_cast<Handle>(reinterpret_cast<uintptr_t>(hook));
+}
+
+bool Win32Api::UnhookWinEvent(Handle hook) {
+  const auto h = reinterpret_cast<HWINEVENTHOOK>(static_cast<uintptr_t>(hook));
+  Hooks().erase(h);
+  return ::UnhookWinEvent(h) != FALSE;
+}
+
+}  // namespace win

@@ -1,0 +1,253 @@
+// The main form while the shell changes under it: a restarted shell, the
+// occasions on which a shell shows its parts again, and a menu that offers
+// only what the running shell can do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "autostart/ostrelinAutostart.h"
+#include "components/application.h"
+#include "desktop/NewDesktop.h"
+#include "platform/sim/sim_windows.h"
+#include "shell_layouts.h"
+#include "tests/support/sim_test.h"
+
+namespace {
+
+using win::Hwnd;
+
+class AppShellTest : public support::SimTest {
+ protected:
+  AppShellTest() { TOstrelinAutostart::ResetFirstUpdate(); }
+  ~AppShellTest() override { app.reset(); }
+
+  void Start() {
+    app = std::make_unique<vcl::TApplication>();
+    app->Initialize();
+    app->SetTitle("Nimbrel! 2000");
+    app->CreateForm(Form1);
+    form = Form1;
+    sim.PumpMessages();
+  }
+
+  // The menu from the tray icon; `answer` picks an item by caption ("" none).
+  void Menu(const std::string& answer) {
+    sim.onTrackPopupMenu = [this, answer](win::Handle menu, Hwnd) {
+      lastMenu.clear();
+      Collect(menu);
+      if (answer.empty()) return 0;
+      auto id = sim.MenuCommand(menu, answer);
+      return id ? static_cast<int>(*id) : 0;
+    };
+    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
+      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
+                       vcl::TCoolTrayIcon::kIconId, m);
+    sim.PumpMessages();
+  }
+  void Collect(win::Handle menu) {
+    for (const auto& e : sim.MenuOf(menu).items) {
+      if (e.submenu) Collect(e.submenu);
+      // Owner-drawn items carry their command id as item data.
+      if (vcl::TMenuItem* item = form->RxPopupMenu1->Items()->FindByCommand(
+              static_cast<int>(e.itemData)))
+        lastMenu[item->Caption] = e.flags;
+    }
+  }
+  bool Grayed(const std::string& caption) { return (lastMenu.at(caption) & win::kMfGrayed) != 0; }
+  bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
+
+  // The shell ends and a new one takes its place, then says so.
+  sim::SimWindows::Shell Restart(const sim::SimWindows::Shell& old) {
+    for (Hwnd h : {old.progman, old.trayWnd}) sim.RemoveWindow(h);
+    sim.TakeTrayIconsAway();
+    auto now = sim.AddClassicShell();
+    sim.Broadcast(sim.RegisteredMessage("TaskbarCreated"), 0, 0);
+    sim.PumpMessages();
+    return now;
+  }
+
+  std::unique_ptr<vcl::TApplication> app;
+  TForm1* form = nullptr;
+  std::map<std::string, win::DWord> lastMenu;
+};
+
+TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColoursBack) {
+  auto old = sim.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  Menu("Tray Clock Visible");
+  const auto added = sim.Calls("Shell_NotifyIconA");
+  ASSERT_EQ(added.size(), 1u);
+  sim.ClearJournal();
+  const auto now = Restart(old);
+  // The same icon, with the same data, on the new taskbar.
+  EXPECT_EQ(sim.Calls("Shell_NotifyIconA"), added);
+  ASSERT_EQ(sim.TrayIcons().size(), 1u);
+  EXPECT_EQ(sim.TrayIcons()[0].hwnd, form->CoolTrayIcon1->WindowHandle());
+  // The new windows, found through the chains; what the user hid is hidden.
+  EXPECT_EQ(form->MD->WindowHandles().startButton, now.startButton);
+  EXPECT_FALSE(Visible(now.startButton));
+  EXPECT_FALSE(Visible(now.clock));
+  for (Hwnd h : {now.defView, now.tabs, now.quickLaunch}) EXPECT_TRUE(Visible(h));
+  // The label colours in force reach the new list view, with no broadcast.
+  EXPECT_EQ(sim.WindowOf(now.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.WindowOf(now.listView).textBkColor, win::kClrNone);
+  EXPECT_TRUE(sim.Calls("SendMessageTimeoutA").empty());
+  // The menu opens from the new icon and works; Close shows the new windows.
+  Menu("Start button visible");
+  EXPECT_TRUE(Visible(now.startButton));
+  Menu("Close");
+  EXPECT_TRUE(Visible(now.clock));
+}
+
+TEST_F(AppShellTest, AfterARestartTheSettingsBroadcastGoesOutOnlyWhenAskedFor) {
+  auto old = sim.AddClassicShell();
+  Start();
+  Menu("Apply to Active desktop");
+  sim.ClearJournal();
+  Restart(old);
+  EXPECT_EQ(sim.Calls("SendMessageTimeoutA").size(), 1u);
+}
+
+TEST_F(AppShellTest, TheRestartMessageIsLetInWhereTheSystemFiltersAndTheProgramRunsWithout) {
+  for (bool filter : {true, false}) {
+    SCOPED_TRACE(filter);
+    support::ScopedSim local;
+    local.hasMessageFilter = filter;
+    local.hasSessionNotifications = filter;
+    local.hasWinEvents = filter;
+    auto old = local.AddClassicShell();
+    auto application = std::make_unique<vcl::TApplication>();
+    application->Initialize();
+    application->CreateForm(Form1);
+    const win::DWord created = local.RegisteredMessage("TaskbarCreated");
+    ASSERT_NE(created, 0u);
+    EXPECT_EQ(local.MessageAllowed(Form1->CoolTrayIcon1->WindowHandle(), created), filter);
+    EXPECT_EQ(local.MessageAllowed(Form1->ShellWatch1->WindowHandle(), created), filter);
+    EXPECT_EQ(local.SessionNotificationsTo(Form1->ShellWatch1->WindowHandle()), filter);
+    EXPECT_EQ(local.OpenWinEventHookCount(), filter ? 1 : 0);
+    // Either way a restart brings the icon back.
+    for (Hwnd h : {old.progman, old.trayWnd}) local.RemoveWindow(h);
+    local.TakeTrayIconsAway();
+    local.AddClassicShell();
+    local.Broadcast(created, 0, 0);
+    EXPECT_EQ(local.TrayIcons().size(), 1u);
+    application.reset();
+    EXPECT_EQ(local.OpenWinEventHookCount(), 0);
+    EXPECT_TRUE(local.TrayIcons().empty());
+  }
+}
+
+TEST_F(AppShellTest, HiddenElementsAreHiddenAgainOnEachOccasionAndOnlyThose) {
+  auto shell = sim.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  const Hwnd watch = form->ShellWatch1->WindowHandle();
+  struct Occasion {
+    const char* what;
+    std::function<void()> raise;
+  };
+  const Occasion occasions[] = {
+      {"menu closed, nothing chosen", [&] { Menu(""); }},
+      {"settings changed", [&] { sim.Broadcast(win::kWmSettingChange, 0, 0); }},
+      {"display changed", [&] { sim.Broadcast(win::kWmDisplayChange, 32, 0); }},
+      {"theme changed", [&] { sim.Broadcast(win::kWmThemeChanged, 0, 0); }},
+      {"session unlocked",
+       [&] { sim.SendMessageA(watch, win::kWmWtsSessionChange, win::kWtsSessionUnlock, 0); }},
+      {"the shell showed it (WinEvent)",
+       [&] { EXPECT_EQ(sim.RaiseWinEvent(win::kEventObjectShow, shell.startButton), 1); }},
+  };
+  for (const auto& o : occasions) {
+    SCOPED_TRACE(o.what);
+    // The shell lays its taskbar out again: every part shown.
+    for (Hwnd h : {shell.startButton, shell.clock}) sim.WindowOf(h).visible = true;
+    sim.WindowOf(shell.quickLaunch).visible = false;  // another tool's doing
+    sim.ClearJournal();
+    o.raise();
+    EXPECT_FALSE(Visible(shell.startButton));
+    EXPECT_TRUE(Visible(shell.clock));
+    EXPECT_FALSE(Visible(shell.quickLaunch));
+    EXPECT_EQ(sim.Calls("ShowWindow"),
+              (std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(shell.startButton) +
+                                        ", 0)"}));
+    // Nothing come back: asked, not touched.
+    sim.ClearJournal();
+    o.raise();
+    EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+  }
+  // A lock alone is no occasion; nor is a window of another process.
+  sim.WindowOf(shell.startButton).visible = true;
+  sim.SendMessageA(watch, win::kWmWtsSessionChange, 0x7 /* lock */, 0);
+  Hwnd other = sim.CreateWindowExA(0, "Other", "", win::kWsPopup, 0, 0, 1, 1, 0, nullptr);
+  EXPECT_EQ(sim.RaiseWinEvent(win::kEventObjectShow, other), 0);
+  EXPECT_TRUE(Visible(shell.startButton));
+}
+
+// Closing the menu makes some shells lay their taskbar out: the re-assertion
+// comes after a round trip to the taskbar's thread.
+TEST_F(AppShellTest, TheMenuClosingWaitsForTheTaskbarBeforeHidingAgain) {
+  auto shell = sim.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  sim.WindowOf(shell.startButton).visible = true;
+  sim.ClearJournal();
+  Menu("");
+  const auto journal = sim.JournalTexts();
+  const std::string start = sim::SimWindows::Hex(shell.startButton);
+  // Where the first line that begins so stands in the journal.
+  auto at = [&](const std::string& begin) {
+    return std::find_if(journal.begin(), journal.end(),
+                        [&](const std::string& l) { return l.rfind(begin, 0) == 0; }) -
+           journal.begin();
+  };
+  const auto wait = at("SendMessageTimeoutA(" + sim::SimWindows::Hex(shell.trayWnd) +
+                       ", 0x0, 0x0, 0x0, 0x2, 1000)");
+  const auto asked = at("IsWindowVisible(" + start + ")");
+  const auto hidden = at("ShowWindow(" + start + ", 0)");
+  ASSERT_LT(hidden, static_cast<long>(journal.size()));
+  EXPECT_LT(at("TrackPopupMenu("), wait);
+  EXPECT_LT(wait, asked);
+  EXPECT_LT(asked, hidden);
+  EXPECT_FALSE(Visible(shell.startButton));
+}
+
+TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
+  layouts::Add(sim, "11");
+  Start();
+  Menu("");
+  for (const char* greyed : {"Start button visible", "Application Switchbar visible",
+                             "Tray Clock Visible", "Quick launch visible"})
+    EXPECT_TRUE(Grayed(greyed)) << greyed;
+  EXPECT_FALSE(Grayed("Show desktop"));
+  EXPECT_FALSE(Grayed("Close"));
+  // A greyed item is no command, whatever the menu loop answers.
+  sim.ClearJournal();
+  Menu("Start button visible");
+  EXPECT_TRUE(form->Startbuttonvisible1->Checked());
+  EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+}
+
+TEST_F(AppShellTest, AnItemIsEnabledAgainWhenALaterLookupFindsItsElement) {
+  // No clock at start; the stored choice hides it.
+  sim.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "TrayClockVisible1_Checked", "False");
+  auto shell = sim.AddClassicShell();
+  sim.RemoveWindow(shell.clock);
+  Start();
+  Menu("");
+  EXPECT_TRUE(Grayed("Tray Clock Visible"));
+  EXPECT_FALSE(form->TrayClockVisible1->Checked());
+  // The clock appears; the next menu finds it, offers it, and hides it.
+  const Hwnd clock = sim.AddWindow("TrayClockWClass", "12:00", shell.trayNotify);
+  Menu("");
+  EXPECT_FALSE(Grayed("Tray Clock Visible"));
+  EXPECT_FALSE(Visible(clock));
+  Menu("Close");
+  EXPECT_TRUE(Visible(clock));
+}
+
+}  // namespace
