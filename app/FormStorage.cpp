@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -276,10 +275,8 @@ void TFormStorage::HookEvents(vcl::TForm* form) {
 }
 
 std::string TFormStorage::ResolutionSuffix() const {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "(%dx%d)", Api().windows.GetSystemMetrics(kSmCxScreen),
-                Api().windows.GetSystemMetrics(kSmCyScreen));
-  return buf;
+  return "(" + Decimal(Api().windows.GetSystemMetrics(kSmCxScreen)) + "x" +
+         Decimal(Api().windows.GetSystemMetrics(kSmCyScreen)) + ")";
 }
 
 int TFormStorage::ScreenPixelsPerInch() const {
@@ -430,15 +427,16 @@ void TFormStorage::SavePlacement(Key& key) {
   key.WriteInt("ShowCmd", wp.showCmd);
   key.WriteInt("PixelsPerInch", ScreenPixelsPerInch());
   const std::string suffix = ResolutionSuffix();
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", wp.ptMinPosition.x, wp.ptMinPosition.y,
-                wp.ptMaxPosition.x, wp.ptMaxPosition.y);
-  key.Write("MinMaxPos" + suffix, buf);
-  key.Write("MinMaxPos", buf);
-  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", wp.rcNormalPosition.left,
-                wp.rcNormalPosition.top, wp.rcNormalPosition.right, wp.rcNormalPosition.bottom);
-  key.Write("NormPos" + suffix, buf);
-  key.Write("NormPos", buf);
+  const std::string minMax = Decimal(wp.ptMinPosition.x) + "," + Decimal(wp.ptMinPosition.y) +
+                             "," + Decimal(wp.ptMaxPosition.x) + "," +
+                             Decimal(wp.ptMaxPosition.y);
+  key.Write("MinMaxPos" + suffix, minMax);
+  key.Write("MinMaxPos", minMax);
+  const std::string normal =
+      Decimal(wp.rcNormalPosition.left) + "," + Decimal(wp.rcNormalPosition.top) + "," +
+      Decimal(wp.rcNormalPosition.right) + "," + Decimal(wp.rcNormalPosition.bottom);
+  key.Write("NormPos" + suffix, normal);
+  key.Write("NormPos", normal);
 }
 
 void TFormStorage::SaveProperties(Key& key) {

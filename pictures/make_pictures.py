@@ -124,12 +124,47 @@ def bgr(rgb):
     return (b << 16) | (g << 8) | r
 
 
-def cpp_array(name, picture, key=None):
+def encode_runs(picture, key=None):
+    """(palette, runs): the picture's colours as 0x00BBGGRR values, and runs
+    of one colour as byte pairs (length - 1, palette index), rows top to
+    bottom; pictures/runs.cpp expands them."""
     values = [bgr(key if p is TRANSPARENT else p) for row in picture[2] for p in row]
-    lines = []
-    for i in range(0, len(values), 8):
-        lines.append("  " + ", ".join("0x%06X" % v for v in values[i:i + 8]) + ",")
-    return "const win::DWord %s[] = {\n%s\n};\n" % (name, "\n".join(lines))
+    palette = sorted(set(values))
+    if len(palette) > 256:
+        raise PictureError("%d colours; a picture stored as runs holds 256" % len(palette))
+    index = {v: i for i, v in enumerate(palette)}
+    runs, i = [], 0
+    while i < len(values):
+        n = 1
+        while i + n < len(values) and n < 256 and values[i + n] == values[i]:
+            n += 1
+        runs += [n - 1, index[values[i]]]
+        i += n
+    return palette, runs
+
+
+def cpp_runs(name, picture, key=None):
+    palette, runs = encode_runs(picture, key)
+    lines = ["const win::DWord %sPalette[] = {" % name]
+    for i in range(0, len(palette), 8):
+        lines.append("  " + ", ".join("0x%06X" % v for v in palette[i:i + 8]) + ",")
+    lines.append("};")
+    lines.append("const unsigned char %sRuns[] = {" % name)
+    for i in range(0, len(runs), 16):
+        lines.append("  " + ",".join("%d" % v for v in runs[i:i + 16]) + ",")
+    lines.append("};")
+    return "\n".join(lines) + "\n"
+
+
+def cpp_picture(function, name, picture):
+    return [
+        "const win::Pixels& %s() {" % function,
+        "  static const win::Pixels p = ExpandRuns(%d, %d, %sPalette, %sRuns, sizeof %sRuns);"
+        % (picture[0], picture[1], name, name, name),
+        "  return p;",
+        "}",
+        "",
+    ]
 
 
 def write_cpp(out, tray_path, logo_path, cell_paths):
@@ -148,33 +183,20 @@ def write_cpp(out, tray_path, logo_path, cell_paths):
         "// Edit those, not this.",
         '#include "pictures/pictures.h"',
         "",
-        "#include <iterator>",
+        '#include "pictures/runs.h"',
         "",
         "namespace pictures {",
         "namespace {",
         "",
-        cpp_array("kTray", tray, key),
-        cpp_array("kLogo", logo),
-        cpp_array("kStrip", strip),
+        cpp_runs("kTray", tray, key),
+        cpp_runs("kLogo", logo),
+        cpp_runs("kStrip", strip),
         "}  // namespace",
         "",
-        "const win::Pixels& TrayIconPixels() {",
-        "  static const win::Pixels p{%d, %d, {std::begin(kTray), std::end(kTray)}};" % (tray[0], tray[1]),
-        "  return p;",
-        "}",
-        "",
+    ] + cpp_picture("TrayIconPixels", "kTray", tray) + [
         "win::DWord TrayIconTransparentColor() { return 0x%06X; }" % bgr(key),
         "",
-        "const win::Pixels& LogoPixels() {",
-        "  static const win::Pixels p{%d, %d, {std::begin(kLogo), std::end(kLogo)}};" % (logo[0], logo[1]),
-        "  return p;",
-        "}",
-        "",
-        "const win::Pixels& PopupStripPixels() {",
-        "  static const win::Pixels p{%d, %d, {std::begin(kStrip), std::end(kStrip)}};" % (strip[0], strip[1]),
-        "  return p;",
-        "}",
-        "",
+    ] + cpp_picture("LogoPixels", "kLogo", logo) + cpp_picture("PopupStripPixels", "kStrip", strip) + [
         "}  // namespace pictures",
         "",
     ]

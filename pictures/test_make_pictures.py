@@ -2,7 +2,9 @@
 """Checks of the picture converter: the .ico decodes to the icon as drawn
 (read back by ImageMagick, an independent reader), and bad pictures stop
 the build."""
+import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -57,6 +59,52 @@ class IconFile(unittest.TestCase):
                 f.write(xpm([row] * 32, colours))
             with self.assertRaisesRegex(mp.PictureError, "17 colours"):
                 mp.write_ico(os.path.join(tmp, "i.ico"), path)
+
+
+def expand(palette, runs, count):
+    """What pictures/runs.cpp does with the generated arrays."""
+    out = []
+    for n, i in zip(runs[0::2], runs[1::2]):
+        out += [palette[i]] * (n + 1)
+    return out[:count]
+
+
+def arrays(text):
+    """name -> the integers of each array in the generated C++."""
+    out = {}
+    for m in re.finditer(r"(\w+)\[\] = \{([^}]*)\}", text):
+        out[m.group(1)] = [int(v, 0) for v in m.group(2).replace("\n", " ").split(",") if v.strip()]
+    return out
+
+
+class GeneratedCpp(unittest.TestCase):
+    def test_runs_expand_to_the_drawn_pixels(self):
+        cells = sorted(glob.glob(os.path.join(HERE, "menu", "*.xpm")))
+        tray = os.path.join(HERE, "tray-icon.xpm")
+        logo = os.path.join(HERE, "logo.xpm")
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "p.cpp")
+            mp.write_cpp(out, tray, logo, cells)
+            with open(out) as f:
+                text = f.read()
+        got = arrays(text)
+        key = int(re.search(r"TrayIconTransparentColor\(\) \{ return (0x[0-9A-F]+);", text).group(1), 16)
+        strip = mp.build_strip(cells)
+        for name, picture in (("kTray", mp.read_xpm(tray)), ("kLogo", mp.read_xpm(logo)), ("kStrip", strip)):
+            want = [key if p is None else mp.bgr(p) for row in picture[2] for p in row]
+            runs = got[name + "Runs"]
+            self.assertEqual(0, len(runs) % 2, name)
+            self.assertTrue(all(0 <= v <= 255 for v in runs), name)
+            self.assertEqual(want, expand(got[name + "Palette"], runs, len(want) + 1), name)
+            self.assertLess(len(runs) + 4 * len(got[name + "Palette"]), 4 * len(want) // 2, name)
+
+    def test_long_runs_split_and_too_many_colours_refused(self):
+        picture = (100, 6, [[(5, 0, 0)] * 100 for _ in range(6)])
+        palette, runs = mp.encode_runs(picture)
+        self.assertEqual([255, 0, 255, 0, 87, 0], runs)
+        many = (300, 1, [[(i // 256, i % 256, 0) for i in range(300)]])
+        with self.assertRaisesRegex(mp.PictureError, "300 colours"):
+            mp.encode_runs(many)
 
 
 class BadPictures(unittest.TestCase):

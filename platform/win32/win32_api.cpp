@@ -15,32 +15,36 @@ HANDLE Hd(Handle h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h))
 
 // Keeps a wide copy of an optional string alive for one call.
 struct WideArg {
-  explicit WideArg(const OptStr& s) : present(s.has_value()), text(s ? Widen(*s) : L"") {}
+  explicit WideArg(const OptStr& s) : present(s.has_value()), text(s ? Widen(*s) : WideText()) {}
   const wchar_t* get() const { return present ? text.c_str() : nullptr; }
   bool present;
-  std::wstring text;
+  WideText text;
 };
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 }  // namespace
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
+WideText Widen(const std::string& utf8) {
+  if (utf8.empty()) return WideText();
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
+  std::vector<wchar_t> out(static_cast<size_t>(n));
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return WideText(out.data(), out.size());
+}
+
+std::string Narrow(const wchar_t* utf16, std::size_t length) {
+  if (length == 0) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, utf16, static_cast<int>(length), nullptr, 0, nullptr,
+                              nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16, static_cast<int>(length), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
-std::string Narrow(const std::wstring& utf16) {
-  if (utf16.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr,
-                              0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
+std::string Narrow(const wchar_t* zeroTerminated) {
+  return Narrow(zeroTerminated, wcslen(zeroTerminated));
 }
 
 // ---------------------------------------------------------------- windows
@@ -105,7 +109,7 @@ Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord optio
 
 Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type,
                                 std::string* data, DWord* size) {
-  const std::wstring wname = Widen(name);
+  const WideText wname = Widen(name);
   DWORD t = 0, bytes = 0;
   LONG r = ::RegQueryValueExW(K(key), wname.c_str(), nullptr, &t, nullptr, &bytes);
   if (r != ERROR_SUCCESS) return r;
@@ -115,8 +119,7 @@ Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type,
   std::string out;
   if (IsText(t)) {
     // The program sees UTF-8; sizes are counted in those bytes.
-    std::wstring w(reinterpret_cast<const wchar_t*>(raw.data()), bytes / sizeof(wchar_t));
-    out = Narrow(w);
+    out = Narrow(reinterpret_cast<const wchar_t*>(raw.data()), bytes / sizeof(wchar_t));
   } else {
     out.assign(reinterpret_cast<const char*>(raw.data()), bytes);
   }
@@ -128,9 +131,9 @@ Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type,
 
 Long Win32Api::RegSetValueExA(HKey key, const std::string& name, DWord type,
                               const std::string& data) {
-  const std::wstring wname = Widen(name);
+  const WideText wname = Widen(name);
   if (IsText(type)) {
-    std::wstring w = Widen(data);
+    const WideText w = Widen(data);
     return ::RegSetValueExW(K(key), wname.c_str(), 0, type, reinterpret_cast<const BYTE*>(w.data()),
                             static_cast<DWORD>(w.size() * sizeof(wchar_t)));
   }
@@ -146,7 +149,7 @@ Long Win32Api::RegDeleteValueA(HKey key, const std::string& name) {
 Long Win32Api::RegDeleteKeyA(HKey root, const std::string& subKey) {
   // Windows 2000's RegDeleteKey refuses keys with subkeys; the program means
   // the whole tree, so delete the children first.
-  std::wstring path = Widen(subKey);
+  WideText path = Widen(subKey);
   while (!path.empty() && path.back() == L'\\') path.pop_back();
   HKEY k = nullptr;
   LONG r = ::RegOpenKeyExW(K(root), path.c_str(), 0, KEY_READ | KEY_WRITE, &k);
@@ -260,7 +263,14 @@ Long Win32Api::SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) {
 }
 
 void Win32Api::ILFree(Pidl pidl) {
-  ::CoTaskMemFree(reinterpret_cast<void*>(static_cast<uintptr_t>(pidl)));
+  // Through shell32's allocator rather than ole32's CoTaskMemFree: importing
+  // ole32 would load COM at every start for this one call. (ILFree is no
+  // answer: Windows 2000's shell32 exports it by ordinal only.)
+  IMalloc* malloc = nullptr;
+  if (pidl && SUCCEEDED(::SHGetMalloc(&malloc))) {
+    malloc->Free(reinterpret_cast<void*>(static_cast<uintptr_t>(pidl)));
+    malloc->Release();
+  }
 }
 
 void Win32Api::SHChangeNotify(Long eventId, DWord flags) {
@@ -273,7 +283,7 @@ std::string Win32Api::GetModuleFileNameA() {
   std::vector<wchar_t> buf(MAX_PATH + 1);
   for (;;) {
     DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n < buf.size()) return Narrow(std::wstring(buf.data(), n));
+    if (n < buf.size()) return Narrow(buf.data(), n);
     buf.resize(buf.size() * 2);  // truncated: a long path, try again bigger
   }
 }

@@ -2,14 +2,38 @@
 // UTF-8 converted at the edge so non-ASCII paths and names survive.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/win_api.h"
 
 namespace win {
 
-std::wstring Widen(const std::string& utf8);
-std::string Narrow(const std::wstring& utf16);
+// UTF-16 text ending in a zero, for the W calls. Not std::wstring: that
+// links the library's whole wide-string code (some 24 KB) into the exe.
+class WideText {
+ public:
+  WideText() : chars_(1, L'\0') {}
+  WideText(const wchar_t* text, std::size_t length) : chars_(text, text + length) {
+    chars_.push_back(L'\0');
+  }
+  const wchar_t* c_str() const { return chars_.data(); }
+  wchar_t* data() { return chars_.data(); }
+  const wchar_t* data() const { return chars_.data(); }
+  std::size_t size() const { return chars_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  wchar_t back() const { return chars_[size() - 1]; }
+  void pop_back() { chars_.erase(chars_.end() - 2); }
+  bool operator<(const WideText& other) const { return chars_ < other.chars_; }
+
+ private:
+  std::vector<wchar_t> chars_;
+};
+
+WideText Widen(const std::string& utf8);
+std::string Narrow(const wchar_t* utf16, std::size_t length);
+std::string Narrow(const wchar_t* zeroTerminated);
 
 class Win32Api : public WindowsApi,
                  public RegistryApi,

@@ -46,7 +46,7 @@ LOGFONTW ToLogFont(const LogFont& f) {
   lf.lfClipPrecision = f.lfClipPrecision;
   lf.lfQuality = f.lfQuality;
   lf.lfPitchAndFamily = f.lfPitchAndFamily;
-  const std::wstring face = Widen(f.lfFaceName);
+  const WideText face = Widen(f.lfFaceName);
   const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::memcpy(lf.lfFaceName, face.data(), n * sizeof(wchar_t));
   return lf;
@@ -67,7 +67,7 @@ LogFont FromLogFont(const LOGFONTW& lf) {
   f.lfClipPrecision = lf.lfClipPrecision;
   f.lfQuality = lf.lfQuality;
   f.lfPitchAndFamily = lf.lfPitchAndFamily;
-  f.lfFaceName = Narrow(std::wstring(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE)));
+  f.lfFaceName = Narrow(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE));
   return f;
 }
 
@@ -79,7 +79,7 @@ std::map<HWND, WindowProc>& Procs() {
 }
 WindowProc g_pending;  // the closure of the window CreateWindowExW is making
 bool g_hasPending = false;
-std::set<std::wstring> g_classes;
+std::set<WideText> g_classes;
 std::map<HWND, PAINTSTRUCT> g_paints;
 MSG g_last{};  // the message GetMessageA/PeekMessageA handed out last
 
@@ -135,7 +135,7 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
-bool RegisterOnce(const std::wstring& name) {
+bool RegisterOnce(const WideText& name) {
   if (g_classes.count(name)) return true;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -197,7 +197,7 @@ bool ValidPicture(const Pixels& p) {
 Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
                                const std::string& title, DWord style, int x, int y, int width,
                                int height, Hwnd parent, WindowProc proc) {
-  const std::wstring cls = Widen(className);
+  const WideText cls = Widen(className);
   if (!RegisterOnce(cls)) return 0;
   g_pending = std::move(proc);
   g_hasPending = true;
@@ -428,7 +428,7 @@ DWord Win32Api::SetBkColor(Hdc dc, DWord color) { return ::SetBkColor(D(dc), col
 
 bool Win32Api::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
                            const std::string& text) {
-  const std::wstring w = Widen(text);
+  const WideText w = Widen(text);
   RECT r{};
   if (clip) r = ToRect(*clip);
   return ::ExtTextOutW(D(dc), x, y, options, clip ? &r : nullptr, w.c_str(),
@@ -436,7 +436,7 @@ bool Win32Api::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip
 }
 
 int Win32Api::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
-  std::wstring w = Widen(text);
+  WideText w = Widen(text);
   RECT r = ToRect(*rect);
   const int height = ::DrawTextW(D(dc), w.data(), static_cast<int>(w.size()), &r, format);
   *rect = FromRect(r);
@@ -444,7 +444,7 @@ int Win32Api::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord forma
 }
 
 bool Win32Api::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
-  const std::wstring w = Widen(text);
+  const WideText w = Widen(text);
   SIZE s{};
   if (!::GetTextExtentPoint32W(D(dc), w.c_str(), static_cast<int>(w.size()), &s)) return false;
   *size = Size{static_cast<int>(s.cx), static_cast<int>(s.cy)};
@@ -515,7 +515,7 @@ bool Win32Api::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
     return ::AppendMenuW(M(menu), flags, id,
                          reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(itemData))) != FALSE;
   }
-  const std::wstring w = Widen(text);
+  const WideText w = Widen(text);
   if (!::AppendMenuW(M(menu), flags, id, (flags & MF_SEPARATOR) ? nullptr : w.c_str()))
     return false;
   if (itemData) {
@@ -539,13 +539,15 @@ int Win32Api::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner)
 
 bool Win32Api::Shell_NotifyIconA(DWord message, const NotifyIconData& data) {
   NOTIFYICONDATAW nid{};
-  nid.cbSize = sizeof nid;
+  // The Windows 2000 layout: it has every field used here, and older shells
+  // refuse the larger records of later versions.
+  nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
   nid.hWnd = H(data.hwnd);
   nid.uID = data.uID;
   nid.uFlags = data.uFlags;
   nid.uCallbackMessage = data.uCallbackMessage;
   nid.hIcon = reinterpret_cast<HICON>(static_cast<uintptr_t>(data.hIcon));
-  const std::wstring tip = Widen(data.szTip);
+  const WideText tip = Widen(data.szTip);
   const size_t n = std::min<size_t>(tip.size(), sizeof nid.szTip / sizeof nid.szTip[0] - 1);
   std::memcpy(nid.szTip, tip.data(), n * sizeof(wchar_t));
   return ::Shell_NotifyIconW(message, &nid) != FALSE;
@@ -559,7 +561,12 @@ bool Win32Api::ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customC
   cc.rgbResult = *color;
   cc.lpCustColors = reinterpret_cast<COLORREF*>(customColors);
   cc.Flags = flags;
-  if (!::ChooseColorW(&cc)) return false;
+  // Only the colour commands need comdlg32, and importing it would load it
+  // (and the printing DLLs it brings) at every start: fetch it on first use.
+  using ChooseColorProc = BOOL(WINAPI*)(CHOOSECOLORW*);
+  static const auto choose = reinterpret_cast<ChooseColorProc>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::LoadLibraryW(L"comdlg32.dll"), "ChooseColorW")));
+  if (!choose || !choose(&cc)) return false;
   *color = cc.rgbResult;
   return true;
 }

@@ -6,6 +6,9 @@
 #include "tests/support/sim_test.h"
 
 #include "pictures/pictures.h"
+#include "pictures/runs.h"
+
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,36 @@ TEST_F(Pictures, ColoursArriveAsBgrTopDown) {
   const win::Pixels& logo = pictures::LogoPixels();
   EXPECT_GT(Blue(logo.At(199, 0)), Red(logo.At(199, 0)) + 10);
   EXPECT_LT(Blue(logo.At(199, 49)) + Green(logo.At(199, 49)), 20);
+}
+
+TEST(Pictures, RunsExpandRowByRowAndStayInsideThePicture) {
+  const win::DWord palette[] = {0x000000, 0xFFFFFF, 0x0000FF};
+  const struct {
+    const char* what;
+    int w, h;
+    std::vector<unsigned char> runs;
+    std::vector<win::DWord> want;
+  } cases[] = {
+      {"a run crosses into the next row", 3, 2, {3, 1, 1, 2}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                                               0xFFFFFF, 0x0000FF, 0x0000FF}},
+      {"length byte 255 is 256 pixels", 16, 17, {255, 2, 15, 0}, {}},
+      {"runs past the end are cut", 2, 1, {4, 1, 0, 2}, {0xFFFFFF, 0xFFFFFF}},
+      {"too few runs leave black", 2, 2, {0, 2}, {0x0000FF, 0, 0, 0}},
+      {"an odd trailing byte is ignored", 1, 1, {0, 1, 7}, {0xFFFFFF}},
+  };
+  for (const auto& c : cases) {
+    const win::Pixels p =
+        pictures::ExpandRuns(c.w, c.h, palette, c.runs.data(), c.runs.size());
+    EXPECT_EQ(c.w, p.width) << c.what;
+    EXPECT_EQ(c.h, p.height) << c.what;
+    ASSERT_EQ(static_cast<size_t>(c.w * c.h), p.data.size()) << c.what;
+    if (!c.want.empty()) {
+      EXPECT_EQ(c.want, p.data) << c.what;
+    } else {  // 256 of colour 2, then 16 of colour 0
+      for (size_t i = 0; i < p.data.size(); ++i)
+        ASSERT_EQ(i < 256 ? 0x0000FFu : 0u, p.data[i]) << c.what << " at " << i;
+    }
+  }
 }
 
 }  // namespace
