@@ -83,7 +83,7 @@ bool Win32Api::WriteStdText(int stream, const std::string& text) {
       ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return false;
-  const std::wstring wide = Widen(text);
+  const WideText wide = Widen(text);
   DWORD written = 0;
   const bool ok = ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
                                   nullptr) != 0;

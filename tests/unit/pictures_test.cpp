@@ -63,7 +63,7 @@ TEST_F(Pictures, ColoursArriveAsBgrTopDown) {
   EXPECT_LT(Blue(logo.At(199, 49)) + Green(logo.At(199, 49)), 20);
 }
 
-TEST(Pictures, RunsExpandRowByRowAndStayInsideThePicture) {
+TEST_F(Pictures, RunsExpandRowByRowAndStayInsideThePicture) {
   const win::DWord palette[] = {0x000000, 0xFFFFFF, 0x0000FF};
   const struct {
     const char* what;
