@@ -148,11 +148,11 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
   for (const auto& q : object->Properties())
     if (q.kind != TPropKind::Object) inner.push_back(&q);
   std::stable_sort(inner.begin(), inner.end(), [](const TPropInfo* a, const TPropInfo* b) {
-    return std::lexicographical_compare(
-        a->name.begin(), a->name.end(), b->name.begin(), b->name.end(), [](char x, char y) {
-          return std::toupper(static_cast<unsigned char>(x)) <
-                 std::toupper(static_cast<unsigned char>(y));
-        });
+    return std::lexicographical_compare(a->name.begin(), a->name.end(), b->name.begin(),
+                                        b->name.end(), [](char x, char y) {
+                                          return std::toupper(static_cast<unsigned char>(x)) <
+                                                 std::toupper(static_cast<unsigned char>(y));
+                                        });
   });
   for (const TPropInfo* q : inner) values.emplace_back(prefix + q->name, q);
   return values;
@@ -337,8 +337,8 @@ void TFormStorage::RestorePlacement(Key& key) {
     auto word = [&](size_t i, int current) {
       return i < w.size() ? IntOr(w[i], current) : current;
     };
-    wp.rcNormalPosition = Rect{word(0, bounds.left), word(1, bounds.top),
-                               word(2, bounds.right), word(3, bounds.bottom)};
+    wp.rcNormalPosition = Rect{word(0, bounds.left), word(1, bounds.top), word(2, bounds.right),
+                               word(3, bounds.bottom)};
     found = true;
   }
   const int screenPpi = ScreenPixelsPerInch();
@@ -427,9 +427,8 @@ void TFormStorage::SavePlacement(Key& key) {
   key.WriteInt("ShowCmd", wp.showCmd);
   key.WriteInt("PixelsPerInch", ScreenPixelsPerInch());
   const std::string suffix = ResolutionSuffix();
-  const std::string minMax = Decimal(wp.ptMinPosition.x) + "," + Decimal(wp.ptMinPosition.y) +
-                             "," + Decimal(wp.ptMaxPosition.x) + "," +
-                             Decimal(wp.ptMaxPosition.y);
+  const std::string minMax = Decimal(wp.ptMinPosition.x) + "," + Decimal(wp.ptMinPosition.y) + "," +
+                             Decimal(wp.ptMaxPosition.x) + "," + Decimal(wp.ptMaxPosition.y);
   key.Write("MinMaxPos" + suffix, minMax);
   key.Write("MinMaxPos", minMax);
   const std::string normal =

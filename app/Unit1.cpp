@@ -14,8 +14,8 @@ namespace {
 
 constexpr vcl::TColor kAboutTextColor = 0x0080FFFF;  // RGB(255, 255, 128)
 using win::kCsidlControls;
-using win::kSeeMaskNoCloseProcess;
 using win::kSeeMaskIdList;
+using win::kSeeMaskNoCloseProcess;
 constexpr win::DWord kShellExecuteInfoSize = 60;  // the 32-bit structure's size
 
 std::string AboutTitle() {
@@ -143,18 +143,18 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   };
   vcl::TMenuItem* top = RxPopupMenu1->Items();
   IconManager1 = item(top, "IconManager1", "Icon Manager", 1, false, nullptr);
-  TextColor1 = item(IconManager1, "TextColor1", "Text color", 0, false,
-                    bind(&TForm1::TextColor1Click));
+  TextColor1 =
+      item(IconManager1, "TextColor1", "Text color", 0, false, bind(&TForm1::TextColor1Click));
   BackgroundColor1 = item(IconManager1, "BackgroundColor1", "Back color", 0, false,
                           bind(&TForm1::BackgroundColor1Click));
   Transparent1 = item(IconManager1, "Transparent1", "Transparent icons!", 0, true,
                       bind(&TForm1::Transparent1Click));
   N1 = item(IconManager1, "N1", "-", 0, false, nullptr);
-  ShowArrows1 = item(IconManager1, "ShowArrows1", "Show arrows", 0, false,
-                     bind(&TForm1::ShowArrows1Click));
+  ShowArrows1 =
+      item(IconManager1, "ShowArrows1", "Show arrows", 0, false, bind(&TForm1::ShowArrows1Click));
   N4 = item(IconManager1, "N4", "-", 0, false, nullptr);
-  ApplytoActivedesktop1 = item(IconManager1, "ApplytoActivedesktop1", "Apply to Active desktop",
-                               0, false, bind(&TForm1::ApplytoActivedesktop1Click));
+  ApplytoActivedesktop1 = item(IconManager1, "ApplytoActivedesktop1", "Apply to Active desktop", 0,
+                               false, bind(&TForm1::ApplytoActivedesktop1Click));
   Taskbaroptions1 = item(top, "Taskbaroptions1", "Desktop options", 7, false, nullptr);
   Showdesktop1 = item(Taskbaroptions1, "Showdesktop1", "Show desktop", 0, true,
                       bind(&TForm1::ShowDesktop1Click));
@@ -171,27 +171,25 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   N3 = item(top, "N3", "-", 0, false, nullptr);
   DisplayProperties1 = item(top, "DisplayProperties1", "Display properties", 5, false,
                             bind(&TForm1::DisplayProperties1Click));
-  Controlpanel1 = item(top, "Controlpanel1", "Control panel", 9, false,
-                       bind(&TForm1::Controlpanel1Click));
+  Controlpanel1 =
+      item(top, "Controlpanel1", "Control panel", 9, false, bind(&TForm1::Controlpanel1Click));
   Startscreensaver1 = item(top, "Startscreensaver1", "Start screensaver", 11, false,
                            bind(&TForm1::Startscreensaver1Click));
   Powermanager1 = item(top, "Powermanager1", "Power manager", 10, false, nullptr);
-  Shutdown1 = item(Powermanager1, "Shutdown1", "Shutdown", 0, false,
-                   bind(&TForm1::Shutdown1Click));
+  Shutdown1 = item(Powermanager1, "Shutdown1", "Shutdown", 0, false, bind(&TForm1::Shutdown1Click));
   Reboot1 = item(Powermanager1, "Reboot1", "Reboot", 0, false, bind(&TForm1::Reboot1Click));
   Logoff1 = item(Powermanager1, "Logoff1", "Log off", 0, false, bind(&TForm1::Logoff1Click));
   N2 = item(Powermanager1, "N2", "-", 0, false, nullptr);
-  Force1 = item(Powermanager1, "Force1", "Force terminate", 0, false,
-                bind(&TForm1::Force1Click));
-  Poweroff1 = item(Powermanager1, "Poweroff1", "Power off", 0, false,
-                   bind(&TForm1::Poweroff1Click));
+  Force1 = item(Powermanager1, "Force1", "Force terminate", 0, false, bind(&TForm1::Force1Click));
+  Poweroff1 =
+      item(Powermanager1, "Poweroff1", "Power off", 0, false, bind(&TForm1::Poweroff1Click));
   N6 = item(top, "N6", "-", 0, false, nullptr);
   Autorun = item(top, "Autorun", "Autorun", 2, false, nullptr);
   Enable = item(Autorun, "Enable", "Enabled", 0, false, bind(&TForm1::EnableClick));
   N7 = item(top, "N7", "-", 0, false, nullptr);
   Exit1 = item(top, "Exit1", "Close", 3, false, bind(&TForm1::Exit1Click));
-  AboutNimbrel1 = item(top, "AboutNimbrel1", "About Nimbrel!", 6, false,
-                       bind(&TForm1::AboutNimbrel1Click));
+  AboutNimbrel1 =
+      item(top, "AboutNimbrel1", "About Nimbrel!", 6, false, bind(&TForm1::AboutNimbrel1Click));
 
   PopupImg = new vcl::TPicClip(this);
   PopupImg->SetName("PopupImg");
@@ -249,8 +247,8 @@ void TForm1::RxSpeedButton3Click(vcl::TObject*) { Close(); }
 
 void TForm1::Image1Click(vcl::TObject*) {
   const win::Platform& api = win::Api();
-  api.shell.ShellExecuteA(api.windows.GetDesktopWindow(), std::string("open"), kMakerWebAddress, std::nullopt,
-                    std::nullopt, win::kSwShow);
+  api.shell.ShellExecuteA(api.windows.GetDesktopWindow(), std::string("open"), kMakerWebAddress,
+                          std::nullopt, std::nullopt, win::kSwShow);
 }
 
 // ---- desktop options ----
@@ -288,8 +286,8 @@ void TForm1::TrayClockVisible1Click(vcl::TObject*) {
 
 void TForm1::DisplayProperties1Click(vcl::TObject*) {
   win::Api().shell.ShellExecuteA(Handle(), std::string("open"), "rundll32.exe",
-                           std::string("shell32.dll,Control_RunDLL desk.cpl,,0"), std::nullopt,
-                           win::kSwShowNormal);
+                                 std::string("shell32.dll,Control_RunDLL desk.cpl,,0"),
+                                 std::nullopt, win::kSwShowNormal);
 }
 
 void TForm1::Controlpanel1Click(vcl::TObject*) { OpenControlPanel(); }

@@ -13,9 +13,12 @@ constexpr unsigned kStripCells = 11;
 
 std::uint8_t PitchOf(vcl::TFontPitch pitch) {
   switch (pitch) {
-    case vcl::fpVariable: return win::kVariablePitch;
-    case vcl::fpFixed: return win::kFixedPitch;
-    default: return win::kDefaultPitch;
+    case vcl::fpVariable:
+      return win::kVariablePitch;
+    case vcl::fpFixed:
+      return win::kFixedPitch;
+    default:
+      return win::kDefaultPitch;
   }
 }
 
@@ -29,8 +32,7 @@ void TForm1::WirePainting() {
   RxPopupMenu1->OnGetItemParams = [this](vcl::TMenu* sender, vcl::TMenuItem* item,
                                          vcl::TMenuOwnerDrawState state, vcl::TFont* font,
                                          vcl::TColor& color,
-                                         std::shared_ptr<vcl::TGraphic>& graphic,
-                                         int& numGlyphs) {
+                                         std::shared_ptr<vcl::TGraphic>& graphic, int& numGlyphs) {
     RxPopupMenu1GetItemParams(sender, item, state, font, color, graphic, numGlyphs);
   };
 }
@@ -68,8 +70,8 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   api.gdi.ExtTextOutA(dc, Rect.Left, Rect.Bottom - 5, win::kEtoClipped, &clip, kBandTitle);
 }
 
-void TForm1::RxPopupMenu1GetItemParams(vcl::TMenu*, vcl::TMenuItem* Item,
-                                       vcl::TMenuOwnerDrawState, vcl::TFont*, vcl::TColor&,
+void TForm1::RxPopupMenu1GetItemParams(vcl::TMenu*, vcl::TMenuItem* Item, vcl::TMenuOwnerDrawState,
+                                       vcl::TFont*, vcl::TColor&,
                                        std::shared_ptr<vcl::TGraphic>& Graphic, int&) {
   // Tags 1 to 11 pick a cell; 0 and anything else (negative included) none.
   if (static_cast<unsigned>(Item->Tag) - 1u < kStripCells)

@@ -8,7 +8,9 @@
 void TForm1::CreateShellWatch() {
   ShellWatch1 = new vcl::TShellWatch(this);
   ShellWatch1->SetName("ShellWatch1");
-  ShellWatch1->OnTaskbarCreated = [this](vcl::TObject* sender) { ShellWatch1TaskbarCreated(sender); };
+  ShellWatch1->OnTaskbarCreated = [this](vcl::TObject* sender) {
+    ShellWatch1TaskbarCreated(sender);
+  };
   ShellWatch1->OnShellChanged = [this](vcl::TObject* sender) { ShellWatch1ShellChanged(sender); };
   ShellWatch1->OnWindowShown = [this](vcl::TObject* sender, win::Hwnd window) {
     ShellWatch1WindowShown(sender, window);

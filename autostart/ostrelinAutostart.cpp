@@ -29,12 +29,15 @@ bool TOstrelinAutostart::FirstUpdate = true;
 
 TOstrelinAutostart::TOstrelinAutostart(vcl::TComponent* owner) : vcl::TComponent(owner) {
   FappName = (vcl::Application ? vcl::Application->Title() : std::string()) + "#Autostart";
-  PublishString("appName", [this] { return appName(); },
-                [this](const std::string& v) { SetAppName(v); });
-  PublishBool("autostart", [this] { return autostart(); }, [this](bool v) { SetAutostart(v); });
-  PublishBool("StartNextLogon", [this] { return StartNextLogon(); },
-              [this](bool v) { SetStartNextLogon(v); });
-  PublishBool("Global", [this] { return Global(); }, [this](bool v) { SetGlobal(v); });
+  PublishString(
+      "appName", [this] { return appName(); }, [this](const std::string& v) { SetAppName(v); });
+  PublishBool(
+      "autostart", [this] { return autostart(); }, [this](bool v) { SetAutostart(v); });
+  PublishBool(
+      "StartNextLogon", [this] { return StartNextLogon(); },
+      [this](bool v) { SetStartNextLogon(v); });
+  PublishBool(
+      "Global", [this] { return Global(); }, [this](bool v) { SetGlobal(v); });
 }
 
 // The entries outlive the program on purpose.

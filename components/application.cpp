@@ -37,8 +37,9 @@ void TApplication::Initialize() {
   handle_ = api.windows.CreateWindowExA(
       0, "TApplication", title_,
       win::kWsPopup | win::kWsCaption | win::kWsSysMenu | win::kWsMinimizeBox,
-      api.windows.GetSystemMetrics(win::kSmCxScreen) / 2, api.windows.GetSystemMetrics(win::kSmCyScreen) / 2, 0,
-      0, 0, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+      api.windows.GetSystemMetrics(win::kSmCxScreen) / 2,
+      api.windows.GetSystemMetrics(win::kSmCyScreen) / 2, 0, 0, 0,
+      [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
         if (!handle_) handle_ = hwnd;
         return WndProc(msg, wParam, lParam);
       });
@@ -170,7 +171,7 @@ std::string TApplication::ErrorText(const std::string& message) {
 
 void TApplication::ShowException(const std::exception& error) {
   win::Api().windows.MessageBoxA(handle_, ErrorText(error.what()), title_,
-                         win::kMbOk | win::kMbIconError);
+                                 win::kMbOk | win::kMbIconError);
 }
 
 }  // namespace vcl

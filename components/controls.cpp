@@ -34,7 +34,8 @@ std::vector<std::string> Lines(const std::string& text) {
   std::string::size_type start = 0;
   for (;;) {
     const auto end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     if (end == std::string::npos) break;
@@ -53,14 +54,33 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
     ParentFontChanged();
     Invalidate();
   };
-  PublishInt("Left", [this] { return Left; }, [this](std::int64_t v) { SetBounds(static_cast<int>(v), Top, Width, Height); });
-  PublishInt("Top", [this] { return Top; }, [this](std::int64_t v) { SetBounds(Left, static_cast<int>(v), Width, Height); });
-  PublishInt("Width", [this] { return Width; }, [this](std::int64_t v) { SetBounds(Left, Top, static_cast<int>(v), Height); });
-  PublishInt("Height", [this] { return Height; }, [this](std::int64_t v) { SetBounds(Left, Top, Width, static_cast<int>(v)); });
-  PublishString("Caption", [this] { return Caption; }, [this](const std::string& v) { Caption = v; Invalidate(); });
-  PublishColor("Color", [this] { return color_; }, [this](TColor v) { SetColor(v); });
+  PublishInt(
+      "Left", [this] { return Left; },
+      [this](std::int64_t v) { SetBounds(static_cast<int>(v), Top, Width, Height); });
+  PublishInt(
+      "Top", [this] { return Top; },
+      [this](std::int64_t v) { SetBounds(Left, static_cast<int>(v), Width, Height); });
+  PublishInt(
+      "Width", [this] { return Width; },
+      [this](std::int64_t v) { SetBounds(Left, Top, static_cast<int>(v), Height); });
+  PublishInt(
+      "Height", [this] { return Height; },
+      [this](std::int64_t v) { SetBounds(Left, Top, Width, static_cast<int>(v)); });
+  PublishString(
+      "Caption", [this] { return Caption; },
+      [this](const std::string& v) {
+        Caption = v;
+        Invalidate();
+      });
+  PublishColor(
+      "Color", [this] { return color_; }, [this](TColor v) { SetColor(v); });
   PublishObject("Font", [this] { return &font_; });
-  PublishBool("Visible", [this] { return Visible; }, [this](bool v) { Visible = v; Invalidate(); });
+  PublishBool(
+      "Visible", [this] { return Visible; },
+      [this](bool v) {
+        Visible = v;
+        Invalidate();
+      });
 }
 
 TControl::~TControl() {
@@ -182,11 +202,21 @@ void TControl::Invalidate() {
 // ---- TLabel ----
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
-  PublishBool("Transparent", [this] { return transparent_; }, [this](bool v) { SetTransparent(v); });
-  PublishEnum("Alignment", {"taLeftJustify", "taRightJustify", "taCenter"},
-              [this] { return static_cast<std::int64_t>(Alignment); },
-              [this](std::int64_t v) { Alignment = static_cast<TAlignment>(v); Invalidate(); });
-  PublishBool("WordWrap", [this] { return WordWrap; }, [this](bool v) { WordWrap = v; Invalidate(); });
+  PublishBool(
+      "Transparent", [this] { return transparent_; }, [this](bool v) { SetTransparent(v); });
+  PublishEnum(
+      "Alignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+      [this] { return static_cast<std::int64_t>(Alignment); },
+      [this](std::int64_t v) {
+        Alignment = static_cast<TAlignment>(v);
+        Invalidate();
+      });
+  PublishBool(
+      "WordWrap", [this] { return WordWrap; },
+      [this](bool v) {
+        WordWrap = v;
+        Invalidate();
+      });
 }
 
 void TLabel::SetTransparent(bool v) {
@@ -221,9 +251,13 @@ void TLabel::Paint(TCanvas& canvas) {
 // ---- TPanel ----
 
 TPanel::TPanel(TComponent* owner) : TControl(owner) {
-  PublishEnum("BevelOuter", {"bvNone", "bvLowered", "bvRaised"},
-              [this] { return static_cast<std::int64_t>(BevelOuter); },
-              [this](std::int64_t v) { BevelOuter = static_cast<TBevelCut>(v); Invalidate(); });
+  PublishEnum(
+      "BevelOuter", {"bvNone", "bvLowered", "bvRaised"},
+      [this] { return static_cast<std::int64_t>(BevelOuter); },
+      [this](std::int64_t v) {
+        BevelOuter = static_cast<TBevelCut>(v);
+        Invalidate();
+      });
 }
 
 void TPanel::Paint(TCanvas& canvas) {
@@ -245,7 +279,8 @@ void TPanel::Paint(TCanvas& canvas) {
 // ---- TImage ----
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
-  PublishBool("AutoSize", [this] { return AutoSize; }, [this](bool v) { AutoSize = v; });
+  PublishBool(
+      "AutoSize", [this] { return AutoSize; }, [this](bool v) { AutoSize = v; });
 }
 
 void TImage::SetPicture(const win::Pixels& pixels) {
@@ -264,7 +299,12 @@ void TImage::Paint(TCanvas& canvas) {
 // ---- TRxSpeedButton ----
 
 TRxSpeedButton::TRxSpeedButton(TComponent* owner) : TControl(owner) {
-  PublishBool("Flat", [this] { return Flat; }, [this](bool v) { Flat = v; Invalidate(); });
+  PublishBool(
+      "Flat", [this] { return Flat; },
+      [this](bool v) {
+        Flat = v;
+        Invalidate();
+      });
 }
 
 void TRxSpeedButton::Paint(TCanvas& canvas) {

@@ -7,8 +7,10 @@
 namespace vcl {
 
 TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {
-  PublishColor("Color", [this] { return Color; }, [this](TColor v) { Color = v; });
-  PublishBool("Ctl3D", [this] { return Ctl3D; }, [this](bool v) { Ctl3D = v; });
+  PublishColor(
+      "Color", [this] { return Color; }, [this](TColor v) { Color = v; });
+  PublishBool(
+      "Ctl3D", [this] { return Ctl3D; }, [this](bool v) { Ctl3D = v; });
 }
 
 bool TColorDialog::Execute() {

@@ -10,9 +10,9 @@ namespace vcl {
 
 namespace {
 
-using win::kSwShowMinNoActive;
-using win::kSizeRestored;
 using win::kSizeMaximized;
+using win::kSizeRestored;
+using win::kSwShowMinNoActive;
 constexpr win::LParam kHtClient = 1;
 
 // Event handlers run under the application's error report when there is one.
@@ -246,8 +246,7 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       }
       return 0;
     case win::kWmSysCommand:
-      if ((wParam & 0xFFF0) == win::kScMinimize && Application &&
-          Application->MainForm() == this) {
+      if ((wParam & 0xFFF0) == win::kScMinimize && Application && Application->MainForm() == this) {
         Application->Minimize();
         return 0;
       }

@@ -37,18 +37,24 @@ int ScreenPixelsPerInch() {
 // ---- TFont ----
 
 TFont::TFont() {
-  PublishInt("Charset", [this] { return charset_; },
-             [this](std::int64_t v) { SetCharset(static_cast<std::uint8_t>(v)); });
-  PublishColor("Color", [this] { return color_; }, [this](TColor v) { SetColor(v); });
-  PublishInt("Height", [this] { return height_; },
-             [this](std::int64_t v) { SetHeight(static_cast<int>(v)); });
-  PublishString("Name", [this] { return name_; }, [this](const std::string& v) { SetName(v); });
-  PublishEnum("Pitch", {"fpDefault", "fpVariable", "fpFixed"}, [this] { return pitch_; },
-              [this](std::int64_t v) { SetPitch(static_cast<TFontPitch>(v)); });
-  PublishInt("Size", [this] { return Size(); },
-             [this](std::int64_t v) { SetSize(static_cast<int>(v)); });
-  PublishSet("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
-             [this] { return style_; }, [this](std::uint32_t v) { SetStyle(v); });
+  PublishInt(
+      "Charset", [this] { return charset_; },
+      [this](std::int64_t v) { SetCharset(static_cast<std::uint8_t>(v)); });
+  PublishColor(
+      "Color", [this] { return color_; }, [this](TColor v) { SetColor(v); });
+  PublishInt(
+      "Height", [this] { return height_; },
+      [this](std::int64_t v) { SetHeight(static_cast<int>(v)); });
+  PublishString(
+      "Name", [this] { return name_; }, [this](const std::string& v) { SetName(v); });
+  PublishEnum(
+      "Pitch", {"fpDefault", "fpVariable", "fpFixed"}, [this] { return pitch_; },
+      [this](std::int64_t v) { SetPitch(static_cast<TFontPitch>(v)); });
+  PublishInt(
+      "Size", [this] { return Size(); }, [this](std::int64_t v) { SetSize(static_cast<int>(v)); });
+  PublishSet(
+      "Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, [this] { return style_; },
+      [this](std::uint32_t v) { SetStyle(v); });
 }
 
 TFont::~TFont() {
@@ -70,8 +76,8 @@ void TFont::Changed(bool handleStale) {
 
 void TFont::Assign(const TFont& other) {
   const bool sameLook = charset_ == other.charset_ && height_ == other.height_ &&
-                        name_ == other.name_ && pitch_ == other.pitch_ &&
-                        style_ == other.style_ && !adopted_;
+                        name_ == other.name_ && pitch_ == other.pitch_ && style_ == other.style_ &&
+                        !adopted_;
   if (sameLook && color_ == other.color_) return;
   charset_ = other.charset_;
   color_ = other.color_;

@@ -55,7 +55,7 @@ void AssignLogFont(TFont& font, const win::LogFont& lf) {
   if (lf.lfStrikeOut) style |= StyleBit(fsStrikeOut);
   f.SetStyle(style);
   const int pitch = lf.lfPitchAndFamily & 3;
-  f.SetPitch(pitch == win::kFixedPitch ? fpFixed
+  f.SetPitch(pitch == win::kFixedPitch      ? fpFixed
              : pitch == win::kVariablePitch ? fpVariable
                                             : fpDefault);
   f.SetColor(clMenuText);
@@ -96,10 +96,12 @@ TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
 // ---- TMenuItem ----
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NewCommand()) {
-  PublishString("Caption", [this] { return Caption; },
-                [this](const std::string& v) { Caption = v; });
-  PublishBool("Checked", [this] { return checked_; }, [this](bool v) { checked_ = v; });
-  PublishInt("Tag", [this] { return Tag; }, [this](std::int64_t v) { Tag = static_cast<int>(v); });
+  PublishString(
+      "Caption", [this] { return Caption; }, [this](const std::string& v) { Caption = v; });
+  PublishBool(
+      "Checked", [this] { return checked_; }, [this](bool v) { checked_ = v; });
+  PublishInt(
+      "Tag", [this] { return Tag; }, [this](std::int64_t v) { Tag = static_cast<int>(v); });
 }
 
 TMenuItem::~TMenuItem() {
@@ -175,7 +177,8 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
     }
     if (item->Checked()) flags |= win::kMfChecked;
     if (!item->Enabled) flags |= win::kMfGrayed;
-    api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()), item->Caption);
+    api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()),
+                          item->Caption);
   }
   return menu;
 }

@@ -29,7 +29,8 @@ std::shared_ptr<TGraphic> TPicClip::GraphicCell(int index) const {
     cell->Pixels.height = h;
     cell->Pixels.data.reserve(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) cell->Pixels.data.push_back(picture_.Pixels.At(left + x, top + y));
+      for (int x = 0; x < w; ++x)
+        cell->Pixels.data.push_back(picture_.Pixels.At(left + x, top + y));
   }
   cell->Transparent = Masked;
   cell->TransparentColor = MaskColor;

@@ -29,7 +29,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   if (canCreate) {
     DWord disposition = 0;
     status = Api().registry.RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &opened,
-                                   &disposition);
+                                            &disposition);
   } else {
     status = Api().registry.RegOpenKeyExA(parent, path, 0, access_, &opened);
   }
@@ -50,7 +50,8 @@ std::string TRegistry::ReadString(const std::string& name) {
   const HKey key = current_ ? current_ : root_;
   DWord type = kRegNone;
   DWord size = 0;
-  if (Api().registry.RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess || size == 0)
+  if (Api().registry.RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess ||
+      size == 0)
     return "";
   std::string data;
   if (Api().registry.RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess) return "";
@@ -77,14 +78,15 @@ std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& nam
 bool TRegistry::ValueExists(const std::string& name) {
   DWord type = kRegNone;
   DWord size = 0;
-  return Api().registry.RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr, &size) ==
-         kErrorSuccess;
+  return Api().registry.RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr,
+                                         &size) == kErrorSuccess;
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& text) {
   std::string data = text;
   data.push_back('\0');
-  if (Api().registry.RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) != kErrorSuccess)
+  if (Api().registry.RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) !=
+      kErrorSuccess)
     throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
@@ -94,7 +96,7 @@ void TRegistry::CreateKey(const std::string& key) {
   HKey created = 0;
   DWord disposition = 0;
   if (Api().registry.RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &created,
-                            &disposition) != kErrorSuccess)
+                                     &disposition) != kErrorSuccess)
     throw ERegistryException("Failed to create key " + key);
   Api().registry.RegCloseKey(created);
 }

@@ -16,14 +16,17 @@ constexpr win::DWord kPopupButton = win::kWmRButtonDown;
 }  // namespace
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
-  PublishBool("ShowHint", [this] { return ShowHint; }, [this](bool v) { ShowHint = v; });
-  PublishString("Hint", [this] { return Hint; }, [this](const std::string& v) { Hint = v; });
-  PublishBool("StartMinimized", [this] { return StartMinimized; },
-              [this](bool v) { StartMinimized = v; });
-  PublishBool("MinimizeToTray", [this] { return MinimizeToTray; },
-              [this](bool v) { MinimizeToTray = v; });
-  PublishInt("CycleInterval", [this] { return CycleInterval; },
-             [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
+  PublishBool(
+      "ShowHint", [this] { return ShowHint; }, [this](bool v) { ShowHint = v; });
+  PublishString(
+      "Hint", [this] { return Hint; }, [this](const std::string& v) { Hint = v; });
+  PublishBool(
+      "StartMinimized", [this] { return StartMinimized; }, [this](bool v) { StartMinimized = v; });
+  PublishBool(
+      "MinimizeToTray", [this] { return MinimizeToTray; }, [this](bool v) { MinimizeToTray = v; });
+  PublishInt(
+      "CycleInterval", [this] { return CycleInterval; },
+      [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
 
   const win::Platform& api = win::Api();
   // The notifications come to a hidden window of the icon's own.
@@ -45,8 +48,9 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
     oldAppProc_ = api.windows.SubclassWindow(
-        appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
-                           win::LParam lParam) { return AppWndProc(hwnd, msg, wParam, lParam); });
+        appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+          return AppWndProc(hwnd, msg, wParam, lParam);
+        });
   }
 }
 
@@ -108,8 +112,9 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
 
 win::LResult TCoolTrayIcon::AppWndProc(win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
                                        win::LParam lParam) {
-  const win::LResult result = oldAppProc_ ? oldAppProc_(hwnd, msg, wParam, lParam)
-                                          : win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
+  const win::LResult result = oldAppProc_
+                                  ? oldAppProc_(hwnd, msg, wParam, lParam)
+                                  : win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   if (msg == win::kWmSize && wParam == win::kSizeMinimized && MinimizeToTray) HideToTray();
   return result;
 }
@@ -133,9 +138,8 @@ void TCoolTrayIcon::ShowPopup() {
   api.windows.GetCursorPos(&cursor);
   // Lets the foreground switch settle, so the next popup opens at once; sent
   // before the chosen command, which may keep a dialog or a wait open.
-  PopupMenu->Popup(cursor.x, cursor.y, [&api, target] {
-    api.windows.PostMessageA(target, win::kWmNull, 0, 0);
-  });
+  PopupMenu->Popup(cursor.x, cursor.y,
+                   [&api, target] { api.windows.PostMessageA(target, win::kWmNull, 0, 0); });
 }
 
 }  // namespace vcl

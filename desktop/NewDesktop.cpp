@@ -65,18 +65,17 @@ Hwnd TNewDesktop::FindTaskBar() { return Api().windows.FindWindowA("Shell_TrayWn
 
 Hwnd TNewDesktop::FindTrayClock() {
   WindowsApi& api = Api().windows;
-  return api.FindWindowExA(
-      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "TrayNotifyWnd",
-                        std::nullopt),
-      0, "TrayClockWClass", std::nullopt);
+  return api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
+                                             "TrayNotifyWnd", std::nullopt),
+                           0, "TrayClockWClass", std::nullopt);
 }
 
 Hwnd TNewDesktop::FindAppSwitchBar() {
   WindowsApi& api = Api().windows;
-  const Hwnd taskSwitch = api.FindWindowExA(
-      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
-                        std::nullopt),
-      0, "MSTaskSwWClass", std::nullopt);
+  const Hwnd taskSwitch =
+      api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
+                                          "ReBarWindow32", std::nullopt),
+                        0, "MSTaskSwWClass", std::nullopt);
   Hwnd bar = api.FindWindowExA(taskSwitch, 0, "SysTabControl32", std::nullopt);
   // Windows 7 and later hold the task buttons in a task list, XP in a toolbar.
   if (!bar && taskSwitch) bar = api.FindWindowExA(taskSwitch, 0, "MSTaskListWClass", std::nullopt);
@@ -86,10 +85,9 @@ Hwnd TNewDesktop::FindAppSwitchBar() {
 
 Hwnd TNewDesktop::FindQuickLaunch() {
   WindowsApi& api = Api().windows;
-  return api.FindWindowExA(
-      api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0, "ReBarWindow32",
-                        std::nullopt),
-      0, "ToolbarWindow32", std::nullopt);
+  return api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
+                                             "ReBarWindow32", std::nullopt),
+                           0, "ToolbarWindow32", std::nullopt);
 }
 
 Hwnd TNewDesktop::FindStartButton() {
@@ -145,29 +143,34 @@ void TNewDesktop::ShowHiddenAgain() {
 }
 
 void TNewDesktop::PublishProperties() {
-  PublishString("Copyright", [this] { return Copyright(); },
-                [this](const std::string& v) { SetCopyright(v); });
-  PublishBool("Transparent", [this] { return Transparent(); },
-              [this](bool v) { SetTransparent(v); });
-  PublishColor("TextColor", [this] { return TextColor(); },
-               [this](vcl::TColor v) { SetTextColor(v); });
-  PublishColor("BackColor", [this] { return BackColor(); },
-               [this](vcl::TColor v) { SetBackColor(v); });
-  PublishBool("RefreshAD", [this] { return RefreshAD(); }, [this](bool v) { SetRefreshAD(v); });
-  PublishBool("ShowDesktop", [this] { return ShowDesktop(); },
-              [this](bool v) { SetShowDesktop(v); });
-  PublishBool("ShowTaskBar", [this] { return ShowTaskBar(); },
-              [this](bool v) { SetShowTaskBar(v); });
-  PublishBool("ShowTrayClock", [this] { return ShowTrayClock(); },
-              [this](bool v) { SetShowTrayClock(v); });
-  PublishBool("ShowAppSwitchBar", [this] { return ShowAppSwitchBar(); },
-              [this](bool v) { SetShowAppSwitchBar(v); });
-  PublishBool("ShowQuickLaunch", [this] { return ShowQuickLaunch(); },
-              [this](bool v) { SetShowQuickLaunch(v); });
-  PublishBool("ShowStartButton", [this] { return ShowStartButton(); },
-              [this](bool v) { SetShowStartButton(v); });
-  PublishBool("ShowArrows", [this] { return ShowArrows(); },
-              [this](bool v) { SetShowArrows(v); });
+  PublishString(
+      "Copyright", [this] { return Copyright(); },
+      [this](const std::string& v) { SetCopyright(v); });
+  PublishBool(
+      "Transparent", [this] { return Transparent(); }, [this](bool v) { SetTransparent(v); });
+  PublishColor(
+      "TextColor", [this] { return TextColor(); }, [this](vcl::TColor v) { SetTextColor(v); });
+  PublishColor(
+      "BackColor", [this] { return BackColor(); }, [this](vcl::TColor v) { SetBackColor(v); });
+  PublishBool(
+      "RefreshAD", [this] { return RefreshAD(); }, [this](bool v) { SetRefreshAD(v); });
+  PublishBool(
+      "ShowDesktop", [this] { return ShowDesktop(); }, [this](bool v) { SetShowDesktop(v); });
+  PublishBool(
+      "ShowTaskBar", [this] { return ShowTaskBar(); }, [this](bool v) { SetShowTaskBar(v); });
+  PublishBool(
+      "ShowTrayClock", [this] { return ShowTrayClock(); }, [this](bool v) { SetShowTrayClock(v); });
+  PublishBool(
+      "ShowAppSwitchBar", [this] { return ShowAppSwitchBar(); },
+      [this](bool v) { SetShowAppSwitchBar(v); });
+  PublishBool(
+      "ShowQuickLaunch", [this] { return ShowQuickLaunch(); },
+      [this](bool v) { SetShowQuickLaunch(v); });
+  PublishBool(
+      "ShowStartButton", [this] { return ShowStartButton(); },
+      [this](bool v) { SetShowStartButton(v); });
+  PublishBool(
+      "ShowArrows", [this] { return ShowArrows(); }, [this](bool v) { SetShowArrows(v); });
 }
 
 TNewDesktop::Handles TNewDesktop::WindowHandles() const {
@@ -183,8 +186,7 @@ void TNewDesktop::SetTextColor(vcl::TColor value) { textColor_ = value; }
 void TNewDesktop::SetBackColor(vcl::TColor value) { backColor_ = value; }
 void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 
-void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value,
-                                Hwnd SecondaryTaskbar::*part) {
+void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value, Hwnd SecondaryTaskbar::*part) {
   if (value == flag) return;
   flag = value;
   WindowsApi& api = Api().windows;
@@ -195,7 +197,9 @@ void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value,
     if (bar.*part) api.ShowWindow(bar.*part, cmd);
 }
 
-void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(showDesktop_, DesktopViewWindow, value); }
+void TNewDesktop::SetShowDesktop(bool value) {
+  SetVisibility(showDesktop_, DesktopViewWindow, value);
+}
 void TNewDesktop::SetShowTaskBar(bool value) { SetVisibility(showTaskBar_, TaskBarWindow, value); }
 void TNewDesktop::SetShowTrayClock(bool value) {
   SetVisibility(showTrayClock_, TrayClockWindow, value, &SecondaryTaskbar::trayClock);
@@ -272,19 +276,30 @@ void TNewDesktop::WindowShown(Hwnd window) {
 void TNewDesktop::WaitForShell() {
   if (!TaskBarWindow) return;
   std::uint64_t ignored = 0;
-  Api().windows.SendMessageTimeoutA(TaskBarWindow, kWmNull, 0, 0, kSmtoAbortIfHung, 1000,
-                                    &ignored);
+  Api().windows.SendMessageTimeoutA(TaskBarWindow, kWmNull, 0, 0, kSmtoAbortIfHung, 1000, &ignored);
 }
 
 bool TNewDesktop::CanHide(TShellElement element) {
   Hwnd window = 0;
   Hwnd SecondaryTaskbar::*part = nullptr;
   switch (element) {
-    case seDesktop: return DesktopViewWindow != 0;
-    case seStartButton: window = StartButtonWindow; part = &SecondaryTaskbar::startButton; break;
-    case seAppSwitchBar: window = AppSwitchBarWindow; part = &SecondaryTaskbar::appSwitchBar; break;
-    case seTrayClock: window = TrayClockWindow; part = &SecondaryTaskbar::trayClock; break;
-    case seQuickLaunch: window = QuickLaunchWindow; break;
+    case seDesktop:
+      return DesktopViewWindow != 0;
+    case seStartButton:
+      window = StartButtonWindow;
+      part = &SecondaryTaskbar::startButton;
+      break;
+    case seAppSwitchBar:
+      window = AppSwitchBarWindow;
+      part = &SecondaryTaskbar::appSwitchBar;
+      break;
+    case seTrayClock:
+      window = TrayClockWindow;
+      part = &SecondaryTaskbar::trayClock;
+      break;
+    case seQuickLaunch:
+      window = QuickLaunchWindow;
+      break;
   }
   bool found = window != 0;
   for (const SecondaryTaskbar& bar : secondary_)
@@ -322,7 +337,7 @@ void TNewDesktop::ApplyIconColors(vcl::TColor textColor, vcl::TColor backColor, 
 void TNewDesktop::RefreshActiveDesktop() {
   std::uint64_t ignored = 0;
   Api().windows.SendMessageTimeoutA(kHwndBroadcast, kWmSettingChange, kSpiSetNonClientMetrics, 0,
-                            kSmtoAbortIfHung, 1000, &ignored);
+                                    kSmtoAbortIfHung, 1000, &ignored);
 }
 
 void TNewDesktop::SetShowArrows(bool value) {
@@ -340,4 +355,6 @@ void TNewDesktop::SetShowArrows(bool value) {
   RebuildIcons();
 }
 
-void TNewDesktop::RebuildIcons() { Api().shell.SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy); }
+void TNewDesktop::RebuildIcons() {
+  Api().shell.SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy);
+}

@@ -2,8 +2,8 @@
 
 namespace pictures {
 
-win::Pixels ExpandRuns(int width, int height, const win::DWord* palette,
-                       const unsigned char* runs, std::size_t runBytes) {
+win::Pixels ExpandRuns(int width, int height, const win::DWord* palette, const unsigned char* runs,
+                       std::size_t runBytes) {
   win::Pixels p{width, height, {}};
   const std::size_t total = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   p.data.reserve(total);

@@ -24,8 +24,7 @@ class MenusApi {
   virtual int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) = 0;
   virtual bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) = 0;
   // ChooseColorA: true and the colour when the user accepts.
-  virtual bool ChooseColorA(Hwnd owner, DWord flags, DWord* color,
-                            DWord customColors[16]) = 0;
+  virtual bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) = 0;
 };
 
 }  // namespace win

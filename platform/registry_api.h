@@ -16,12 +16,12 @@ class RegistryApi {
 
   virtual Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
                              HKey* result) = 0;
-  virtual Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options,
-                               DWord access, HKey* result, DWord* disposition) = 0;
+  virtual Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+                               HKey* result, DWord* disposition) = 0;
   // With data == nullptr only type and size are asked for. String data comes
   // back as UTF-8 with its terminating NUL; size counts those bytes.
-  virtual Long RegQueryValueExA(HKey key, const std::string& name, DWord* type,
-                                std::string* data, DWord* size) = 0;
+  virtual Long RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+                                DWord* size) = 0;
   // data holds the bytes to store; for REG_SZ that is UTF-8 text plus its NUL.
   virtual Long RegSetValueExA(HKey key, const std::string& name, DWord type,
                               const std::string& data) = 0;

@@ -21,7 +21,7 @@ using Pidl = std::uint64_t;
 using WParam = std::uint64_t;
 using LParam = std::int64_t;
 using LResult = std::int64_t;
-using Long = std::int32_t;      // LONG, the registry's status codes
+using Long = std::int32_t;  // LONG, the registry's status codes
 using DWord = std::uint32_t;
 
 // A C string argument that may be NULL. NULL and "" mean different things to
@@ -401,7 +401,7 @@ constexpr DWord kWinEventSkipOwnProcess = 0x0002;
 constexpr Long kObjidWindow = 0;
 
 // An out-of-context WinEvent as the hook's owner hears it, on its own thread.
-using WinEventProc = std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject,
-                                        Long idChild)>;
+using WinEventProc =
+    std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
 }  // namespace win

@@ -38,7 +38,7 @@ class WindowsApi {
   // Replaces the procedure of one of the program's windows; returns the old one.
   virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) = 0;
   virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
-  virtual bool GetMessageA(Msg* msg) = 0;  // false on WM_QUIT
+  virtual bool GetMessageA(Msg* msg) = 0;   // false on WM_QUIT
   virtual bool PeekMessageA(Msg* msg) = 0;  // removes the message it returns
   virtual void DispatchMessageA(const Msg& msg) = 0;
   virtual void PostQuitMessage(int exitCode) = 0;
@@ -81,8 +81,8 @@ class WindowsApi {
   virtual bool WTSUnRegisterSessionNotification(Hwnd hwnd) = 0;
   // Out of context: the events come through this thread's message loop.
   // 0 when no hook was set.
-  virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
-                                 DWord threadId, DWord flags, WinEventProc proc) = 0;
+  virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                                 DWord flags, WinEventProc proc) = 0;
   virtual bool UnhookWinEvent(Handle hook) = 0;
 };
 

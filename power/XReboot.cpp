@@ -20,9 +20,11 @@ TXWinReboot::TXWinReboot(vcl::TComponent* owner) : vcl::TComponent(owner) {
       "Operation", {"roLogOff", "roReboot", "roShutDown", "roSuspend", "roHibernate"},
       [this] { return static_cast<std::int64_t>(FOperation); },
       [this](std::int64_t v) { FOperation = static_cast<TRebootOperation>(v); });
-  PublishBool("PowerOff", [this] { return FPowerOff; }, [this](bool v) { FPowerOff = v; });
-  PublishBool("ForceTerminateProcesses", [this] { return FForceTerminateProcesses; },
-              [this](bool v) { FForceTerminateProcesses = v; });
+  PublishBool(
+      "PowerOff", [this] { return FPowerOff; }, [this](bool v) { FPowerOff = v; });
+  PublishBool(
+      "ForceTerminateProcesses", [this] { return FForceTerminateProcesses; },
+      [this](bool v) { FForceTerminateProcesses = v; });
 }
 
 bool TXWinReboot::Execute() {
@@ -47,8 +49,8 @@ bool TXWinReboot::Execute() {
 bool TXWinReboot::SetShutdownPrivilege(bool Enable) {
   const Platform& api = Api();
   Handle token = 0;
-  if (!api.system.OpenProcessToken(api.system.GetCurrentProcess(), kTokenAdjustPrivileges | kTokenQuery,
-                            &token))
+  if (!api.system.OpenProcessToken(api.system.GetCurrentProcess(),
+                                   kTokenAdjustPrivileges | kTokenQuery, &token))
     return false;
   bool result = false;
   TokenPrivileges newState;
@@ -60,7 +62,7 @@ bool TXWinReboot::SetShutdownPrivilege(bool Enable) {
     TokenPrivileges previousState;
     DWord returnLength = 0;
     result = api.system.AdjustTokenPrivileges(token, false, newState, kTokenPrivilegesSize,
-                                       &previousState, &returnLength);
+                                              &previousState, &returnLength);
   }
   api.system.CloseHandle(token);
   return result;

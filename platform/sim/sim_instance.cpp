@@ -37,7 +37,8 @@ bool SimWindows::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const
                               DWord timeoutMs, LResult* answer) {
   *answer = 0;
   if (Record("SendCopyData", Hex(target) + ", " + Hex(sender) + ", " + Hex(tag) + ", " +
-                                 Quote(bytes) + ", " + std::to_string(timeoutMs))) return false;
+                                 Quote(bytes) + ", " + std::to_string(timeoutMs)))
+    return false;
   if (!HasWindow(target) || !WindowOf(target).proc) {
     SetResult("FALSE");
     return false;

@@ -46,7 +46,8 @@ DWord SimWindows::RegisteredMessage(const std::string& name) const {
 }
 
 bool SimWindows::ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) {
-  if (Record("ChangeWindowMessageFilterEx", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(action))) return false;
+  if (Record("ChangeWindowMessageFilterEx", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(action)))
+    return false;
   if (!hasMessageFilter || !HasWindow(hwnd)) {
     SetResult("FALSE");
     return false;
@@ -67,18 +68,18 @@ bool SimWindows::WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) {
 
 bool SimWindows::WTSUnRegisterSessionNotification(Hwnd hwnd) {
   if (Record("WTSUnRegisterSessionNotification", Hex(hwnd))) return false;
-  if (!hasSessionNotifications ||
-      sessionWindows_.erase(hwnd) == 0) {
+  if (!hasSessionNotifications || sessionWindows_.erase(hwnd) == 0) {
     SetResult("FALSE");
     return false;
   }
   return true;
 }
 
-Handle SimWindows::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
-                                   DWord threadId, DWord flags, WinEventProc proc) {
+Handle SimWindows::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                                   DWord flags, WinEventProc proc) {
   if (Record("SetWinEventHook", Hex(eventMin) + ", " + Hex(eventMax) + ", " + Hex(processId) +
-                                    ", " + Hex(threadId) + ", " + Hex(flags))) return 0;
+                                    ", " + Hex(threadId) + ", " + Hex(flags)))
+    return 0;
   if (!hasWinEvents) {
     SetResult("0");
     return 0;

@@ -68,32 +68,36 @@ std::string MsgText(const Msg& m) {
 std::string LogFontText(const LogFont& f) {
   return "{height " + Dec(f.lfHeight) + ", width " + Dec(f.lfWidth) + ", escapement " +
          Dec(f.lfEscapement) + ", orientation " + Dec(f.lfOrientation) + ", weight " +
-         Dec(f.lfWeight) + ", italic " + Dec(f.lfItalic) + ", underline " +
-         Dec(f.lfUnderline) + ", strikeout " + Dec(f.lfStrikeOut) + ", charset " +
-         Dec(f.lfCharSet) + ", outprecision " + Dec(f.lfOutPrecision) + ", clipprecision " +
-         Dec(f.lfClipPrecision) + ", quality " + Dec(f.lfQuality) + ", pitchandfamily " +
-         Dec(f.lfPitchAndFamily) + ", face \"" + f.lfFaceName + "\"}";
+         Dec(f.lfWeight) + ", italic " + Dec(f.lfItalic) + ", underline " + Dec(f.lfUnderline) +
+         ", strikeout " + Dec(f.lfStrikeOut) + ", charset " + Dec(f.lfCharSet) + ", outprecision " +
+         Dec(f.lfOutPrecision) + ", clipprecision " + Dec(f.lfClipPrecision) + ", quality " +
+         Dec(f.lfQuality) + ", pitchandfamily " + Dec(f.lfPitchAndFamily) + ", face \"" +
+         f.lfFaceName + "\"}";
 }
 
 std::string PlacementText(const WindowPlacement& p) {
-  return "{length " + Dec(p.length) + ", flags " + Hx(p.flags) + ", showCmd " +
-         Dec(p.showCmd) + ", min " + Dec(p.ptMinPosition.x) + "," + Dec(p.ptMinPosition.y) +
-         ", max " + Dec(p.ptMaxPosition.x) + "," + Dec(p.ptMaxPosition.y) + ", normal " +
+  return "{length " + Dec(p.length) + ", flags " + Hx(p.flags) + ", showCmd " + Dec(p.showCmd) +
+         ", min " + Dec(p.ptMinPosition.x) + "," + Dec(p.ptMinPosition.y) + ", max " +
+         Dec(p.ptMaxPosition.x) + "," + Dec(p.ptMaxPosition.y) + ", normal " +
          SimWindows::RectText(p.rcNormalPosition) + "}";
 }
 
 std::string NotifyText(const NotifyIconData& d) {
   return "{hwnd " + Hx(d.hwnd) + ", uID " + Dec(d.uID) + ", uFlags " + Hx(d.uFlags) +
-         ", uCallbackMessage " + Hx(d.uCallbackMessage) + ", hIcon " + Hx(d.hIcon) +
-         ", szTip \"" + d.szTip + "\"}";
+         ", uCallbackMessage " + Hx(d.uCallbackMessage) + ", hIcon " + Hx(d.hIcon) + ", szTip \"" +
+         d.szTip + "\"}";
 }
 
 std::string NimName(DWord message) {
   switch (message) {
-    case kNimAdd: return "NIM_ADD";
-    case kNimModify: return "NIM_MODIFY";
-    case kNimDelete: return "NIM_DELETE";
-    default: return Hx(message);
+    case kNimAdd:
+      return "NIM_ADD";
+    case kNimModify:
+      return "NIM_MODIFY";
+    case kNimDelete:
+      return "NIM_DELETE";
+    default:
+      return Hx(message);
   }
 }
 
@@ -105,13 +109,12 @@ std::string SimWindows::RectText(const Rect& r) {
 
 void SimWindows::InitUi() {
   // Windows Standard: 3-D objects in silver, selection in navy.
-  sysColors = {
-      {0, 0xC0C0C0},  {1, 0x808000},  {2, 0x800000},  {3, 0x808080},  {4, 0xC0C0C0},
-      {5, 0xFFFFFF},  {6, 0x000000},  {7, 0x000000},  {8, 0x000000},  {9, 0xFFFFFF},
-      {10, 0xC0C0C0}, {11, 0xC0C0C0}, {12, 0x808080}, {13, 0x800000}, {14, 0xFFFFFF},
-      {15, 0xC0C0C0}, {16, 0x808080}, {17, 0x808080}, {18, 0x000000}, {19, 0xC0C0C0},
-      {20, 0xFFFFFF}, {21, 0x000000}, {22, 0xC0C0C0}, {23, 0x000000}, {24, 0xE1FFFF},
-      {26, 0xFF0000}, {27, 0xD08410}, {28, 0xB5B5B5}};
+  sysColors = {{0, 0xC0C0C0},  {1, 0x808000},  {2, 0x800000},  {3, 0x808080},  {4, 0xC0C0C0},
+               {5, 0xFFFFFF},  {6, 0x000000},  {7, 0x000000},  {8, 0x000000},  {9, 0xFFFFFF},
+               {10, 0xC0C0C0}, {11, 0xC0C0C0}, {12, 0x808080}, {13, 0x800000}, {14, 0xFFFFFF},
+               {15, 0xC0C0C0}, {16, 0x808080}, {17, 0x808080}, {18, 0x000000}, {19, 0xC0C0C0},
+               {20, 0xFFFFFF}, {21, 0x000000}, {22, 0xC0C0C0}, {23, 0x000000}, {24, 0xE1FFFF},
+               {26, 0xFF0000}, {27, 0xD08410}, {28, 0xB5B5B5}};
   menuFont.lfHeight = -11;
   menuFont.lfWeight = kFwNormal;
   menuFont.lfCharSet = kDefaultCharset;
@@ -160,8 +163,7 @@ Rect SimWindows::Insets(const Window& w) const {
 
 Rect SimWindows::CurrentRect(const Window& w) const {
   if (w.iconic)
-    return Rect{-32000, -32000, -32000 + Metric(kSmCxMinimized),
-                -32000 + Metric(kSmCyMinimized)};
+    return Rect{-32000, -32000, -32000 + Metric(kSmCxMinimized), -32000 + Metric(kSmCyMinimized)};
   if (w.maximized) {
     const Rect in = Insets(w);
     return Rect{-in.left, -in.bottom, Metric(kSmCxScreen) + in.right,
@@ -208,9 +210,9 @@ LResult SimWindows::Deliver(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) 
 Hwnd SimWindows::CreateWindowExA(DWord exStyle, const std::string& className,
                                  const std::string& title, DWord style, int x, int y, int width,
                                  int height, Hwnd parent, WindowProc proc) {
-  if (Record("CreateWindowExA", Hx(exStyle) + ", " + Quote(className) + ", " + Quote(title) +
-                                    ", " + Hx(style) + ", " + Dec(x) + ", " + Dec(y) + ", " +
-                                    Dec(width) + ", " + Dec(height) + ", " + Hx(parent)))
+  if (Record("CreateWindowExA", Hx(exStyle) + ", " + Quote(className) + ", " + Quote(title) + ", " +
+                                    Hx(style) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(width) +
+                                    ", " + Dec(height) + ", " + Hx(parent)))
     return 0;
   const size_t line = journal_.size() - 1;
   const bool child = (style & kWsChild) != 0;
@@ -283,20 +285,35 @@ WindowProc SimWindows::SubclassWindow(Hwnd hwnd, WindowProc proc) {
 }
 
 LResult SimWindows::DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
-  if (Record("DefWindowProcA", Hx(hwnd) + ", " + Hx(msg) + ", " + Hx(wParam) + ", " + LpHex(lParam))) return 0;
+  if (Record("DefWindowProcA",
+             Hx(hwnd) + ", " + Hx(msg) + ", " + Hx(wParam) + ", " + LpHex(lParam)))
+    return 0;
   const size_t line = journal_.size() - 1;
   LResult r = 0;
   if (HasWindow(hwnd)) {
     switch (msg) {
-      case kWmClose: DestroyImpl(hwnd); break;
-      case kWmQueryEndSession: r = 1; break;
+      case kWmClose:
+        DestroyImpl(hwnd);
+        break;
+      case kWmQueryEndSession:
+        r = 1;
+        break;
       case kWmSysCommand:
         switch (wParam & 0xFFF0) {
-          case kScMinimize: ShowImpl(hwnd, kSwMinimize); break;
-          case kScMaximize: ShowImpl(hwnd, kSwMaximize); break;
-          case kScRestore: ShowImpl(hwnd, kSwRestore); break;
-          case kScClose: Deliver(hwnd, kWmClose, 0, 0); break;
-          default: break;
+          case kScMinimize:
+            ShowImpl(hwnd, kSwMinimize);
+            break;
+          case kScMaximize:
+            ShowImpl(hwnd, kSwMaximize);
+            break;
+          case kScRestore:
+            ShowImpl(hwnd, kSwRestore);
+            break;
+          case kScClose:
+            Deliver(hwnd, kWmClose, 0, 0);
+            break;
+          default:
+            break;
         }
         break;
       case kWmPaint: {
@@ -305,7 +322,8 @@ LResult SimWindows::DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam l
         w.paintPending = w.eraseOwed = false;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   journal_[line].result = Dec(r);
@@ -349,7 +367,8 @@ bool SimWindows::ShowImpl(Hwnd hwnd, int cmd, const Rect* normal) {
       v.iconic = false;
       v.maximized = true;
       break;
-    default: break;  // SW_HIDE, SW_SHOW, SW_SHOWNA: the state stays
+    default:
+      break;  // SW_HIDE, SW_SHOW, SW_SHOWNA: the state stays
   }
   v.visible = show;
   v.rect = CurrentRect(v);
@@ -449,8 +468,9 @@ bool SimWindows::GetWindowRect(Hwnd hwnd, Rect* rect) {
 }
 
 bool SimWindows::AdjustWindowRectEx(Rect* rect, DWord style, bool menu, DWord exStyle) {
-  if (Record("AdjustWindowRectEx", RectText(*rect) + ", " + Hx(style) + ", " + Bool(menu) + ", " +
-                                   Hx(exStyle))) return false;
+  if (Record("AdjustWindowRectEx",
+             RectText(*rect) + ", " + Hx(style) + ", " + Bool(menu) + ", " + Hx(exStyle)))
+    return false;
   Window probe;
   probe.style = style;
   probe.exStyle = exStyle;
@@ -479,7 +499,10 @@ bool SimWindows::MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool
   w.rect = CurrentRect(w);
   const Rect client = ClientRectOf(w);
   if (client.right != oldClient.right || client.bottom != oldClient.bottom) {
-    Deliver(hwnd, kWmSize, w.iconic ? kSizeMinimized : w.maximized ? kSizeMaximized : kSizeRestored,
+    Deliver(hwnd, kWmSize,
+            w.iconic      ? kSizeMinimized
+            : w.maximized ? kSizeMaximized
+                          : kSizeRestored,
             MakeLParam(client.right, client.bottom));
   }
   if (repaint && HasWindow(hwnd) && windows_[hwnd].visible)
@@ -488,8 +511,9 @@ bool SimWindows::MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool
 }
 
 bool SimWindows::InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) {
-  if (Record("InvalidateRect", Hx(hwnd) + ", " + (rect ? RectText(*rect) : "NULL") + ", " +
-                               Bool(erase))) return false;
+  if (Record("InvalidateRect",
+             Hx(hwnd) + ", " + (rect ? RectText(*rect) : "NULL") + ", " + Bool(erase)))
+    return false;
   if (hwnd == 0) return true;  // the whole screen: nothing of the program's
   if (!HasWindow(hwnd)) {
     SetResult("FALSE");
@@ -799,11 +823,20 @@ int SimWindows::GetDeviceCaps(Hdc dc, int index) {
   int v = 0;
   switch (index) {
     case kLogPixelsX:
-    case kLogPixelsY: v = logPixelsY; break;
-    case kHorzRes: v = Metric(kSmCxScreen); break;
-    case kVertRes: v = Metric(kSmCyScreen); break;
-    case kBitsPixel: v = 32; break;
-    default: break;
+    case kLogPixelsY:
+      v = logPixelsY;
+      break;
+    case kHorzRes:
+      v = Metric(kSmCxScreen);
+      break;
+    case kVertRes:
+      v = Metric(kSmCyScreen);
+      break;
+    case kBitsPixel:
+      v = 32;
+      break;
+    default:
+      break;
   }
   SetResult(Dec(v));
   return v;
@@ -935,7 +968,8 @@ bool SimWindows::LineTo(Hdc dc, int x, int y) {
     int err = dx + dy;
     while (x0 != x || y0 != y) {  // the end point is not painted
       for (int i = 0; i < w; ++i)
-        for (int j = 0; j < w; ++j) Plot(*d, x0 - (w - 1) / 2 + i, y0 - (w - 1) / 2 + j, pen->color);
+        for (int j = 0; j < w; ++j)
+          Plot(*d, x0 - (w - 1) / 2 + i, y0 - (w - 1) / 2 + j, pen->color);
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -984,8 +1018,9 @@ DWord SimWindows::SetBkColor(Hdc dc, DWord color) {
 bool SimWindows::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
                              const std::string& text) {
   if (Record("ExtTextOutA", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Hx(options) + ", " +
-                            (clip ? RectText(*clip) : "NULL") + ", " + Quote(text) + ", " +
-                            Dec(static_cast<std::int64_t>(text.size())))) return false;
+                                (clip ? RectText(*clip) : "NULL") + ", " + Quote(text) + ", " +
+                                Dec(static_cast<std::int64_t>(text.size()))))
+    return false;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("FALSE");
@@ -1002,7 +1037,8 @@ bool SimWindows::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* cl
 }
 
 int SimWindows::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
-  if (Record("DrawTextA", Hx(dc) + ", " + Quote(text) + ", " + RectText(*rect) + ", " + Hx(format))) return 0;
+  if (Record("DrawTextA", Hx(dc) + ", " + Quote(text) + ", " + RectText(*rect) + ", " + Hx(format)))
+    return 0;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("0");
@@ -1065,8 +1101,9 @@ int SimWindows::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord for
 }
 
 bool SimWindows::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
-  if (Record("GetTextExtentPoint32A", Hx(dc) + ", " + Quote(text) + ", " +
-                                      Dec(static_cast<std::int64_t>(text.size())))) return false;
+  if (Record("GetTextExtentPoint32A",
+             Hx(dc) + ", " + Quote(text) + ", " + Dec(static_cast<std::int64_t>(text.size()))))
+    return false;
   Dc* d = LiveDc(dc);
   if (!d) {
     SetResult("FALSE");
@@ -1112,9 +1149,10 @@ bool SimWindows::RestoreDC(Hdc dc, int saved) {
 
 bool SimWindows::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
                             std::optional<DWord> transparent) {
-  if (Record("DrawPixels", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(picture.width) + "x" +
-                           Dec(picture.height) + ", " +
-                           (transparent ? Hx(*transparent) : std::string("none")))) return false;
+  if (Record("DrawPixels", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(picture.width) +
+                               "x" + Dec(picture.height) + ", " +
+                               (transparent ? Hx(*transparent) : std::string("none"))))
+    return false;
   Dc* d = LiveDc(dc);
   if (!d || static_cast<int>(picture.data.size()) < picture.width * picture.height) {
     SetResult("FALSE");
@@ -1225,9 +1263,7 @@ MenuPaint SimWindows::PaintMenu(Handle menu, Hwnd owner, int x, int y, int posit
   Deliver(owner, kWmInitMenuPopup, menu, MakeLParam(position, 0));
   if (!HasMenu(menu)) return mp;
   const std::vector<MenuEntry> items = menus_[menu].items;
-  auto itemId = [](const MenuEntry& e) {
-    return static_cast<DWord>(e.submenu ? e.submenu : e.id);
-  };
+  auto itemId = [](const MenuEntry& e) { return static_cast<DWord>(e.submenu ? e.submenu : e.id); };
   std::vector<int> heights;
   int width = 0;
   for (const auto& e : items) {
@@ -1281,17 +1317,16 @@ MenuPaint SimWindows::ShowSubMenu(Hwnd owner, Handle menu, int position) {
   const Menu& m = MenuOf(menu);
   if (position < 0 || position >= static_cast<int>(m.items.size()) ||
       !m.items[static_cast<size_t>(position)].submenu)
-    throw std::invalid_argument("item " + Dec(position) + " of " + Hex(menu) +
-                                " is no sub-menu");
-  const MenuPaint mp = PaintMenu(m.items[static_cast<size_t>(position)].submenu, owner, 0, 0,
-                                 position);
+    throw std::invalid_argument("item " + Dec(position) + " of " + Hex(menu) + " is no sub-menu");
+  const MenuPaint mp =
+      PaintMenu(m.items[static_cast<size_t>(position)].submenu, owner, 0, 0, position);
   CloseMenuWindow(mp);
   return mp;
 }
 
 int SimWindows::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) {
-  if (Record("TrackPopupMenu", Hx(menu) + ", " + Hx(flags) + ", " + Dec(x) + ", " + Dec(y) +
-                                   ", " + Hx(owner)))
+  if (Record("TrackPopupMenu",
+             Hx(menu) + ", " + Hx(flags) + ", " + Dec(x) + ", " + Dec(y) + ", " + Hx(owner)))
     return 0;
   const size_t line = journal_.size() - 1;
   if (!HasMenu(menu) || !HasWindow(owner)) {
@@ -1299,8 +1334,7 @@ int SimWindows::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owne
     return 0;
   }
   const MenuPaint mp = PaintMenu(menu, owner, x, y, 0);
-  const int answer =
-      onTrackPopupMenu ? onTrackPopupMenu(menu, owner) : trackPopupMenuAnswer;
+  const int answer = onTrackPopupMenu ? onTrackPopupMenu(menu, owner) : trackPopupMenuAnswer;
   CloseMenuWindow(mp);
   journal_[line].result = Dec(answer);
   return answer;
@@ -1333,7 +1367,8 @@ bool SimWindows::Shell_NotifyIconA(DWord message, const NotifyIconData& data) {
     case kNimDelete:
       ok = trayIcons_.erase(key) != 0;
       break;
-    default: break;
+    default:
+      break;
   }
   SetResult(Bool(ok));
   return ok;

@@ -12,8 +12,8 @@ namespace {
 char Up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Up(x) == Up(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Up(x) == Up(y); });
 }
 
 std::string Dec(std::int64_t v) { return std::to_string(v); }
@@ -50,10 +50,14 @@ std::string SimWindows::Quote(const OptStr& s) { return s ? "\"" + *s + "\"" : "
 
 std::string SimWindows::KeyName(HKey key) {
   switch (key) {
-    case kHkeyClassesRoot: return "HKEY_CLASSES_ROOT";
-    case kHkeyCurrentUser: return "HKEY_CURRENT_USER";
-    case kHkeyLocalMachine: return "HKEY_LOCAL_MACHINE";
-    default: return Hex(key);
+    case kHkeyClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case kHkeyCurrentUser:
+      return "HKEY_CURRENT_USER";
+    case kHkeyLocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    default:
+      return Hex(key);
   }
 }
 
@@ -178,7 +182,8 @@ Hwnd SimWindows::FindWindowA(const OptStr& className, const OptStr& title) {
 Hwnd SimWindows::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
                                const OptStr& title) {
   if (Record("FindWindowExA",
-         Hex(parent) + ", " + Hex(childAfter) + ", " + Quote(className) + ", " + Quote(title))) return 0;
+             Hex(parent) + ", " + Hex(childAfter) + ", " + Quote(className) + ", " + Quote(title)))
+    return 0;
   Hwnd found = 0;
   if (parent == 0 || HasWindow(parent)) {
     const auto& sib = Siblings(parent);
@@ -209,7 +214,8 @@ bool SimWindows::IsWindowVisible(Hwnd hwnd) {
 
 LResult SimWindows::SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
   if (Record("SendMessageA", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
-                             Hex(static_cast<std::uint64_t>(lParam)))) return 0;
+                                 Hex(static_cast<std::uint64_t>(lParam))))
+    return 0;
   if (!HasWindow(hwnd)) {
     SetResult("0");
     return 0;
@@ -220,16 +226,29 @@ LResult SimWindows::SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lPa
     r = w.proc(hwnd, msg, wParam, lParam);
   } else if (SameText(w.className, "SysListView32")) {
     switch (msg) {
-      case kLvmSetTextColor: w.textColor = static_cast<DWord>(lParam); r = 1; break;
-      case kLvmSetTextBkColor: w.textBkColor = static_cast<DWord>(lParam); r = 1; break;
-      case kLvmGetTextColor: r = w.textColor; break;
-      case kLvmGetTextBkColor: r = w.textBkColor; break;
-      case kLvmGetItemCount: r = static_cast<LResult>(w.items.size()); break;
+      case kLvmSetTextColor:
+        w.textColor = static_cast<DWord>(lParam);
+        r = 1;
+        break;
+      case kLvmSetTextBkColor:
+        w.textBkColor = static_cast<DWord>(lParam);
+        r = 1;
+        break;
+      case kLvmGetTextColor:
+        r = w.textColor;
+        break;
+      case kLvmGetTextBkColor:
+        r = w.textBkColor;
+        break;
+      case kLvmGetItemCount:
+        r = static_cast<LResult>(w.items.size());
+        break;
       case kLvmRedrawItems:
         w.redrawRanges.emplace_back(static_cast<std::int64_t>(wParam), lParam);
         r = 1;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   SetResult(Dec(r));
@@ -238,9 +257,10 @@ LResult SimWindows::SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lPa
 
 LResult SimWindows::SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam,
                                         DWord flags, DWord timeoutMs, std::uint64_t* result) {
-  if (Record("SendMessageTimeoutA",
-         Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
-             Hex(static_cast<std::uint64_t>(lParam)) + ", " + Hex(flags) + ", " + Dec(timeoutMs))) return 0;
+  if (Record("SendMessageTimeoutA", Hex(hwnd) + ", " + Hex(msg) + ", " + Hex(wParam) + ", " +
+                                        Hex(static_cast<std::uint64_t>(lParam)) + ", " +
+                                        Hex(flags) + ", " + Dec(timeoutMs)))
+    return 0;
   if (result) *result = 0;
   SetResult("1");
   return 1;
@@ -307,8 +327,8 @@ bool SimWindows::ResolveHandle(HKey key, HKey* root, std::vector<std::string>* p
   return Resolve(*root, *path) != nullptr;
 }
 
-Long SimWindows::RegOpenKeyExA(HKey rootKey, const std::string& subKey, DWord options,
-                               DWord access, HKey* result) {
+Long SimWindows::RegOpenKeyExA(HKey rootKey, const std::string& subKey, DWord options, DWord access,
+                               HKey* result) {
   *result = 0;
   if (auto e = Record("RegOpenKeyExA", KeyName(rootKey) + ", " + Quote(subKey) + ", " +
                                            Dec(options) + ", " + Hex(access)))
@@ -383,8 +403,8 @@ Long SimWindows::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord 
   return kErrorSuccess;
 }
 
-Long SimWindows::RegQueryValueExA(HKey key, const std::string& name, DWord* type,
-                                  std::string* data, DWord* size) {
+Long SimWindows::RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+                                  DWord* size) {
   if (auto e = Record("RegQueryValueExA",
                       KeyName(key) + ", " + Quote(name) + ", " + (data ? "buffer" : "NULL")))
     return *e;
@@ -500,11 +520,10 @@ RegKey* SimWindows::FromPath(const std::string& keyPath, bool create) {
   auto parts = Split(keyPath);
   if (parts.empty()) return nullptr;
   const std::string r = parts.front();
-  HKey root = SameText(r, "HKCR") || SameText(r, "HKEY_CLASSES_ROOT")   ? kHkeyClassesRoot
-              : SameText(r, "HKCU") || SameText(r, "HKEY_CURRENT_USER") ? kHkeyCurrentUser
-              : SameText(r, "HKLM") || SameText(r, "HKEY_LOCAL_MACHINE")
-                  ? kHkeyLocalMachine
-                  : 0;
+  HKey root = SameText(r, "HKCR") || SameText(r, "HKEY_CLASSES_ROOT")    ? kHkeyClassesRoot
+              : SameText(r, "HKCU") || SameText(r, "HKEY_CURRENT_USER")  ? kHkeyCurrentUser
+              : SameText(r, "HKLM") || SameText(r, "HKEY_LOCAL_MACHINE") ? kHkeyLocalMachine
+                                                                         : 0;
   RegKey* k = RootKey(root);
   if (!k) throw std::invalid_argument("unknown registry root in " + keyPath);
   for (size_t i = 1; i < parts.size() && k; ++i) {
@@ -549,7 +568,9 @@ void SimWindows::DeleteKeyTree(const std::string& keyPath) {
   if (RegKey* k = FromPath(parent, false)) k->subkeys.erase(last);
 }
 
-void SimWindows::DenyWrite(const std::string& keyPath) { FromPath(keyPath, true)->denyWrite = true; }
+void SimWindows::DenyWrite(const std::string& keyPath) {
+  FromPath(keyPath, true)->denyWrite = true;
+}
 
 bool SimWindows::KeyExists(const std::string& keyPath) const {
   return FromPathConst(keyPath) != nullptr;
@@ -619,12 +640,12 @@ bool SimWindows::LookupPrivilegeValueA(const OptStr& systemName, const std::stri
 bool SimWindows::AdjustTokenPrivileges(Handle token, bool disableAll,
                                        const TokenPrivileges& newState, DWord bufferLength,
                                        TokenPrivileges* previousState, DWord* returnLength) {
-  if (auto e = Record("AdjustTokenPrivileges",
-                      Hex(token) + ", " + Bool(disableAll) + ", {" +
-                          Dec(newState.privilegeCount) + ", luid " +
-                          Dec(newState.luid.lowPart) + ", attr " + Dec(newState.attributes) +
-                          "}, " + Dec(bufferLength) + ", " + (previousState ? "prev" : "NULL") +
-                          ", retlen " + (returnLength ? Dec(*returnLength) : "NULL")))
+  if (auto e =
+          Record("AdjustTokenPrivileges",
+                 Hex(token) + ", " + Bool(disableAll) + ", {" + Dec(newState.privilegeCount) +
+                     ", luid " + Dec(newState.luid.lowPart) + ", attr " + Dec(newState.attributes) +
+                     "}, " + Dec(bufferLength) + ", " + (previousState ? "prev" : "NULL") +
+                     ", retlen " + (returnLength ? Dec(*returnLength) : "NULL")))
     return false;
   if (!openHandles_.count(token)) {
     SetResult("FALSE");
@@ -663,7 +684,8 @@ DWord SimWindows::WaitForSingleObject(Handle handle, DWord milliseconds) {
   if (onWait) onWait();
   if (auto m = mutexes_.find(handle); m != mutexes_.end()) {
     const DWord r = mutexesOfOthers.count(m->second) ? kWaitTimeout
-                    : abandoned_.erase(m->second) ? kWaitAbandoned : kWaitObject0;
+                    : abandoned_.erase(m->second)    ? kWaitAbandoned
+                                                     : kWaitObject0;
     SetResult(Hex(r));
     return r;
   }
@@ -686,17 +708,19 @@ std::int64_t SimWindows::ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std:
                                        const OptStr& parameters, const OptStr& directory,
                                        int showCmd) {
   if (auto e = Record("ShellExecuteA", Hex(hwnd) + ", " + Quote(verb) + ", " + Quote(file) + ", " +
-                              Quote(parameters) + ", " + Quote(directory) + ", " + Dec(showCmd))) return *e;
+                                           Quote(parameters) + ", " + Quote(directory) + ", " +
+                                           Dec(showCmd)))
+    return *e;
   return shellExecuteResult;
 }
 
 bool SimWindows::ShellExecuteExA(ShellExecuteInfo* info) {
-  if (Record("ShellExecuteExA", "{cbSize " + Dec(info->cbSize) + ", fMask " + Hex(info->fMask) +
-                                ", hwnd " + Hex(info->hwnd) + ", verb " + Quote(info->verb) +
-                                ", file " + Quote(info->file) + ", params " +
-                                Quote(info->parameters) + ", dir " + Quote(info->directory) +
-                                ", nShow " + Dec(info->nShow) + ", pidl " + Hex(info->idList) +
-                                "}")) return false;
+  if (Record("ShellExecuteExA",
+             "{cbSize " + Dec(info->cbSize) + ", fMask " + Hex(info->fMask) + ", hwnd " +
+                 Hex(info->hwnd) + ", verb " + Quote(info->verb) + ", file " + Quote(info->file) +
+                 ", params " + Quote(info->parameters) + ", dir " + Quote(info->directory) +
+                 ", nShow " + Dec(info->nShow) + ", pidl " + Hex(info->idList) + "}"))
+    return false;
   info->hProcess = 0;
   if ((info->fMask & kSeeMaskNoCloseProcess) && startedProcessWaits >= 0) {
     info->hProcess = 0x7000 + (nextHandle_++) * 4;
@@ -733,7 +757,9 @@ std::string SimWindows::GetModuleFileNameA() {
 
 int SimWindows::MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                             DWord type) {
-  if (Record("MessageBoxA", Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type))) return 0;
+  if (Record("MessageBoxA",
+             Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type)))
+    return 0;
   // The box's own loop takes a waiting WM_QUIT and posts it again.
   boxes_.push_back(Box{text, caption, type, quitPosted_});
   if (onMessageBox) onMessageBox();

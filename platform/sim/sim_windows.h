@@ -49,30 +49,30 @@ struct Window {
   std::string className;
   std::string title;
   Hwnd parent = 0;
-  bool visible = true;            // the window's own WS_VISIBLE
-  std::vector<Hwnd> children;     // z-order, top first
+  bool visible = true;         // the window's own WS_VISIBLE
+  std::vector<Hwnd> children;  // z-order, top first
   // List view state (class "SysListView32").
   DWord textColor = kClrDefault;
   DWord textBkColor = kClrDefault;
   std::vector<std::string> items;
   std::vector<std::pair<std::int64_t, std::int64_t>> redrawRanges;
-  WindowProc proc;                // windows of the program under test
+  WindowProc proc;  // windows of the program under test
   // Windows made by CreateWindowExA.
   DWord style = 0;
   DWord exStyle = 0;
-  Hwnd owner = 0;                 // a top-level window's owner
-  Rect rect;                      // screen (top-level) or parent's client coordinates
+  Hwnd owner = 0;  // a top-level window's owner
+  Rect rect;       // screen (top-level) or parent's client coordinates
   bool iconic = false;
   bool maximized = false;
   bool restoreToMaximized = false;
-  Rect normalRect;                // rcNormalPosition
+  Rect normalRect;  // rcNormalPosition
   Point minPosition{-1, -1};
   Point maxPosition{-1, -1};
-  bool paintPending = false;      // a WM_PAINT is owed
+  bool paintPending = false;  // a WM_PAINT is owed
   bool eraseOwed = false;
-  Rect invalid;                   // the update rectangle, client coordinates
-  Hdc paintDc = 0;                // between BeginPaint and EndPaint
-  DWord processId = 0x5E11;       // the shell's, unless CreateWindowExA made it
+  Rect invalid;              // the update rectangle, client coordinates
+  Hdc paintDc = 0;           // between BeginPaint and EndPaint
+  DWord processId = 0x5E11;  // the shell's, unless CreateWindowExA made it
 };
 
 // A DC's pixels. Pixels nobody painted read as kUnpainted.
@@ -87,12 +87,12 @@ enum class GdiKind { Font, Brush, Pen, Icon };
 
 struct GdiObject {
   GdiKind kind = GdiKind::Brush;
-  bool stock = false;   // the DC's defaults: never counted, never deleted
-  LogFont font;         // fonts
-  DWord color = 0;      // brushes and pens, 0x00BBGGRR
+  bool stock = false;  // the DC's defaults: never counted, never deleted
+  LogFont font;        // fonts
+  DWord color = 0;     // brushes and pens, 0x00BBGGRR
   int penStyle = 0;
   int penWidth = 1;
-  Pixels picture;       // icons
+  Pixels picture;  // icons
   std::optional<DWord> transparent;
 };
 
@@ -249,14 +249,14 @@ class SimWindows : public WindowsApi,
   // windows (its tray icon) still get their messages then.
   std::function<void()> onMessageBox;
   // GetSystemMetrics answers; indexes not here answer 0.
-  std::map<int, int> systemMetrics = {{kSmCxScreen, 1024}, {kSmCyScreen, 768},
-                                      {kSmCxFrame, 4},     {kSmCyFrame, 4},
+  std::map<int, int> systemMetrics = {{kSmCxScreen, 1024},   {kSmCyScreen, 768},
+                                      {kSmCxFrame, 4},       {kSmCyFrame, 4},
                                       {kSmCxMinimized, 160}, {kSmCyMinimized, 24}};
   int logPixelsY = 96;  // GetDeviceCaps LOGPIXELSX and LOGPIXELSY
   // GetSysColor answers, the classic scheme; indexes not here answer 0.
   std::map<int, DWord> sysColors;
-  LogFont menuFont;        // GetMenuFont: Tahoma, height -11
-  Point cursorPos{0, 0};   // GetCursorPos
+  LogFont menuFont;       // GetMenuFont: Tahoma, height -11
+  Point cursorPos{0, 0};  // GetCursorPos
   // ChooseColorA: the colour the user picks, or nullopt for Cancel.
   std::optional<DWord> chooseColorAnswer;
   // TrackPopupMenu's answer, asked after the menu has been painted; when
@@ -470,7 +470,7 @@ class SimWindows : public WindowsApi,
   struct Dc {
     std::shared_ptr<Raster> raster;
     Hwnd window = 0;
-    bool counted = false;   // a GetDC / BeginPaint DC the program must give back
+    bool counted = false;  // a GetDC / BeginPaint DC the program must give back
     bool released = false;
     DcState state;
     std::vector<DcState> saved;

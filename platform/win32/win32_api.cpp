@@ -38,8 +38,7 @@ std::string Narrow(const wchar_t* utf16, std::size_t length) {
   int n = WideCharToMultiByte(CP_UTF8, 0, utf16, static_cast<int>(length), nullptr, 0, nullptr,
                               nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16, static_cast<int>(length), out.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, utf16, static_cast<int>(length), out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -96,8 +95,8 @@ Long Win32Api::RegOpenKeyExA(HKey root, const std::string& subKey, DWord options
   return r;
 }
 
-Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord options,
-                               DWord access, HKey* result, DWord* disposition) {
+Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+                               HKey* result, DWord* disposition) {
   HKEY k = nullptr;
   DWORD disp = 0;
   LONG r = ::RegCreateKeyExW(K(root), Widen(subKey).c_str(), 0, nullptr, options, access, nullptr,
@@ -107,8 +106,8 @@ Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord optio
   return r;
 }
 
-Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type,
-                                std::string* data, DWord* size) {
+Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+                                DWord* size) {
   const WideText wname = Widen(name);
   DWORD t = 0, bytes = 0;
   LONG r = ::RegQueryValueExW(K(key), wname.c_str(), nullptr, &t, nullptr, &bytes);
@@ -191,9 +190,9 @@ bool Win32Api::LookupPrivilegeValueA(const OptStr& systemName, const std::string
   return ok != FALSE;
 }
 
-bool Win32Api::AdjustTokenPrivileges(Handle token, bool disableAll,
-                                     const TokenPrivileges& newState, DWord bufferLength,
-                                     TokenPrivileges* previousState, DWord* returnLength) {
+bool Win32Api::AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                                     DWord bufferLength, TokenPrivileges* previousState,
+                                     DWord* returnLength) {
   TOKEN_PRIVILEGES in{};
   in.PrivilegeCount = newState.privilegeCount;
   in.Privileges[0].Luid.LowPart = newState.luid.lowPart;

@@ -31,8 +31,8 @@ std::map<HWINEVENTHOOK, WinEventProc>& Hooks() {
   return hooks;
 }
 
-void CALLBACK WinEventThunk(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject,
-                            LONG idChild, DWORD /*thread*/, DWORD /*time*/) {
+void CALLBACK WinEventThunk(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject, LONG idChild,
+                            DWORD /*thread*/, DWORD /*time*/) {
   auto it = Hooks().find(hook);
   if (it == Hooks().end()) return;
   WinEventProc proc = it->second;  // the call may unhook it
@@ -72,8 +72,8 @@ bool Win32Api::WTSUnRegisterSessionNotification(Hwnd hwnd) {
   return fn && fn(H(hwnd)) != FALSE;
 }
 
-Handle Win32Api::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId,
-                                 DWord threadId, DWord flags, WinEventProc proc) {
+Handle Win32Api::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
+                                 DWord flags, WinEventProc proc) {
   HWINEVENTHOOK hook =
       ::SetWinEventHook(eventMin, eventMax, nullptr, WinEventThunk, processId, threadId, flags);
   if (!hook) return 0;

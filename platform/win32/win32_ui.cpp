@@ -107,24 +107,20 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     m->itemHeight = static_cast<UINT>(mi.itemHeight);
   } else if (msg == WM_DRAWITEM && lParam) {
     auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-    DrawItem di{d->CtlType,
-                d->itemID,
-                d->itemAction,
-                d->itemState,
-                FromP(d->hwndItem),
-                FromD(d->hDC),
-                FromRect(d->rcItem),
-                static_cast<std::uint64_t>(d->itemData)};
+    DrawItem di{d->CtlType,          d->itemID,
+                d->itemAction,       d->itemState,
+                FromP(d->hwndItem),  FromD(d->hDC),
+                FromRect(d->rcItem), static_cast<std::uint64_t>(d->itemData)};
     r = static_cast<LRESULT>(proc(h, msg, wParam, reinterpret_cast<LParam>(&di)));
   } else if (msg == WM_COPYDATA && lParam) {
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     CopyData cd{static_cast<std::uint64_t>(cds->dwData), cds->lpData,
                 static_cast<std::size_t>(cds->cbData)};
-    r = static_cast<LRESULT>(proc(h, msg, static_cast<WParam>(wParam),
-                                  reinterpret_cast<LParam>(&cd)));
+    r = static_cast<LRESULT>(
+        proc(h, msg, static_cast<WParam>(wParam), reinterpret_cast<LParam>(&cd)));
   } else {
-    r = static_cast<LRESULT>(proc(h, msg, static_cast<WParam>(wParam),
-                                  static_cast<LParam>(lParam)));
+    r = static_cast<LRESULT>(
+        proc(h, msg, static_cast<WParam>(wParam), static_cast<LParam>(lParam)));
   }
   if (msg == WM_NCDESTROY) {
     procs.erase(hwnd);
@@ -201,8 +197,8 @@ Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
   if (!RegisterOnce(cls)) return 0;
   g_pending = std::move(proc);
   g_hasPending = true;
-  HWND h = ::CreateWindowExW(exStyle, cls.c_str(), Widen(title).c_str(), style, x, y, width,
-                             height, H(parent), nullptr, Instance(), nullptr);
+  HWND h = ::CreateWindowExW(exStyle, cls.c_str(), Widen(title).c_str(), style, x, y, width, height,
+                             H(parent), nullptr, Instance(), nullptr);
   if (g_hasPending) {  // no message reached the window
     if (h) Procs().emplace(h, std::move(g_pending));
     g_pending = nullptr;
@@ -234,8 +230,8 @@ bool Win32Api::GetMessageA(Msg* msg) {
     return false;
   }
   g_last = m;
-  *msg = Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam),
-             static_cast<LParam>(m.lParam)};
+  *msg =
+      Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam), static_cast<LParam>(m.lParam)};
   return r != 0;
 }
 
@@ -243,8 +239,8 @@ bool Win32Api::PeekMessageA(Msg* msg) {
   MSG m{};
   if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
   g_last = m;
-  *msg = Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam),
-             static_cast<LParam>(m.lParam)};
+  *msg =
+      Msg{FromH(m.hwnd), m.message, static_cast<WParam>(m.wParam), static_cast<LParam>(m.lParam)};
   return true;
 }
 
@@ -279,10 +275,10 @@ bool Win32Api::GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) {
   placement->length = wp.length;
   placement->flags = wp.flags;
   placement->showCmd = wp.showCmd;
-  placement->ptMinPosition = Point{static_cast<int>(wp.ptMinPosition.x),
-                                   static_cast<int>(wp.ptMinPosition.y)};
-  placement->ptMaxPosition = Point{static_cast<int>(wp.ptMaxPosition.x),
-                                   static_cast<int>(wp.ptMaxPosition.y)};
+  placement->ptMinPosition =
+      Point{static_cast<int>(wp.ptMinPosition.x), static_cast<int>(wp.ptMinPosition.y)};
+  placement->ptMaxPosition =
+      Point{static_cast<int>(wp.ptMaxPosition.x), static_cast<int>(wp.ptMaxPosition.y)};
   placement->rcNormalPosition = FromRect(wp.rcNormalPosition);
   return true;
 }
@@ -414,9 +410,7 @@ int Win32Api::FillRect(Hdc dc, const Rect& rect, Handle brush) {
   return ::FillRect(D(dc), &r, static_cast<HBRUSH>(G(brush)));
 }
 
-bool Win32Api::MoveToEx(Hdc dc, int x, int y) {
-  return ::MoveToEx(D(dc), x, y, nullptr) != FALSE;
-}
+bool Win32Api::MoveToEx(Hdc dc, int x, int y) { return ::MoveToEx(D(dc), x, y, nullptr) != FALSE; }
 
 bool Win32Api::LineTo(Hdc dc, int x, int y) { return ::LineTo(D(dc), x, y) != FALSE; }
 

@@ -15,16 +15,39 @@
 
 namespace {
 
-const char* const kNames[] = {
-    "FormVersion", "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos(1024x768)", "MinMaxPos",
-    "NormPos(1024x768)", "NormPos", "ActiveControl", "Visible", "OstrelinAutostart1_autostart",
-    "ShowArrows1_Checked", "Enable_Checked", "Force1_Checked", "Poweroff1_Checked",
-    "ApplicationSwitchbarvisible1_Checked", "Quicklaunchvisible1_Checked",
-    "Startbuttonvisible1_Checked", "TrayClockVisible1_Checked", "Showdesktop1_Checked",
-    "lblIcon_Color", "lblIcon_FontCharset", "lblIcon_FontColor", "lblIcon_FontHeight",
-    "lblIcon_FontName", "lblIcon_FontPitch", "lblIcon_FontSize", "lblIcon_FontStyle",
-    "lblIcon_Transparent", "ApplytoActivedesktop1_Checked", "Transparent1_Checked",
-    "NormPos(800x600)", "Edit1"};
+const char* const kNames[] = {"FormVersion",
+                              "Flags",
+                              "ShowCmd",
+                              "PixelsPerInch",
+                              "MinMaxPos(1024x768)",
+                              "MinMaxPos",
+                              "NormPos(1024x768)",
+                              "NormPos",
+                              "ActiveControl",
+                              "Visible",
+                              "OstrelinAutostart1_autostart",
+                              "ShowArrows1_Checked",
+                              "Enable_Checked",
+                              "Force1_Checked",
+                              "Poweroff1_Checked",
+                              "ApplicationSwitchbarvisible1_Checked",
+                              "Quicklaunchvisible1_Checked",
+                              "Startbuttonvisible1_Checked",
+                              "TrayClockVisible1_Checked",
+                              "Showdesktop1_Checked",
+                              "lblIcon_Color",
+                              "lblIcon_FontCharset",
+                              "lblIcon_FontColor",
+                              "lblIcon_FontHeight",
+                              "lblIcon_FontName",
+                              "lblIcon_FontPitch",
+                              "lblIcon_FontSize",
+                              "lblIcon_FontStyle",
+                              "lblIcon_Transparent",
+                              "ApplytoActivedesktop1_Checked",
+                              "Transparent1_Checked",
+                              "NormPos(800x600)",
+                              "Edit1"};
 constexpr unsigned kNameCount = sizeof kNames / sizeof kNames[0];
 
 class Input {

@@ -18,7 +18,8 @@ std::string FirstHandle(const std::string& text) {
 }
 
 // Replaces every whole "0x..." token that has a name; others stay as they are.
-std::string ReplaceHandles(const std::string& text, const std::map<std::string, std::string>& names) {
+std::string ReplaceHandles(const std::string& text,
+                           const std::map<std::string, std::string>& names) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const bool tokenStart = text.compare(i, 2, "0x") == 0 &&

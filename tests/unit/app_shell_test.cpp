@@ -53,8 +53,8 @@ class AppShellTest : public support::SimTest {
     for (const auto& e : sim.MenuOf(menu).items) {
       if (e.submenu) Collect(e.submenu);
       // Owner-drawn items carry their command id as item data.
-      if (vcl::TMenuItem* item = form->RxPopupMenu1->Items()->FindByCommand(
-              static_cast<int>(e.itemData)))
+      if (vcl::TMenuItem* item =
+              form->RxPopupMenu1->Items()->FindByCommand(static_cast<int>(e.itemData)))
         lastMenu[item->Caption] = e.flags;
     }
   }

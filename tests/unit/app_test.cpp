@@ -125,7 +125,8 @@ TEST_F(AppTest, EachDesktopOptionFlipsItsMarkWithOneShowWindowAndTwiceReturns) {
     ASSERT_NE(window, 0u);
     auto shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
     EXPECT_FALSE(item->Checked());
-    EXPECT_EQ(shows, std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(window) + ", 0)"});
+    EXPECT_EQ(shows,
+              std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(window) + ", 0)"});
     EXPECT_FALSE(Visible(window));
     shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
     EXPECT_TRUE(item->Checked());
@@ -223,7 +224,8 @@ TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
       if (c.rfind("SendMessageTimeoutA(0xFFFF,", 0) == 0) out.push_back(c);
     return out;
   };
-  auto broadcasts = toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); }));
+  auto broadcasts =
+      toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); }));
   EXPECT_TRUE(form->ApplytoActivedesktop1->Checked());
   EXPECT_TRUE(broadcasts.empty());
   sim.chooseColorAnswer.reset();
@@ -290,9 +292,10 @@ TEST_F(AppTest, ShortcutsIntoTheSystem) {
             "SendMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x112, 0xF140, 0x0)");
   sim.ClearJournal();
   form->Image1->Click();
-  EXPECT_EQ(sim.Calls("ShellExecuteA"),
-            std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(sim.GetDesktopWindow()) +
-                                     ", \"open\", \"" + kMakerWebAddress + "\", NULL, NULL, 5)"});
+  EXPECT_EQ(
+      sim.Calls("ShellExecuteA"),
+      std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(sim.GetDesktopWindow()) +
+                               ", \"open\", \"" + kMakerWebAddress + "\", NULL, NULL, 5)"});
 }
 
 TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
@@ -359,7 +362,8 @@ TEST_F(AppTest, CloseShowsEveryHiddenElementAndRemovesTheIcon) {
 TEST_F(AppTest, WmNullIsPostedAsSoonAsTheMenuClosesBeforeTheChosenCommandRuns) {
   Start();
   sim.chooseColorAnswer = 0x0000FF;
-  const std::string null = "PostMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x0, 0x0, 0x0)";
+  const std::string null =
+      "PostMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x0, 0x0, 0x0)";
   sim.ClearJournal();
   Choose("Text color");
   const auto journal = sim.JournalTexts();
@@ -380,17 +384,38 @@ TEST_F(AppTest, WmNullIsPostedAsSoonAsTheMenuClosesBeforeTheChosenCommandRuns) {
 TEST_F(AppTest, EachItemHasItsTagAndTheTopLevelOnesTheirPicture) {
   Start();
   const std::vector<std::pair<std::string, int>> expected = {
-      {"IconManager1", 1},   {"TextColor1", 0},       {"BackgroundColor1", 0},
-      {"Transparent1", 0},   {"N1", 0},               {"ShowArrows1", 0},
-      {"N4", 0},             {"ApplytoActivedesktop1", 0}, {"Taskbaroptions1", 7},
-      {"Showdesktop1", 0},   {"N5", 0},               {"Startbuttonvisible1", 0},
-      {"ApplicationSwitchbarvisible1", 0}, {"Quicklaunchvisible1", 0},
-      {"TrayClockVisible1", 0}, {"N3", 0},            {"DisplayProperties1", 5},
-      {"Controlpanel1", 9},  {"Startscreensaver1", 11}, {"Powermanager1", 10},
-      {"Shutdown1", 0},      {"Reboot1", 0},          {"Logoff1", 0},
-      {"N2", 0},             {"Force1", 0},           {"Poweroff1", 0},
-      {"N6", 0},             {"Autorun", 2},          {"Enable", 0},
-      {"N7", 0},             {"Exit1", 3},            {"AboutNimbrel1", 6},
+      {"IconManager1", 1},
+      {"TextColor1", 0},
+      {"BackgroundColor1", 0},
+      {"Transparent1", 0},
+      {"N1", 0},
+      {"ShowArrows1", 0},
+      {"N4", 0},
+      {"ApplytoActivedesktop1", 0},
+      {"Taskbaroptions1", 7},
+      {"Showdesktop1", 0},
+      {"N5", 0},
+      {"Startbuttonvisible1", 0},
+      {"ApplicationSwitchbarvisible1", 0},
+      {"Quicklaunchvisible1", 0},
+      {"TrayClockVisible1", 0},
+      {"N3", 0},
+      {"DisplayProperties1", 5},
+      {"Controlpanel1", 9},
+      {"Startscreensaver1", 11},
+      {"Powermanager1", 10},
+      {"Shutdown1", 0},
+      {"Reboot1", 0},
+      {"Logoff1", 0},
+      {"N2", 0},
+      {"Force1", 0},
+      {"Poweroff1", 0},
+      {"N6", 0},
+      {"Autorun", 2},
+      {"Enable", 0},
+      {"N7", 0},
+      {"Exit1", 3},
+      {"AboutNimbrel1", 6},
   };
   std::vector<std::pair<std::string, int>> actual;
   std::function<void(vcl::TMenuItem*)> walk = [&](vcl::TMenuItem* parent) {

@@ -52,7 +52,9 @@ class AutostartTest : public support::SimTest {
       const std::string quoted = q1 == std::string::npos ? "" : c.args.substr(q1 + 1, q2 - q1 - 1);
       if (c.name == "RegCreateKeyExA") {
         const std::string root = c.args.substr(0, c.args.find(','));
-        where = (root == "HKEY_CURRENT_USER" ? "HKCU " : root == "HKEY_LOCAL_MACHINE" ? "HKLM " : "? ") +
+        where = (root == "HKEY_CURRENT_USER"    ? "HKCU "
+                 : root == "HKEY_LOCAL_MACHINE" ? "HKLM "
+                                                : "? ") +
                 quoted.substr(quoted.rfind('\\') + 1);
       } else if (c.name == "RegSetValueExA") {
         out.push_back(where + " set " + quoted);
@@ -103,8 +105,10 @@ TEST_F(AutostartTest, LoadingRefreshesAnExistingRunEntryAndNeverCreatesOne) {
     SCOPED_TRACE(present ? "Run entry present" : "Run entry absent");
     support::ScopedSim world;
     TOstrelinAutostart::ResetFirstUpdate();
-    if (present) world.SetString(kCuRun, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
-    else world.CreateKey(kCuRun);
+    if (present)
+      world.SetString(kCuRun, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
+    else
+      world.CreateKey(kCuRun);
     world.SetString(kCuRunOnce, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
 
     vcl::TApplication app;
@@ -160,7 +164,8 @@ TEST_F(AutostartTest, EveryWriteStoresTheExactQuotedPath) {
   const std::string longDir(300, 'd');
   for (const std::string& path :
        {std::string("C:\\Program Files\\Nimbrel\\Nimbrel.exe"),
-        std::string("C:\\Program Files\\\xC3\x9C" "berwachung \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\\driver.exe"),
+        std::string("C:\\Program Files\\\xC3\x9C"
+                    "berwachung \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\\driver.exe"),
         "C:\\" + longDir + "\\" + longDir + "\\Nimbrel.exe"}) {
     SCOPED_TRACE(path.substr(0, 60));
     sim.ClearJournal();
@@ -297,9 +302,13 @@ TEST_F(AutostartTest, RenameFoldsOnlyTheLettersAToZ) {
   const Case cases[] = {
       {"Nimbrel!", "NIMBREL!", false},
       {"Nimbrel!", "nimbrel!", false},
-      {"Caf\xC3\xA9", "CAF\xC3\xA9", false},       // only a-z differ
-      {"Caf\xC3\xA9", "CAF\xC3\x89", true},        // e-acute against E-acute
-      {"\xC3\x9C" "ber", "\xC3\xBC" "ber", true},  // U-umlaut against u-umlaut
+      {"Caf\xC3\xA9", "CAF\xC3\xA9", false},  // only a-z differ
+      {"Caf\xC3\xA9", "CAF\xC3\x89", true},   // e-acute against E-acute
+      {"\xC3\x9C"
+       "ber",
+       "\xC3\xBC"
+       "ber",
+       true},  // U-umlaut against u-umlaut
       {"Nimbrel!", "Nimbrel! ", true},
       {"Nimbrel!", "Nimbrel?", true},
   };
@@ -324,8 +333,7 @@ TEST_F(AutostartTest, RenameFoldsOnlyTheLettersAToZ) {
 
 TEST_F(AutostartTest, RenameMovesEachPresentEntryRemovalsFirstInTheStatedOrder) {
   SpendFirstUpdate();
-  for (const auto& key : {kCuRun, kLmRun, kCuRunOnce, kLmRunOnce})
-    sim.SetString(key, "Old", "x");
+  for (const auto& key : {kCuRun, kLmRun, kCuRunOnce, kLmRunOnce}) sim.SetString(key, "Old", "x");
   auto a = Named("Old");
   a->SetAppName("New");
   EXPECT_EQ(Updates(), (std::vector<std::string>{
@@ -370,9 +378,9 @@ TEST_F(AutostartTest, GlobalMovesBothEntriesToTheMachineAndBack) {
                 "RegDeleteKeyA(HKEY_LOCAL_MACHINE, \"Software\\Ostrelin\\test\\\")"}));
   EXPECT_FALSE(sim.KeyExists("HKLM\\Software\\Ostrelin\\test"));
   EXPECT_TRUE(sim.KeyExists("HKLM\\Software\\Ostrelin")) << "only the test key goes";
-  EXPECT_EQ(Updates(), (std::vector<std::string>{"HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!",
-                                                 "HKLM RunOnce set Nimbrel!",
-                                                 "HKCU RunOnce delete Nimbrel!"}));
+  EXPECT_EQ(Updates(), (std::vector<std::string>{
+                           "HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!",
+                           "HKLM RunOnce set Nimbrel!", "HKCU RunOnce delete Nimbrel!"}));
   EXPECT_TRUE(a->Global());
   EXPECT_EQ(sim.String(kLmRun, "Nimbrel!"), Quoted());
   EXPECT_EQ(sim.String(kLmRunOnce, "Nimbrel!"), Quoted());
@@ -383,9 +391,9 @@ TEST_F(AutostartTest, GlobalMovesBothEntriesToTheMachineAndBack) {
   sim.ClearJournal();
   a->SetGlobal(false);
   EXPECT_TRUE(sim.Calls("RegDeleteKeyA").empty()) << "no write test on the way back";
-  EXPECT_EQ(Updates(), (std::vector<std::string>{"HKCU Run set Nimbrel!", "HKLM Run delete Nimbrel!",
-                                                 "HKCU RunOnce set Nimbrel!",
-                                                 "HKLM RunOnce delete Nimbrel!"}));
+  EXPECT_EQ(Updates(), (std::vector<std::string>{
+                           "HKCU Run set Nimbrel!", "HKLM Run delete Nimbrel!",
+                           "HKCU RunOnce set Nimbrel!", "HKLM RunOnce delete Nimbrel!"}));
   EXPECT_FALSE(a->Global());
   EXPECT_EQ(sim.String(kCuRun, "Nimbrel!"), Quoted());
   EXPECT_FALSE(sim.Value(kLmRun, "Nimbrel!"));
@@ -476,7 +484,8 @@ TEST_F(AutostartTest, AMoveAsTheFirstUpdateCarriesAnExistingRunEntryToTheMachine
   sim.SetString(kCuRun, "Nimbrel!", "a");
   auto a = Named();
   a->SetGlobal(true);
-  EXPECT_EQ(Updates(), (std::vector<std::string>{"HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!"}));
+  EXPECT_EQ(Updates(),
+            (std::vector<std::string>{"HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!"}));
   EXPECT_EQ(sim.String(kLmRun, "Nimbrel!"), Quoted()) << "the entry was lost in the move";
   EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
   EXPECT_TRUE(a->Global());

@@ -17,9 +17,11 @@ class Probe : public TComponent {
  public:
   Probe(TComponent* owner, const std::string& name) : TComponent(owner) {
     SetName(name);
-    PublishBool("Checked", [this] { return checked; }, [this](bool v) { checked = v; });
-    PublishSet("Style", {"fsBold", "fsItalic"}, [this] { return style; },
-               [this](std::uint32_t v) { style = v; });
+    PublishBool(
+        "Checked", [this] { return checked; }, [this](bool v) { checked = v; });
+    PublishSet(
+        "Style", {"fsBold", "fsItalic"}, [this] { return style; },
+        [this](std::uint32_t v) { style = v; });
   }
   ~Probe() override { g_destroyed.push_back(Name()); }
   bool checked = false;

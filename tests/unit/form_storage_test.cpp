@@ -145,8 +145,8 @@ TEST_F(FormStorageTest, SaveWritesThirtyValuesInOrderWithTheirTexts) {
       {"MinMaxPos", Quad(wp.ptMinPosition.x, wp.ptMinPosition.y, -4, -4)},
       {"NormPos(1024x768)", Quad(wp.rcNormalPosition.left, wp.rcNormalPosition.top,
                                  wp.rcNormalPosition.right, wp.rcNormalPosition.bottom)},
-      {"NormPos", Quad(wp.rcNormalPosition.left, wp.rcNormalPosition.top,
-                       wp.rcNormalPosition.right, wp.rcNormalPosition.bottom)},
+      {"NormPos", Quad(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
+                       wp.rcNormalPosition.bottom)},
       {"Visible", "0"},
   };
   expected.insert(expected.end(), kPropertyValues.begin(), kPropertyValues.end());
@@ -267,8 +267,7 @@ TEST_F(FormStorageTest, LoadRules) {
        [](F& f) { EXPECT_EQ(f.lblIcon->Color(), vcl::clWindowText); }},
       {"colour as identifier", "lblIcon_Color", "clWhite", none,
        [](F& f) { EXPECT_EQ(f.lblIcon->Color(), 0); }},
-      {"colour empty", "lblIcon_Color", "", none,
-       [](F& f) { EXPECT_EQ(f.lblIcon->Color(), 0); }},
+      {"colour empty", "lblIcon_Color", "", none, [](F& f) { EXPECT_EQ(f.lblIcon->Color(), 0); }},
       {"colour out of 32 bits", "lblIcon_FontColor", "4294967295", none,
        [](F& f) { EXPECT_EQ(f.lblIcon->Font()->Color(), 0); }},
       {"colour with a trailing word", "lblIcon_FontColor", "255 px", none,
@@ -402,19 +401,26 @@ TEST_F(FormStorageTest, PlacementEdges) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> stored;
-    bool placed;      // the stored rectangle was set
-    Rect expected;    // when placed; a -1 takes the designed value
+    bool placed;    // the stored rectangle was set
+    Rect expected;  // when placed; a -1 takes the designed value
   };
   const std::vector<Case> cases = {
       {"plain name after a change of resolution",
-       {{"NormPos(800x600)", "1,2,3,4"}, {"NormPos", "50,60,350,460"}}, true, {50, 60, 350, 460}},
-      {"suffixed name preferred", {{"NormPos(1024x768)", "20,30,320,430"}, {"NormPos", "50,60,350,460"}},
-       true, {20, 30, 320, 430}},
+       {{"NormPos(800x600)", "1,2,3,4"}, {"NormPos", "50,60,350,460"}},
+       true,
+       {50, 60, 350, 460}},
+      {"suffixed name preferred",
+       {{"NormPos(1024x768)", "20,30,320,430"}, {"NormPos", "50,60,350,460"}},
+       true,
+       {20, 30, 320, 430}},
       {"two words", {{"NormPos", "10,20"}}, true, {10, 20, -1, -1}},
       {"blanks and commas", {{"NormPos", " 11 ,, 21  311,421"}}, true, {11, 21, 311, 421}},
       {"a word that is no number", {{"NormPos", "x,25,300,400"}}, true, {-1, 25, 300, 400}},
       {"right not greater than left", {{"NormPos", "300,100,200,400"}}, false, {}},
-      {"other pixels per inch", {{"NormPos", "10,20,300,400"}, {"PixelsPerInch", "120"}}, false, {}},
+      {"other pixels per inch",
+       {{"NormPos", "10,20,300,400"}, {"PixelsPerInch", "120"}},
+       false,
+       {}},
       {"older version", {{"NormPos", "10,20,300,400"}, {"FormVersion", "-1"}}, false, {}},
   };
   for (const auto& c : cases) {
@@ -486,11 +492,10 @@ TEST_F(FormStorageTest, WindowStates) {
     bool minimise;  // SC_MINIMIZE posted to the application's window
   };
   const std::vector<Case> cases = {
-      {"1", vcl::wsNormal, false},    {"5", vcl::wsNormal, false},
-      {"9", vcl::wsNormal, false},    {"2", vcl::wsNormal, true},
-      {"6", vcl::wsNormal, true},     {"7", vcl::wsNormal, true},
-      {"3", vcl::wsMaximized, false}, {"0", vcl::wsNormal, false},
-      {"4", vcl::wsNormal, false},    {"junk", vcl::wsNormal, false},
+      {"1", vcl::wsNormal, false},    {"5", vcl::wsNormal, false}, {"9", vcl::wsNormal, false},
+      {"2", vcl::wsNormal, true},     {"6", vcl::wsNormal, true},  {"7", vcl::wsNormal, true},
+      {"3", vcl::wsMaximized, false}, {"0", vcl::wsNormal, false}, {"4", vcl::wsNormal, false},
+      {"junk", vcl::wsNormal, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("ShowCmd ") + c.showCmd);

@@ -18,12 +18,18 @@ TEST_F(MulDiv, RoundsHalvesAwayFromZeroLikeWindows) {
   struct Case {
     int a, b, c, expected;
   } cases[] = {
-      {5, 1, 2, 3},     {-5, 1, 2, -3},   {5, -1, 2, -3},    {-5, -1, 2, 3},
-      {5, 1, -2, -3},   {1, 1, 2, 1},     {-1, 1, 2, -1},    {3, 1, 2, 2},
-      {7, 1, 3, 2},     {8, 1, 3, 3},     {-8, 1, 3, -3},    {-7, 1, 3, -2},
-      {1, 1, 3, 0},     {-1, 1, 3, 0},    {0, -5, 2, 0},     {-11, 72, 96, -8},
-      {8, 96, 72, 11},  {12, 96, 72, 16}, {8, 120, 72, 13},  {1, -127, 31, -4},
-      {15, -127, 31, -61}, {31, -127, 31, -127}, {1, 2, 0, -1}, {INT_MAX, 2, 1, -1},
+      {5, 1, 2, 3},        {-5, 1, 2, -3},
+      {5, -1, 2, -3},      {-5, -1, 2, 3},
+      {5, 1, -2, -3},      {1, 1, 2, 1},
+      {-1, 1, 2, -1},      {3, 1, 2, 2},
+      {7, 1, 3, 2},        {8, 1, 3, 3},
+      {-8, 1, 3, -3},      {-7, 1, 3, -2},
+      {1, 1, 3, 0},        {-1, 1, 3, 0},
+      {0, -5, 2, 0},       {-11, 72, 96, -8},
+      {8, 96, 72, 11},     {12, 96, 72, 16},
+      {8, 120, 72, 13},    {1, -127, 31, -4},
+      {15, -127, 31, -61}, {31, -127, 31, -127},
+      {1, 2, 0, -1},       {INT_MAX, 2, 1, -1},
       {INT_MIN, 1, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
   };
   for (const auto& t : cases)
@@ -39,8 +45,8 @@ TEST_F(FontTest, PublishesTheSevenPropertiesWithTheirDefaults) {
   const auto& props = font.Properties();
   std::vector<std::string> names;
   for (const auto& p : props) names.push_back(p.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Pitch",
-                                             "Size", "Style"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Pitch", "Size",
+                                             "Style"}));
   EXPECT_EQ(props[0].getOrdinal(), 1);
   EXPECT_EQ(props[1].kind, TPropKind::Color);
   EXPECT_EQ(props[1].getOrdinal(), static_cast<std::int32_t>(0x80000008));
@@ -68,10 +74,10 @@ TEST_F(FontTest, PublishesTheSevenPropertiesWithTheirDefaults) {
 
 TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
   struct Case {
-    int ppi, size, height;        // setting Size gives Height
-    int setHeight, readSize;      // setting Height gives Size
+    int ppi, size, height;    // setting Size gives Height
+    int setHeight, readSize;  // setting Height gives Size
   } cases[] = {
-      {96, 8, -11, -11, 8},  {96, 12, -16, -13, 10}, {120, 8, -13, -11, 7},
+      {96, 8, -11, -11, 8},   {96, 12, -16, -13, 10}, {120, 8, -13, -11, 7},
       {120, 10, -17, -13, 8}, {144, 9, -18, -16, 8},
   };
   for (const auto& t : cases) {

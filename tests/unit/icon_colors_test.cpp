@@ -27,8 +27,8 @@ struct ColorCase {
   int icons;  // -1: no desktop list view at all
   vcl::TColor text, back;
   bool transparent, activeDesktop;
-  DWord sentBack;                 // what LVM_SETTEXTBKCOLOR carries
-  std::int64_t redrawLast;        // last item of LVM_REDRAWITEMS
+  DWord sentBack;           // what LVM_SETTEXTBKCOLOR carries
+  std::int64_t redrawLast;  // last item of LVM_REDRAWITEMS
 };
 
 const ColorCase kColorCases[] = {
@@ -87,11 +87,11 @@ TEST_F(IconColorsTest, ColourMessagesGoOutEvenWhenNothingChanged) {
   md.ApplyIconColors(0x00404040, 0, true, false);
   sim.ClearJournal();
   md.ApplyIconColors(0x00404040, 0, true, false);
-  EXPECT_EQ(sim.Calls("SendMessageA"),
-            (std::vector<std::string>{Msg(shell.listView, 0x1026, 0, 0xFFFFFFFF),
-                                      Msg(shell.listView, 0x1024, 0, 0x404040),
-                                      Msg(shell.listView, 0x1004, 0, 0),
-                                      Msg(shell.listView, 0x1015, 0, 1)}));
+  EXPECT_EQ(
+      sim.Calls("SendMessageA"),
+      (std::vector<std::string>{
+          Msg(shell.listView, 0x1026, 0, 0xFFFFFFFF), Msg(shell.listView, 0x1024, 0, 0x404040),
+          Msg(shell.listView, 0x1004, 0, 0), Msg(shell.listView, 0x1015, 0, 1)}));
 }
 
 TEST_F(IconColorsTest, TheFourPlainPropertiesOnlyStore) {

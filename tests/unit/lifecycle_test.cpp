@@ -28,9 +28,7 @@ class LifecycleTest : public support::SimTest {
   std::unique_ptr<vcl::TApplication> app;
   TNewDesktop::Handles h{};  // the shell windows the desktop component drives
 
-  void TearDown() override {
-    app.reset();
-  }
+  void TearDown() override { app.reset(); }
 
   // The program entry up to the message loop.
   void Start() {
@@ -95,8 +93,7 @@ TEST_F(LifecycleTest, CloseWritesThirtyValuesAndTheNextStartHidesAgain) {
   const auto journal = sim.JournalTexts();
   size_t firstWrite = journal.size(), lastShow = 0;
   for (size_t i = 0; i < journal.size(); ++i) {
-    if (journal[i].rfind("RegSetValueExA", 0) == 0 && firstWrite == journal.size())
-      firstWrite = i;
+    if (journal[i].rfind("RegSetValueExA", 0) == 0 && firstWrite == journal.size()) firstWrite = i;
     if (journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.trayClock), 0) == 0 ||
         journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.startButton), 0) == 0)
       lastShow = i;
@@ -194,7 +191,7 @@ TEST_F(LifecycleTest, FailedSaveAtCloseIsReportedAndRetriedAtDestruction) {
   EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
   EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_TRUE(Visible(h.quickLaunch));  // shown again all the same
-  RunToEnd();  // the window closes all the same
+  RunToEnd();                           // the window closes all the same
   EXPECT_EQ(sim.String(kSection, "Visible"), "1");
   EXPECT_EQ(sim.String(kSection, "Quicklaunchvisible1_Checked"), "False");
   EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
@@ -316,8 +313,7 @@ TEST_F(LifecycleTest, AnAbnormalEndShowsWhatWasHiddenRemovesTheIconAndWritesNoth
   EXPECT_TRUE(Visible(h.quickLaunch));
   EXPECT_TRUE(Visible(h.desktopView));
   EXPECT_TRUE(sim.TrayIcons().empty());
-  for (const auto& line : sim.JournalTexts())
-    EXPECT_NE(line.rfind("Reg", 0), 0u) << line;
+  for (const auto& line : sim.JournalTexts()) EXPECT_NE(line.rfind("Reg", 0), 0u) << line;
   EXPECT_EQ(StoredValues(), stored);
   EXPECT_EQ(sim.MessageBoxes().size(), 0u);
 
@@ -337,9 +333,12 @@ TEST_F(LifecycleTest, AWrongTypedPlacementOrStoreValueEndsTheLoadAndDecidesTheEx
     bool propertiesLoaded;  // the stored check mark reached the menu
     bool exitWrites;
   } cases[] = {
-      {"FormVersion", false, false},   {"Flags", false, false},
-      {"ShowCmd", false, false},       {"PixelsPerInch", false, false},
-      {"MinMaxPos(1024x768)", false, false}, {"NormPos", false, false},
+      {"FormVersion", false, false},
+      {"Flags", false, false},
+      {"ShowCmd", false, false},
+      {"PixelsPerInch", false, false},
+      {"MinMaxPos(1024x768)", false, false},
+      {"NormPos", false, false},
       {"ActiveControl", true, true},
   };
   for (const auto& c : cases) {
@@ -350,7 +349,8 @@ TEST_F(LifecycleTest, AWrongTypedPlacementOrStoreValueEndsTheLoadAndDecidesTheEx
     const size_t boxes = sim.MessageBoxes().size();
     Start();
     ASSERT_EQ(sim.MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(sim.MessageBoxes().back().text, std::string("Invalid data type for '") + c.name + "'.");
+    EXPECT_EQ(sim.MessageBoxes().back().text,
+              std::string("Invalid data type for '") + c.name + "'.");
     EXPECT_EQ(!Form1->Startbuttonvisible1->Checked(), c.propertiesLoaded);
     // The load ended creation: nothing reached the shell.
     EXPECT_TRUE(Visible(h.startButton));
@@ -375,15 +375,15 @@ TEST_F(LifecycleTest, ThePlacementIsReadInItsOrderBeforeTheState) {
     names.push_back(c.substr(q + 1, c.find('"', q + 1) - q - 1));
     if (names.back() == "ShowCmd") break;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"FormVersion", "Flags", "MinMaxPos(1024x768)",
-                                             "MinMaxPos", "NormPos(1024x768)", "NormPos",
-                                             "PixelsPerInch", "ShowCmd"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"FormVersion", "Flags", "MinMaxPos(1024x768)", "MinMaxPos",
+                                      "NormPos(1024x768)", "NormPos", "PixelsPerInch", "ShowCmd"}));
 }
 
 TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours) {
-  for (const char* name : {"Showdesktop1_Checked", "TrayClockVisible1_Checked",
-                           "Quicklaunchvisible1_Checked", "ApplicationSwitchbarvisible1_Checked",
-                           "Startbuttonvisible1_Checked"})
+  for (const char* name :
+       {"Showdesktop1_Checked", "TrayClockVisible1_Checked", "Quicklaunchvisible1_Checked",
+        "ApplicationSwitchbarvisible1_Checked", "Startbuttonvisible1_Checked"})
     sim.SetString(kSection, name, "False");
   Start();
   // Each step as the journal shows it: the store's last read, the five
@@ -394,8 +394,10 @@ TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours
     if (line.rfind("RegQueryValueExA", 0) == 0 || line.rfind("RegCloseKey", 0) == 0) {
       if (steps.empty() || steps.back() != "load") steps.push_back("load");
     } else if (line.rfind("ShowWindow(", 0) == 0) {
-      for (auto [name, w] : {std::pair{"desktop", h.desktopView}, {"clock", h.trayClock},
-                             {"quick launch", h.quickLaunch}, {"switch bar", h.appSwitchBar},
+      for (auto [name, w] : {std::pair{"desktop", h.desktopView},
+                             {"clock", h.trayClock},
+                             {"quick launch", h.quickLaunch},
+                             {"switch bar", h.appSwitchBar},
                              {"start button", h.startButton}})
         if (line == "ShowWindow(" + sim::SimWindows::Hex(w) + ", 0)") steps.push_back(name);
     } else if (line.rfind("SendMessageA(" + list, 0) == 0) {

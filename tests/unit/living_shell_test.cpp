@@ -45,26 +45,35 @@ TEST_F(LivingShellTest, OnAShellThatNeverRestartsEachOperationMakesExactlyItsOwn
     std::vector<std::string> calls;
   };
   const Step steps[] = {
-      {"hide the start button", [&] { md.SetShowStartButton(false); },
+      {"hide the start button",
+       [&] { md.SetShowStartButton(false); },
        {"ShowWindow(" + X(shell.startButton) + ", 0)"}},
-      {"hide the clock", [&] { md.SetShowTrayClock(false); },
+      {"hide the clock",
+       [&] { md.SetShowTrayClock(false); },
        {"ShowWindow(" + X(shell.clock) + ", 0)"}},
-      {"hide the task buttons", [&] { md.SetShowAppSwitchBar(false); },
+      {"hide the task buttons",
+       [&] { md.SetShowAppSwitchBar(false); },
        {"ShowWindow(" + X(shell.tabs) + ", 0)"}},
-      {"hide the desktop", [&] { md.SetShowDesktop(false); },
+      {"hide the desktop",
+       [&] { md.SetShowDesktop(false); },
        {"ShowWindow(" + X(shell.defView) + ", 0)"}},
-      {"show the start button", [&] { md.SetShowStartButton(true); },
+      {"show the start button",
+       [&] { md.SetShowStartButton(true); },
        {"ShowWindow(" + X(shell.startButton) + ", 5)"}},
-      {"show the clock", [&] { md.SetShowTrayClock(true); },
+      {"show the clock",
+       [&] { md.SetShowTrayClock(true); },
        {"ShowWindow(" + X(shell.clock) + ", 5)"}},
-      {"show the task buttons", [&] { md.SetShowAppSwitchBar(true); },
+      {"show the task buttons",
+       [&] { md.SetShowAppSwitchBar(true); },
        {"ShowWindow(" + X(shell.tabs) + ", 5)"}},
-      {"show the desktop", [&] { md.SetShowDesktop(true); },
+      {"show the desktop",
+       [&] { md.SetShowDesktop(true); },
        {"ShowWindow(" + X(shell.defView) + ", 5)"}},
-      {"label colours", [&] { md.ApplyIconColors(0x112233, 0x445566, false, false); },
+      {"label colours",
+       [&] { md.ApplyIconColors(0x112233, 0x445566, false, false); },
        {"SendMessageA(" + L + ", 0x1026, 0x0, 0x445566)",
-        "SendMessageA(" + L + ", 0x1024, 0x0, 0x112233)", "SendMessageA(" + L + ", 0x1004, 0x0, 0x0)",
-        "SendMessageA(" + L + ", 0x1015, 0x0, 0x2)"}},
+        "SendMessageA(" + L + ", 0x1024, 0x0, 0x112233)",
+        "SendMessageA(" + L + ", 0x1004, 0x0, 0x0)", "SendMessageA(" + L + ", 0x1015, 0x0, 0x2)"}},
   };
   for (const Step& step : steps) EXPECT_EQ(JournalOf(step.act), step.calls) << step.what;
 }
@@ -193,17 +202,28 @@ std::string Fill(std::string text, const layouts::Shell& s) {
 
 TEST_F(LivingShellTest, FallbacksAreTriedOnlyAfterTheChainGaveNothingInTheirOrder) {
   const FallbackCase cases[] = {
-      {"xp", &layouts::Shell::listView, &TNewDesktop::Handles::iconList,
+      {"xp",
+       &layouts::Shell::listView,
+       &TNewDesktop::Handles::iconList,
        {"FindWindowExA({D}, 0x0, \"SysListView32\", \"\")",
-        "FindWindowExA({D}, 0x0, \"SysListView32\", \"FolderView\")", "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
-      {"xp", &layouts::Shell::tasks, &TNewDesktop::Handles::appSwitchBar,
+        "FindWindowExA({D}, 0x0, \"SysListView32\", \"FolderView\")",
+        "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
+      {"xp",
+       &layouts::Shell::tasks,
+       &TNewDesktop::Handles::appSwitchBar,
        {"FindWindowExA({S}, 0x0, \"SysTabControl32\", NULL)",
         "FindWindowExA({S}, 0x0, \"MSTaskListWClass\", NULL)",
-        "FindWindowExA({S}, 0x0, \"ToolbarWindow32\", NULL)", "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
-      {"7", &layouts::Shell::tasks, &TNewDesktop::Handles::appSwitchBar,
+        "FindWindowExA({S}, 0x0, \"ToolbarWindow32\", NULL)",
+        "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
+      {"7",
+       &layouts::Shell::tasks,
+       &TNewDesktop::Handles::appSwitchBar,
        {"FindWindowExA({S}, 0x0, \"SysTabControl32\", NULL)",
-        "FindWindowExA({S}, 0x0, \"MSTaskListWClass\", NULL)", "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
-      {"10", &layouts::Shell::startButton, &TNewDesktop::Handles::startButton,
+        "FindWindowExA({S}, 0x0, \"MSTaskListWClass\", NULL)",
+        "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
+      {"10",
+       &layouts::Shell::startButton,
+       &TNewDesktop::Handles::startButton,
        {"FindWindowExA({T}, 0x0, \"Button\", NULL)", "FindWindowExA({T}, 0x0, \"Start\", NULL)",
         "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)"}},
   };
@@ -280,8 +300,8 @@ TEST_F(LivingShellTest, EveryTaskbarFollowsTheStartButtonTaskButtonsAndClock) {
   md.SetShowStartButton(false);
   md.SetShowAppSwitchBar(false);
   md.SetShowTrayClock(false);
-  for (Hwnd h : {shell.startButton, shell.tasks, shell.clock, second.start, second.tasks,
-                 second.clock})
+  for (Hwnd h :
+       {shell.startButton, shell.tasks, shell.clock, second.start, second.tasks, second.clock})
     EXPECT_FALSE(Visible(h)) << X(h);
   EXPECT_EQ(JournalOf([&] { md.SetShowStartButton(true); }),
             (std::vector<std::string>{"ShowWindow(" + X(shell.startButton) + ", 5)",

@@ -51,7 +51,8 @@ class MenuPaintingTest : public support::SimTest {
 
   // The right mouse button on the tray icon; `whileOpen` runs while the
   // top-level menu is shown, then the menu closes with nothing chosen.
-  sim::MenuPaint OpenMenu(const std::function<void(win::Handle menu, win::Hwnd owner)>& whileOpen = {}) {
+  sim::MenuPaint OpenMenu(
+      const std::function<void(win::Handle menu, win::Hwnd owner)>& whileOpen = {}) {
     sim.onTrackPopupMenu = [&](win::Handle menu, win::Hwnd owner) {
       if (whileOpen) whileOpen(menu, owner);
       return 0;

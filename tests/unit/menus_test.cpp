@@ -122,8 +122,8 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
                               TFont* font, TColor& color, std::shared_ptr<TGraphic>& graphic,
                               int& numGlyphs) {
     EXPECT_EQ(sender, menu);
-    seen.push_back({item, state, font->Name(), font->Height(), color, graphic == nullptr,
-                    numGlyphs});
+    seen.push_back(
+        {item, state, font->Name(), font->Height(), color, graphic == nullptr, numGlyphs});
     // Whatever one call leaves behind must not reach the next.
     graphic = Picture();
     numGlyphs = 3;
@@ -134,8 +134,8 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
 
   // Top level: 4 measures then 4 draws; the sub-menu: 3 measures, 3 draws.
   ASSERT_EQ(seen.size(), 14u);
-  const std::vector<TMenuItem*> order = {icons, line, display, close, icons, line, display, close,
-                                         text, subLine, arrows, text, subLine, arrows};
+  const std::vector<TMenuItem*> order = {icons, line, display, close,  icons, line,    display,
+                                         close, text, subLine, arrows, text,  subLine, arrows};
   for (size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen[i].item, order[i]);
@@ -151,8 +151,13 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
   // A selected item is about to get the highlight colour.
   seen.clear();
   const win::Hdc dc = sim.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(display->Command()), win::kOdaSelect,
-                   win::kOdsSelected, 0, dc, win::Rect{0, 0, 200, 20},
+  win::DrawItem di{win::kOdtMenu,
+                   static_cast<win::DWord>(display->Command()),
+                   win::kOdaSelect,
+                   win::kOdsSelected,
+                   0,
+                   dc,
+                   win::Rect{0, 0, 200, 20},
                    static_cast<std::uint64_t>(display->Command())};
   sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
   ASSERT_EQ(seen.size(), 1u);
@@ -248,8 +253,13 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
   // A selection change redraws an item, not the band.
   margins.clear();
   const win::Hdc dc = sim.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(close->Command()), win::kOdaSelect,
-                   win::kOdsSelected, 0, dc, win::Rect{3, 3, 150, 23},
+  win::DrawItem di{win::kOdtMenu,
+                   static_cast<win::DWord>(close->Command()),
+                   win::kOdaSelect,
+                   win::kOdsSelected,
+                   0,
+                   dc,
+                   win::Rect{3, 3, 150, 23},
                    static_cast<std::uint64_t>(close->Command())};
   sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
   EXPECT_TRUE(margins.empty());
@@ -344,8 +354,13 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
 
   // A selected item: highlight behind highlight text.
   const win::Hdc dc = sim.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(text->Command()), win::kOdaSelect,
-                   win::kOdsSelected, 0, dc, win::Rect{0, 0, 150, 20},
+  win::DrawItem di{win::kOdtMenu,
+                   static_cast<win::DWord>(text->Command()),
+                   win::kOdaSelect,
+                   win::kOdsSelected,
+                   0,
+                   dc,
+                   win::Rect{0, 0, 150, 20},
                    static_cast<std::uint64_t>(text->Command())};
   sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
   EXPECT_EQ(sim.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
@@ -437,8 +452,9 @@ TEST_F(MenuTest, OnlyAnAnswerNamingACommandItemRunsIt) {
       EXPECT_EQ(sim.OpenMenuCount(), 0) << "the menu is gone before the command runs";
       ++clicks;
     };
-  const int nothing[] = {0, -2 /* 0xFFFFFFFE */, -1, icons->Command(), line->Command(),
-                         menu->Items()->Command(), 40000};
+  const int nothing[] = {
+      0,    -2 /* 0xFFFFFFFE */, -1, icons->Command(), line->Command(), menu->Items()->Command(),
+      40000};
   for (int answer : nothing) {
     sim.trackPopupMenuAnswer = answer;
     menu->Popup(0, 0);

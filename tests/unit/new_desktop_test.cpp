@@ -58,8 +58,8 @@ TEST_F(NewDesktopTest, ConstructionValuesAndFixedCopyright) {
   sim.AddClassicShell();
   TNewDesktop md(nullptr);
   EXPECT_FALSE(md.ShowArrows());
-  EXPECT_TRUE(md.ShowDesktop() && md.ShowTaskBar() && md.ShowTrayClock() &&
-              md.ShowAppSwitchBar() && md.ShowQuickLaunch() && md.ShowStartButton());
+  EXPECT_TRUE(md.ShowDesktop() && md.ShowTaskBar() && md.ShowTrayClock() && md.ShowAppSwitchBar() &&
+              md.ShowQuickLaunch() && md.ShowStartButton());
   EXPECT_EQ(md.TextColor(), vcl::clWhite);
   EXPECT_EQ(md.BackColor(), vcl::clBlack);
   EXPECT_TRUE(md.Transparent());

@@ -34,13 +34,16 @@ TEST_F(PicClipTest, EachCellIsItsSixteenColumnsMaskedWithWhite) {
     EXPECT_EQ(vcl::clWhite, cell->TransparentColor);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x)
-        ASSERT_EQ(strip.At(16 * k + x, y), cell->Pixels.At(x, y)) << "cell " << k << " at " << x << "," << y;
+        ASSERT_EQ(strip.At(16 * k + x, y), cell->Pixels.At(x, y))
+            << "cell " << k << " at " << x << "," << y;
   }
 }
 
 TEST_F(PicClipTest, MaskColourIsTheBottomLeftPixel) {
-  win::Pixels picture{4, 2, {0x111111, 0x222222, 0x333333, 0x444444,  //
-                             0x0000FF, 0x555555, 0x666666, 0x777777}};
+  win::Pixels picture{4,
+                      2,
+                      {0x111111, 0x222222, 0x333333, 0x444444,  //
+                       0x0000FF, 0x555555, 0x666666, 0x777777}};
   clip.Cols = 2;
   clip.SetPicture(picture);
   EXPECT_EQ(0x0000FF, clip.MaskColor);

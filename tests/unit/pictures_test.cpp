@@ -19,7 +19,10 @@ int Blue(win::DWord c) { return (c >> 16) & 0xFF; }
 using Pictures = support::SimTest;
 
 TEST_F(Pictures, SizesMatchTheirUse) {
-  const struct { const win::Pixels& p; int w, h; } cases[] = {
+  const struct {
+    const win::Pixels& p;
+    int w, h;
+  } cases[] = {
       {pictures::TrayIconPixels(), 32, 32},
       {pictures::LogoPixels(), 200, 50},
       {pictures::PopupStripPixels(), 176, 16},
@@ -71,16 +74,18 @@ TEST_F(Pictures, RunsExpandRowByRowAndStayInsideThePicture) {
     std::vector<unsigned char> runs;
     std::vector<win::DWord> want;
   } cases[] = {
-      {"a run crosses into the next row", 3, 2, {3, 1, 1, 2}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                                               0xFFFFFF, 0x0000FF, 0x0000FF}},
+      {"a run crosses into the next row",
+       3,
+       2,
+       {3, 1, 1, 2},
+       {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x0000FF, 0x0000FF}},
       {"length byte 255 is 256 pixels", 16, 17, {255, 2, 15, 0}, {}},
       {"runs past the end are cut", 2, 1, {4, 1, 0, 2}, {0xFFFFFF, 0xFFFFFF}},
       {"too few runs leave black", 2, 2, {0, 2}, {0x0000FF, 0, 0, 0}},
       {"an odd trailing byte is ignored", 1, 1, {0, 1, 7}, {0xFFFFFF}},
   };
   for (const auto& c : cases) {
-    const win::Pixels p =
-        pictures::ExpandRuns(c.w, c.h, palette, c.runs.data(), c.runs.size());
+    const win::Pixels p = pictures::ExpandRuns(c.w, c.h, palette, c.runs.data(), c.runs.size());
     EXPECT_EQ(c.w, p.width) << c.what;
     EXPECT_EQ(c.h, p.height) << c.what;
     ASSERT_EQ(static_cast<size_t>(c.w * c.h), p.data.size()) << c.what;

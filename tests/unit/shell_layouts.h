@@ -11,8 +11,8 @@ namespace layouts {
 using win::Hwnd;
 
 struct Shell {
-  Hwnd progman = 0, defView = 0, listView = 0, trayWnd = 0, startButton = 0, rebar = 0,
-       taskSw = 0, tasks = 0, quickLaunch = 0, trayNotify = 0, clock = 0, xaml = 0;
+  Hwnd progman = 0, defView = 0, listView = 0, trayWnd = 0, startButton = 0, rebar = 0, taskSw = 0,
+       tasks = 0, quickLaunch = 0, trayNotify = 0, clock = 0, xaml = 0;
 };
 
 struct Secondary {

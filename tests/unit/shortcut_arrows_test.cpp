@@ -17,7 +17,6 @@ const char kNotify[] = "SHChangeNotify(0x8000000, 0x2000, NULL, NULL)";
 
 class ShortcutArrowsTest : public support::SimTest {
  protected:
-
   // The handle the last successful RegCreateKeyExA gave, as the journal shows keys.
   std::string LastKey() const {
     for (auto it = sim.Journal().rbegin(); it != sim.Journal().rend(); ++it)
@@ -34,10 +33,10 @@ TEST_F(ShortcutArrowsTest, OnlyAChangeTouchesTheRegistryAndTheShell) {
 
   md.SetShowArrows(true);
   const std::string k1 = LastKey();
-  EXPECT_EQ(sim.JournalTexts(),
-            (std::vector<std::string>{kCreate,
-                                      "RegSetValueExA(" + k1 + ", \"IsShortcut\", 1, \"\", 1)",
-                                      "RegCloseKey(" + k1 + ")", kNotify}));
+  EXPECT_EQ(
+      sim.JournalTexts(),
+      (std::vector<std::string>{kCreate, "RegSetValueExA(" + k1 + ", \"IsShortcut\", 1, \"\", 1)",
+                                "RegCloseKey(" + k1 + ")", kNotify}));
   auto v = sim.Value(kLnk, "IsShortcut");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, kRegSz);
@@ -111,8 +110,7 @@ TEST_F(ShortcutArrowsTest, UnwritableClassesRootChangesTheFlagOnlyAndRebuilds) {
   EXPECT_NO_THROW(md.SetShowArrows(true));
   EXPECT_NO_THROW(md.SetShowArrows(false));
   EXPECT_FALSE(md.ShowArrows());
-  EXPECT_EQ(sim.JournalTexts(),
-            (std::vector<std::string>{kCreate, kNotify, kCreate, kNotify}));
+  EXPECT_EQ(sim.JournalTexts(), (std::vector<std::string>{kCreate, kNotify, kCreate, kNotify}));
   EXPECT_EQ(sim.Journal()[0].result, "5");
   EXPECT_TRUE(sim.Value(kLnk, "IsShortcut")) << "the registry must stay as it was";
 }

@@ -58,8 +58,18 @@ const Injectable kInjectable[] = {
     {"FindWindowA", [](World& w) { return Result(w.sim.FindWindowA("Probe", std::nullopt)); }, 0},
     {"FindWindowExA",
      [](World& w) { return Result(w.sim.FindWindowExA(0, 0, "Probe", std::nullopt)); }, 0},
-    {"ShowWindow", [](World& w) { w.sim.ShowWindow(w.window, kSwShow); return Ok(w.sim.ShowWindow(w.window, kSwHide)); }, 0},
-    {"IsWindowVisible", [](World& w) { w.sim.ShowWindow(w.window, kSwShow); return Ok(w.sim.IsWindowVisible(w.window)); }, 0},
+    {"ShowWindow",
+     [](World& w) {
+       w.sim.ShowWindow(w.window, kSwShow);
+       return Ok(w.sim.ShowWindow(w.window, kSwHide));
+     },
+     0},
+    {"IsWindowVisible",
+     [](World& w) {
+       w.sim.ShowWindow(w.window, kSwShow);
+       return Ok(w.sim.IsWindowVisible(w.window));
+     },
+     0},
     {"SendMessageA", [](World& w) { return Result(w.sim.SendMessageA(w.window, 0x400, 0, 0)); }, 0},
     {"SendMessageTimeoutA",
      [](World& w) {
@@ -73,21 +83,39 @@ const Injectable kInjectable[] = {
     {"MessageBoxA", [](World& w) { return Result(w.sim.MessageBoxA(w.window, "t", "c", 0)); }, 0},
     {"CreateWindowExA",
      [](World& w) {
-       return Result(w.sim.CreateWindowExA(0, "Other", "", 0, 0, 0, 10, 10, 0,
-                                           [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; }));
+       return Result(
+           w.sim.CreateWindowExA(0, "Other", "", 0, 0, 0, 10, 10, 0,
+                                 [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; }));
      },
      0},
     {"DestroyWindow", [](World& w) { return Ok(w.sim.DestroyWindow(w.window)); }, 0},
     {"SubclassWindow",
      [](World& w) {
-       return Ok(bool(w.sim.SubclassWindow(w.window, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
+       return Ok(bool(w.sim.SubclassWindow(
+           w.window, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
      },
      0},
-    {"DefWindowProcA", [](World& w) { return Result(w.sim.DefWindowProcA(w.window, kWmQueryEndSession, 0, 0)); }, 0},
-    {"GetMessageA", [](World& w) { Msg m; return Ok(w.sim.GetMessageA(&m)); }, 0},
-    {"PeekMessageA", [](World& w) { Msg m; return Ok(w.sim.PeekMessageA(&m)); }, 0},
+    {"DefWindowProcA",
+     [](World& w) { return Result(w.sim.DefWindowProcA(w.window, kWmQueryEndSession, 0, 0)); }, 0},
+    {"GetMessageA",
+     [](World& w) {
+       Msg m;
+       return Ok(w.sim.GetMessageA(&m));
+     },
+     0},
+    {"PeekMessageA",
+     [](World& w) {
+       Msg m;
+       return Ok(w.sim.PeekMessageA(&m));
+     },
+     0},
     {"SetWindowTextA", [](World& w) { return Ok(w.sim.SetWindowTextA(w.window, "t")); }, 0},
-    {"GetWindowPlacement", [](World& w) { WindowPlacement p; return Ok(w.sim.GetWindowPlacement(w.window, &p)); }, 0},
+    {"GetWindowPlacement",
+     [](World& w) {
+       WindowPlacement p;
+       return Ok(w.sim.GetWindowPlacement(w.window, &p));
+     },
+     0},
     {"SetWindowPlacement",
      [](World& w) {
        WindowPlacement p;
@@ -95,16 +123,47 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.SetWindowPlacement(w.window, p));
      },
      0},
-    {"IsIconic", [](World& w) { w.sim.ShowWindow(w.window, kSwMinimize); return Ok(w.sim.IsIconic(w.window)); }, 0},
-    {"GetClientRect", [](World& w) { Rect r; return Ok(w.sim.GetClientRect(w.window, &r)); }, 0},
-    {"GetWindowRect", [](World& w) { Rect r; return Ok(w.sim.GetWindowRect(w.window, &r)); }, 0},
-    {"AdjustWindowRectEx", [](World& w) { Rect r{0, 0, 10, 10}; return Ok(w.sim.AdjustWindowRectEx(&r, kWsOverlappedWindow, false, 0)); }, 0},
+    {"IsIconic",
+     [](World& w) {
+       w.sim.ShowWindow(w.window, kSwMinimize);
+       return Ok(w.sim.IsIconic(w.window));
+     },
+     0},
+    {"GetClientRect",
+     [](World& w) {
+       Rect r;
+       return Ok(w.sim.GetClientRect(w.window, &r));
+     },
+     0},
+    {"GetWindowRect",
+     [](World& w) {
+       Rect r;
+       return Ok(w.sim.GetWindowRect(w.window, &r));
+     },
+     0},
+    {"AdjustWindowRectEx",
+     [](World& w) {
+       Rect r{0, 0, 10, 10};
+       return Ok(w.sim.AdjustWindowRectEx(&r, kWsOverlappedWindow, false, 0));
+     },
+     0},
     {"MoveWindow", [](World& w) { return Ok(w.sim.MoveWindow(w.window, 1, 2, 30, 40, true)); }, 0},
-    {"InvalidateRect", [](World& w) { return Ok(w.sim.InvalidateRect(w.window, nullptr, true)); }, 0},
-    {"GetCursorPos", [](World& w) { Point p; return Ok(w.sim.GetCursorPos(&p)); }, 0},
+    {"InvalidateRect", [](World& w) { return Ok(w.sim.InvalidateRect(w.window, nullptr, true)); },
+     0},
+    {"GetCursorPos",
+     [](World& w) {
+       Point p;
+       return Ok(w.sim.GetCursorPos(&p));
+     },
+     0},
     {"GetSystemMetrics", [](World& w) { return Result(w.sim.GetSystemMetrics(kSmCxScreen)); }, 0},
     {"GetSysColor", [](World& w) { return Result(w.sim.GetSysColor(kColorBtnFace)); }, 0},
-    {"GetMenuFont", [](World& w) { LogFont f; return Ok(w.sim.GetMenuFont(&f)); }, 0},
+    {"GetMenuFont",
+     [](World& w) {
+       LogFont f;
+       return Ok(w.sim.GetMenuFont(&f));
+     },
+     0},
     // the registry
     {"RegOpenKeyExA",
      [](World& w) {
@@ -117,20 +176,44 @@ const Injectable kInjectable[] = {
     {"RegCreateKeyExA",
      [](World& w) {
        HKey k = 0;
-       const Long e = w.sim.RegCreateKeyExA(kHkeyCurrentUser, "Software\\New", 0, kKeyAllAccess, &k, nullptr);
+       const Long e =
+           w.sim.RegCreateKeyExA(kHkeyCurrentUser, "Software\\New", 0, kKeyAllAccess, &k, nullptr);
        w.sim.RegCloseKey(k);
        return Result(e);
      },
      kErrorAccessDenied},
-    {"RegQueryValueExA", [](World& w) { DWord t = 0, size = 0; return Result(w.sim.RegQueryValueExA(w.key, "v", &t, nullptr, &size)); }, kErrorAccessDenied},
-    {"RegSetValueExA", [](World& w) { return Result(w.sim.RegSetValueExA(w.key, "n", kRegSz, std::string("x\0", 2))); }, kErrorAccessDenied},
-    {"RegDeleteValueA", [](World& w) { return Result(w.sim.RegDeleteValueA(w.key, "v")); }, kErrorAccessDenied},
-    {"RegDeleteKeyA", [](World& w) { return Result(w.sim.RegDeleteKeyA(w.key, "Sub")); }, kErrorAccessDenied},
+    {"RegQueryValueExA",
+     [](World& w) {
+       DWord t = 0, size = 0;
+       return Result(w.sim.RegQueryValueExA(w.key, "v", &t, nullptr, &size));
+     },
+     kErrorAccessDenied},
+    {"RegSetValueExA",
+     [](World& w) {
+       return Result(w.sim.RegSetValueExA(w.key, "n", kRegSz, std::string("x\0", 2)));
+     },
+     kErrorAccessDenied},
+    {"RegDeleteValueA", [](World& w) { return Result(w.sim.RegDeleteValueA(w.key, "v")); },
+     kErrorAccessDenied},
+    {"RegDeleteKeyA", [](World& w) { return Result(w.sim.RegDeleteKeyA(w.key, "Sub")); },
+     kErrorAccessDenied},
     {"RegCloseKey", [](World& w) { return Result(w.sim.RegCloseKey(w.key)); }, kErrorAccessDenied},
     // this process, its token, logoff and power
     {"GetCurrentProcess", [](World& w) { return Result(w.sim.GetCurrentProcess()); }, 0},
-    {"OpenProcessToken", [](World& w) { Handle t = 0; const bool ok = w.sim.OpenProcessToken(w.sim.GetCurrentProcess(), 0x28, &t); w.sim.CloseHandle(t); return Ok(ok); }, 0},
-    {"LookupPrivilegeValueA", [](World& w) { Luid l; return Ok(w.sim.LookupPrivilegeValueA(std::nullopt, "SeShutdownPrivilege", &l)); }, 0},
+    {"OpenProcessToken",
+     [](World& w) {
+       Handle t = 0;
+       const bool ok = w.sim.OpenProcessToken(w.sim.GetCurrentProcess(), 0x28, &t);
+       w.sim.CloseHandle(t);
+       return Ok(ok);
+     },
+     0},
+    {"LookupPrivilegeValueA",
+     [](World& w) {
+       Luid l;
+       return Ok(w.sim.LookupPrivilegeValueA(std::nullopt, "SeShutdownPrivilege", &l));
+     },
+     0},
     {"AdjustTokenPrivileges",
      [](World& w) {
        TokenPrivileges p;
@@ -155,8 +238,18 @@ const Injectable kInjectable[] = {
      kWaitFailed},
     {"GetModuleFileNameA", [](World& w) { return Result(w.sim.GetModuleFileNameA().size()); }, 0},
     // the shell
-    {"ShellExecuteA", [](World& w) { return Result(w.sim.ShellExecuteA(0, "open", "x", std::nullopt, std::nullopt, 1)); }, kErrorAccessDenied},
-    {"ShellExecuteExA", [](World& w) { ShellExecuteInfo i; i.file = "x"; return Ok(w.sim.ShellExecuteExA(&i)); }, 0},
+    {"ShellExecuteA",
+     [](World& w) {
+       return Result(w.sim.ShellExecuteA(0, "open", "x", std::nullopt, std::nullopt, 1));
+     },
+     kErrorAccessDenied},
+    {"ShellExecuteExA",
+     [](World& w) {
+       ShellExecuteInfo i;
+       i.file = "x";
+       return Ok(w.sim.ShellExecuteExA(&i));
+     },
+     0},
     {"SHGetSpecialFolderLocation",
      [](World& w) {
        Pidl p = 0;
@@ -166,8 +259,21 @@ const Injectable kInjectable[] = {
      },
      kErrorAccessDenied},
     // GDI and painting
-    {"BeginPaint", [](World& w) { Rect r; const Hdc dc = w.sim.BeginPaint(w.window, &r); if (dc) w.sim.EndPaint(w.window); return Result(dc); }, 0},
-    {"GetDC", [](World& w) { const Hdc dc = w.sim.GetDC(0); w.sim.ReleaseDC(0, dc); return Result(dc); }, 0},
+    {"BeginPaint",
+     [](World& w) {
+       Rect r;
+       const Hdc dc = w.sim.BeginPaint(w.window, &r);
+       if (dc) w.sim.EndPaint(w.window);
+       return Result(dc);
+     },
+     0},
+    {"GetDC",
+     [](World& w) {
+       const Hdc dc = w.sim.GetDC(0);
+       w.sim.ReleaseDC(0, dc);
+       return Result(dc);
+     },
+     0},
     {"ReleaseDC", [](World& w) { return Result(w.sim.ReleaseDC(0, w.sim.GetDC(0))); }, 0},
     {"GetDeviceCaps", [](World& w) { return Result(w.sim.GetDeviceCaps(w.dc, kLogPixelsY)); }, 0},
     {"WindowFromDC",
@@ -178,29 +284,93 @@ const Injectable kInjectable[] = {
        return Result(h);
      },
      0},
-    {"GetClipBox", [](World& w) { Rect r; return Result(w.sim.GetClipBox(w.dc, &r)); }, 0},
-    {"CreateFontIndirectA", [](World& w) { const Handle f = w.sim.CreateFontIndirectA(LogFont()); w.sim.DeleteObject(f); return Result(f); }, 0},
-    {"CreateSolidBrush", [](World& w) { const Handle b = w.sim.CreateSolidBrush(1); w.sim.DeleteObject(b); return Result(b); }, 0},
-    {"CreatePen", [](World& w) { const Handle p = w.sim.CreatePen(0, 1, 1); w.sim.DeleteObject(p); return Result(p); }, 0},
+    {"GetClipBox",
+     [](World& w) {
+       Rect r;
+       return Result(w.sim.GetClipBox(w.dc, &r));
+     },
+     0},
+    {"CreateFontIndirectA",
+     [](World& w) {
+       const Handle f = w.sim.CreateFontIndirectA(LogFont());
+       w.sim.DeleteObject(f);
+       return Result(f);
+     },
+     0},
+    {"CreateSolidBrush",
+     [](World& w) {
+       const Handle b = w.sim.CreateSolidBrush(1);
+       w.sim.DeleteObject(b);
+       return Result(b);
+     },
+     0},
+    {"CreatePen",
+     [](World& w) {
+       const Handle p = w.sim.CreatePen(0, 1, 1);
+       w.sim.DeleteObject(p);
+       return Result(p);
+     },
+     0},
     {"SelectObject", [](World& w) { return Result(w.sim.SelectObject(w.dc, w.brush)); }, 0},
     {"DeleteObject", [](World& w) { return Ok(w.sim.DeleteObject(w.brush)); }, 0},
-    {"FillRect", [](World& w) { return Result(w.sim.FillRect(w.dc, Rect{0, 0, 5, 5}, w.brush)); }, 0},
+    {"FillRect",
+     [](World& w) {
+       return Result(w.sim.FillRect(w.dc, Rect{0, 0, 5, 5}, w.brush));
+     },
+     0},
     {"MoveToEx", [](World& w) { return Ok(w.sim.MoveToEx(w.dc, 1, 1)); }, 0},
     {"LineTo", [](World& w) { return Ok(w.sim.LineTo(w.dc, 5, 5)); }, 0},
     {"SetBkMode", [](World& w) { return Result(w.sim.SetBkMode(w.dc, kTransparent)); }, 0},
     {"SetTextColor", [](World& w) { return Result(w.sim.SetTextColor(w.dc, 0x1234)); }, 0xFFFFFFFF},
     {"SetBkColor", [](World& w) { return Result(w.sim.SetBkColor(w.dc, 0x1234)); }, 0xFFFFFFFF},
     {"ExtTextOutA", [](World& w) { return Ok(w.sim.ExtTextOutA(w.dc, 0, 0, 0, nullptr, "x")); }, 0},
-    {"DrawTextA", [](World& w) { Rect r{0, 0, 20, 20}; return Result(w.sim.DrawTextA(w.dc, "x", &r, 0)); }, 0},
-    {"GetTextExtentPoint32A", [](World& w) { Size s; return Ok(w.sim.GetTextExtentPoint32A(w.dc, "x", &s)); }, 0},
-    {"IntersectClipRect", [](World& w) { return Ok(w.sim.IntersectClipRect(w.dc, Rect{0, 0, 5, 5})); }, 0},
+    {"DrawTextA",
+     [](World& w) {
+       Rect r{0, 0, 20, 20};
+       return Result(w.sim.DrawTextA(w.dc, "x", &r, 0));
+     },
+     0},
+    {"GetTextExtentPoint32A",
+     [](World& w) {
+       Size s;
+       return Ok(w.sim.GetTextExtentPoint32A(w.dc, "x", &s));
+     },
+     0},
+    {"IntersectClipRect",
+     [](World& w) {
+       return Ok(w.sim.IntersectClipRect(w.dc, Rect{0, 0, 5, 5}));
+     },
+     0},
     {"SaveDC", [](World& w) { return Result(w.sim.SaveDC(w.dc)); }, 0},
     {"RestoreDC", [](World& w) { return Ok(w.sim.RestoreDC(w.dc, w.sim.SaveDC(w.dc))); }, 0},
-    {"DrawPixels", [](World& w) { Pixels p{1, 1, {0}}; return Ok(w.sim.DrawPixels(w.dc, 0, 0, p, std::nullopt)); }, 0},
-    {"CreateIconFromPixels", [](World& w) { Pixels p{1, 1, {0}}; const Handle i = w.sim.CreateIconFromPixels(p, std::nullopt); w.sim.DestroyIcon(i); return Result(i); }, 0},
-    {"DestroyIcon", [](World& w) { Pixels p{1, 1, {0}}; return Ok(w.sim.DestroyIcon(w.sim.CreateIconFromPixels(p, std::nullopt))); }, 0},
+    {"DrawPixels",
+     [](World& w) {
+       Pixels p{1, 1, {0}};
+       return Ok(w.sim.DrawPixels(w.dc, 0, 0, p, std::nullopt));
+     },
+     0},
+    {"CreateIconFromPixels",
+     [](World& w) {
+       Pixels p{1, 1, {0}};
+       const Handle i = w.sim.CreateIconFromPixels(p, std::nullopt);
+       w.sim.DestroyIcon(i);
+       return Result(i);
+     },
+     0},
+    {"DestroyIcon",
+     [](World& w) {
+       Pixels p{1, 1, {0}};
+       return Ok(w.sim.DestroyIcon(w.sim.CreateIconFromPixels(p, std::nullopt)));
+     },
+     0},
     // menus, the tray icon, the colour dialog
-    {"CreatePopupMenu", [](World& w) { const Handle m = w.sim.CreatePopupMenu(); w.sim.DestroyMenu(m); return Result(m); }, 0},
+    {"CreatePopupMenu",
+     [](World& w) {
+       const Handle m = w.sim.CreatePopupMenu();
+       w.sim.DestroyMenu(m);
+       return Result(m);
+     },
+     0},
     {"AppendMenuA", [](World& w) { return Ok(w.sim.AppendMenuA(w.menu, 0, 1, 0, "x")); }, 0},
     {"DestroyMenu", [](World& w) { return Ok(w.sim.DestroyMenu(w.menu)); }, 0},
     {"TrackPopupMenu",
@@ -282,16 +452,16 @@ const Injectable kInjectable[] = {
      0},
     {"SetWinEventHook",
      [](World& w) {
-       const Handle h = w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0,
-                                              [](Handle, DWord, Hwnd, Long, Long) {});
+       const Handle h =
+           w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0, [](Handle, DWord, Hwnd, Long, Long) {});
        if (h) w.sim.UnhookWinEvent(h);
        return Result(h);
      },
      0},
     {"UnhookWinEvent",
      [](World& w) {
-       const Handle h = w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0,
-                                              [](Handle, DWord, Hwnd, Long, Long) {});
+       const Handle h =
+           w.sim.SetWinEventHook(0x8002, 0x8002, 0, 0, 0, [](Handle, DWord, Hwnd, Long, Long) {});
        return Ok(w.sim.UnhookWinEvent(h));
      },
      0},

@@ -157,9 +157,8 @@ TEST_F(SimRaster, TextIsJournaledWithTheFontSelectedAtThatMoment) {
   EXPECT_EQ(t.font, rotated);
   EXPECT_EQ(t.logFont.lfEscapement, 900);
   EXPECT_EQ(t.bkMode, kTransparent);
-  EXPECT_EQ(sim.Calls("ExtTextOutA")[0],
-            "ExtTextOutA(" + sim::SimWindows::Hex(dc) +
-                ", 0, 95, 0x4, {0,0,24,100}, \"Nimbrel! 2000\", 13)");
+  EXPECT_EQ(sim.Calls("ExtTextOutA")[0], "ExtTextOutA(" + sim::SimWindows::Hex(dc) +
+                                             ", 0, 95, 0x4, {0,0,24,100}, \"Nimbrel! 2000\", 13)");
   for (int y = 0; y < 100; ++y) ASSERT_EQ(sim.Pixel(dc, 5, y), sim::kUnpainted);
 
   Size size;
@@ -314,8 +313,8 @@ TEST_F(SimWindowsUi, PaintingGoesToTheWindowsRasterInsideTheUpdateRect) {
 
 TEST_F(SimWindowsUi, MinimiseRestoreAndMaximiseKeepThePlacement) {
   Recorder rec{sim};
-  Hwnd w = sim.CreateWindowExA(0, "TForm1", "", kWsOverlappedWindow, 254, 155, 241, 332, 0,
-                               rec.Proc());
+  Hwnd w =
+      sim.CreateWindowExA(0, "TForm1", "", kWsOverlappedWindow, 254, 155, 241, 332, 0, rec.Proc());
   WindowPlacement p;
   ASSERT_TRUE(sim.GetWindowPlacement(w, &p));
   EXPECT_EQ(p.showCmd, static_cast<DWord>(kSwShowNormal)) << "hidden reads as normal";

@@ -92,14 +92,13 @@ class StorageForm : public vcl::TForm {
   vcl::TLabel* lblIcon;
   FocusableControl* Edit1;
   vcl::TMenuItem *Transparent1, *ShowArrows1, *ApplytoActivedesktop1, *Showdesktop1,
-      *Startbuttonvisible1, *ApplicationSwitchbarvisible1, *Quicklaunchvisible1,
-      *TrayClockVisible1, *Force1, *Poweroff1, *Enable;
+      *Startbuttonvisible1, *ApplicationSwitchbarvisible1, *Quicklaunchvisible1, *TrayClockVisible1,
+      *Force1, *Poweroff1, *Enable;
   FakeAutostart* OstrelinAutostart1;
   TFormStorage* FormStorage1;
   bool allowClose = true;
   std::function<void()> onCloseQuery;  // runs inside the form's own handler
-  std::shared_ptr<std::vector<std::string>> events =
-      std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace storage_test

@@ -372,13 +372,13 @@ TEST_F(FormControlsTest, PaintingDrawsPanelBevelImageAndButton) {
   const DWord face = sim.GetSysColor(kColorBtnFace);
   const DWord shadow = sim.GetSysColor(kColorBtnShadow);
   const DWord highlight = sim.GetSysColor(kColorBtnHighlight);
-  EXPECT_EQ(shot.At(150, 20), face);               // the form
-  EXPECT_EQ(shot.At(50, 50), 0x000000u);           // inside the black panel
-  EXPECT_EQ(shot.At(10, 10), shadow);              // lowered: dark at top left
-  EXPECT_EQ(shot.At(109, 109), highlight);         // light at bottom right
-  EXPECT_EQ(shot.At(16, 71), 0x0000FFu);           // the picture at panel (5, 60)
-  EXPECT_EQ(shot.At(20, 12 + 150), face);          // the button's face
-  EXPECT_EQ(shot.At(10, 150), highlight);          // raised when up
+  EXPECT_EQ(shot.At(150, 20), face);        // the form
+  EXPECT_EQ(shot.At(50, 50), 0x000000u);    // inside the black panel
+  EXPECT_EQ(shot.At(10, 10), shadow);       // lowered: dark at top left
+  EXPECT_EQ(shot.At(109, 109), highlight);  // light at bottom right
+  EXPECT_EQ(shot.At(16, 71), 0x0000FFu);    // the picture at panel (5, 60)
+  EXPECT_EQ(shot.At(20, 12 + 150), face);   // the button's face
+  EXPECT_EQ(shot.At(10, 150), highlight);   // raised when up
   EXPECT_EQ(shot.At(99, 174), shadow);
   bool caption = false;
   for (const auto& t : sim.TextCalls())
@@ -604,9 +604,9 @@ TEST_F(TrayIconTest, DestructionRemovesTheIconAndGivesTheWindowProcedureBack) {
   form->Show();
   delete tray;
   EXPECT_TRUE(sim.TrayIcons().empty());
-  EXPECT_GE(Find(sim, "Shell_NotifyIconA(NIM_DELETE, {hwnd " + SimWindows::Hex(trayWindow) +
-                          ", uID 1"),
-            0);
+  EXPECT_GE(
+      Find(sim, "Shell_NotifyIconA(NIM_DELETE, {hwnd " + SimWindows::Hex(trayWindow) + ", uID 1"),
+      0);
   EXPECT_FALSE(sim.HasWindow(trayWindow));
   // Without the icon a minimised application keeps its taskbar button.
   app.Minimize();

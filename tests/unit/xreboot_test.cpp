@@ -36,8 +36,7 @@ class XRebootTest : public support::BasicSimTest<PowerSim> {
 };
 
 std::vector<std::string> Privilege(int attributes) {
-  return {"GetCurrentProcess()",
-          "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)",
+  return {"GetCurrentProcess()", "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)",
           "LookupPrivilegeValueA(NULL, \"SeShutdownPrivilege\")",
           "AdjustTokenPrivileges(<token>, FALSE, {1, luid 19, attr " + std::to_string(attributes) +
               "}, 16, prev, retlen 0)",
@@ -189,10 +188,10 @@ TEST_F(XRebootTest, UnopenableTokenStillRunsTheOperationAndClosesNothing) {
   TXWinReboot r(nullptr);
   r.SetOperation(roLogOff);
   EXPECT_TRUE(r.Execute());
-  EXPECT_EQ(Journal(), (std::vector<std::string>{
-                           "GetCurrentProcess()", "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)",
-                           "ExitWindowsEx(0x0, 0)", "GetCurrentProcess()",
-                           "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"GetCurrentProcess()",
+                                                 "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)",
+                                                 "ExitWindowsEx(0x0, 0)", "GetCurrentProcess()",
+                                                 "OpenProcessToken(0xFFFFFFFFFFFFFFFF, 0x28)"}));
 }
 
 TEST_F(XRebootTest, RefusedAdjustmentStillRunsTheOperationAndClosesTheToken) {

@@ -137,8 +137,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         " (workerw with 7 or 10 only)");
     return 2;
   }
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
-                                              ICC_COOL_CLASSES | ICC_TAB_CLASSES};
+  INITCOMMONCONTROLSEX icc = {
+      sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&icc);
   WaitForWineTray();
   InitShellResources(instance, &g_relay);

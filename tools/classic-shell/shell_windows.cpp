@@ -73,8 +73,8 @@ struct Item {
   const int* icon;
 };
 const Item kDesktopItems[] = {
-    {L"My Documents", kIconMyDocuments},     {L"My Computer", kIconMyComputer},
-    {L"My Network Places", kIconNetwork},    {L"Recycle Bin", kIconRecycleBin},
+    {L"My Documents", kIconMyDocuments},  {L"My Computer", kIconMyComputer},
+    {L"My Network Places", kIconNetwork}, {L"Recycle Bin", kIconRecycleBin},
     {L"Internet Explorer", kIconBrowser},
 };
 const Item kTasks[] = {
@@ -395,9 +395,9 @@ void Register(const wchar_t* name, WNDPROC proc, HBRUSH background) {
 
 HWND Child(DWORD exStyle, const wchar_t* cls, const wchar_t* title, DWORD style, int x, int y,
            int w, int h, HWND parent, int id = 0) {
-  HWND hwnd = CreateWindowExW(exStyle, cls, title, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              g_instance, nullptr);
+  HWND hwnd =
+      CreateWindowExW(exStyle, cls, title, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
   if (g_font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), FALSE);
   return hwnd;
 }
@@ -426,8 +426,10 @@ bool ParseLayout(const wchar_t* name, Layout* layout) {
     const wchar_t* name;
     Layout layout;
   };
-  static const Named names[] = {{L"2000", Layout::k2000}, {L"xp", Layout::kXP},
-                                {L"7", Layout::k7},       {L"10", Layout::k10},
+  static const Named names[] = {{L"2000", Layout::k2000},
+                                {L"xp", Layout::kXP},
+                                {L"7", Layout::k7},
+                                {L"10", Layout::k10},
                                 {L"11", Layout::k11}};
   for (const Named& n : names) {
     if (_wcsicmp(name, n.name) == 0) {
@@ -440,11 +442,16 @@ bool ParseLayout(const wchar_t* name, Layout* layout) {
 
 const char* LayoutName(Layout layout) {
   switch (layout) {
-    case Layout::k2000: return "2000";
-    case Layout::kXP: return "xp";
-    case Layout::k7: return "7";
-    case Layout::k10: return "10";
-    case Layout::k11: return "11";
+    case Layout::k2000:
+      return "2000";
+    case Layout::kXP:
+      return "xp";
+    case Layout::k7:
+      return "7";
+    case Layout::k10:
+      return "10";
+    case Layout::k11:
+      return "11";
   }
   return "?";
 }
@@ -497,9 +504,9 @@ HWND ShellWindows::BuildDesktop(const ShellOptions& options, int cx, int cy) {
   const int workTop = layout == Layout::k10 ? kTaskbarHeight : 0;  // below the second taskbar
   g_corner = {cx - kWineTrayWidth, workBottom, cx, height};
 
-  HWND progman = CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager",
-                                 WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, height, nullptr, nullptr,
-                                 g_instance, nullptr);
+  HWND progman =
+      CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager", WS_POPUP | WS_CLIPCHILDREN,
+                      0, 0, cx, height, nullptr, nullptr, g_instance, nullptr);
   topLevel_.push_back(progman);
   HWND host = progman;
   if (options.desktopInWorkerW) {
@@ -511,10 +518,10 @@ HWND ShellWindows::BuildDesktop(const ShellOptions& options, int cx, int cy) {
   g_desktopHost = host;
   HWND defView = Child(0, L"SHELLDLL_DefView", L"", WS_CLIPCHILDREN, 0, workTop, cx,
                        workBottom - workTop, host);
-  HWND listView = Child(0, WC_LISTVIEWW, layout == Layout::k2000 ? L"" : L"FolderView",
-                        LVS_ICON | LVS_ALIGNLEFT | LVS_AUTOARRANGE | LVS_SINGLESEL |
-                            LVS_SHAREIMAGELISTS,
-                        0, 0, cx, workBottom - workTop, defView, 1);
+  HWND listView =
+      Child(0, WC_LISTVIEWW, layout == Layout::k2000 ? L"" : L"FolderView",
+            LVS_ICON | LVS_ALIGNLEFT | LVS_AUTOARRANGE | LVS_SINGLESEL | LVS_SHAREIMAGELISTS, 0, 0,
+            cx, workBottom - workTop, defView, 1);
   if (layout == Layout::k11)  // the wallpaper's WorkerW, behind the icon view
     Child(0, L"WorkerW", L"", 0, 0, 0, cx, workBottom, progman);
 
@@ -625,8 +632,8 @@ HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
   // left end, of the taskbar's thread; owned by it, so it stays above it.
   if (layout == Layout::k7) {
     HWND orb = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Button", L"Start",
-                               WS_POPUP | BS_PUSHBUTTON, 0, top, 58, kTaskbarHeight, tray,
-                               nullptr, g_instance, nullptr);
+                               WS_POPUP | BS_PUSHBUTTON, 0, top, 58, kTaskbarHeight, tray, nullptr,
+                               g_instance, nullptr);
     g_buttonProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(orb, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OrbProc)));
     topLevel_.push_back(orb);
@@ -640,8 +647,8 @@ void ShellWindows::BuildTaskButtons(Layout layout, HWND taskSw, int width, int h
                                     DWORD under) {
   if (layout == Layout::k2000) {
     HWND tabs = Child(0, WC_TABCONTROLW, L"Tasks",
-                      TCS_BUTTONS | TCS_FIXEDWIDTH | TCS_SINGLELINE | TCS_FOCUSNEVER, 0, 0,
-                      width, height, taskSw, 104);
+                      TCS_BUTTONS | TCS_FIXEDWIDTH | TCS_SINGLELINE | TCS_FOCUSNEVER, 0, 0, width,
+                      height, taskSw, 104);
     HIMAGELIST taskIcons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 2);
     images_.push_back(taskIcons);
     for (HICON icon : g_taskIcons) ImageList_AddIcon(taskIcons, icon);
@@ -675,30 +682,27 @@ void ShellWindows::BuildTaskButtons(Layout layout, HWND taskSw, int width, int h
     }
     SendMessageW(buttons, TB_ADDBUTTONSW, kTaskCount, reinterpret_cast<LPARAM>(tb));
   } else {
-    Child(0, L"MSTaskListWClass", L"Running Applications", under, 0, 0, width, height,
-          taskSw, 104);
+    Child(0, L"MSTaskListWClass", L"Running Applications", under, 0, 0, width, height, taskSw, 104);
   }
-
 }
 
 // Windows 10's taskbar of a second monitor, here a strip along the top.
 HWND ShellWindows::BuildSecondaryTaskbar(int cx) {
   const int inner = kTaskbarHeight - 6;
-  HWND secondary = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_SecondaryTrayWnd",
-                                   L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, kTaskbarHeight,
-                                   nullptr, nullptr, g_instance, nullptr);
+  HWND secondary = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_SecondaryTrayWnd", L"",
+                                   WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, kTaskbarHeight, nullptr,
+                                   nullptr, g_instance, nullptr);
   topLevel_.push_back(secondary);
   taskbars_.push_back(secondary);
   Child(0, L"Start", L"Start", 0, 2, 3, 56, inner, secondary, kStartButtonId);
   const int clockWidth = 76;
   HWND worker = Child(0, L"WorkerW", L"", WS_CLIPCHILDREN, kRebarLeft, 3,
                       cx - kRebarLeft - clockWidth - 8, inner, secondary, 101);
-  Child(0, L"MSTaskListWClass", L"Running Applications", 0, 0, 0,
-        cx - kRebarLeft - clockWidth - 8, inner, worker, 102);
+  Child(0, L"MSTaskListWClass", L"Running Applications", 0, 0, 0, cx - kRebarLeft - clockWidth - 8,
+        inner, worker, 102);
   Clock(L"ClockButton", cx - clockWidth - 4, 3, clockWidth, inner, secondary, 103);
   return secondary;
 }
-
 
 void ShellWindows::Destroy() {
   g_tray = g_desktopHost = nullptr;

@@ -39,7 +39,7 @@ class ShellWindows {
 
  private:
   HWND BuildDesktop(const ShellOptions& options, int cx, int cy);  // returns Progman
-  HWND BuildTaskbar(Layout layout, int cx, int cy);                 // returns Shell_TrayWnd
+  HWND BuildTaskbar(Layout layout, int cx, int cy);                // returns Shell_TrayWnd
   // The task buttons inside MSTaskSwWClass; `under` is the style of a window
   // that lies under the XAML content.
   void BuildTaskButtons(Layout layout, HWND taskSw, int width, int height, DWORD under);

@@ -23,11 +23,16 @@ BOOL CALLBACK FindForeignTray(HWND w, LPARAM found) {
 
 const char* MessageName(ULONG_PTR message) {
   switch (message) {
-    case NIM_ADD: return "NIM_ADD";
-    case NIM_MODIFY: return "NIM_MODIFY";
-    case NIM_DELETE: return "NIM_DELETE";
-    case NIM_SETFOCUS: return "NIM_SETFOCUS";
-    case NIM_SETVERSION: return "NIM_SETVERSION";
+    case NIM_ADD:
+      return "NIM_ADD";
+    case NIM_MODIFY:
+      return "NIM_MODIFY";
+    case NIM_DELETE:
+      return "NIM_DELETE";
+    case NIM_SETFOCUS:
+      return "NIM_SETFOCUS";
+    case NIM_SETVERSION:
+      return "NIM_SETVERSION";
   }
   return nullptr;
 }

@@ -60,8 +60,8 @@ const wchar_t kUsage[] =
 
 std::string Utf8(const std::wstring& w) {
   if (w.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
                       nullptr);
@@ -111,8 +111,10 @@ std::wstring TextOf(HWND h) {
 std::wstring OneLine(const std::wstring& s) {
   std::wstring q;
   for (wchar_t c : s) {
-    if (c == L'\n') q += L"\\n";
-    else if (c != L'\r') q += c;
+    if (c == L'\n')
+      q += L"\\n";
+    else if (c != L'\r')
+      q += c;
   }
   return q;
 }
@@ -137,10 +139,8 @@ void PrintInfo(HWND h, int depth) {
       L"owner=0x%llX style=0x%08lX exstyle=0x%08lX title=%ls\n",
       depth * 2, L"", Hex(h), ClassOf(h).c_str(), (style & WS_VISIBLE) ? 1 : 0,
       IsWindowVisible(h) ? 1 : 0, r.left, r.top, r.right, r.bottom, pid, tid,
-      Hex(GetWindow(h, GW_OWNER)),
-      static_cast<unsigned long>(style),
-      static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)),
-      Quote(TextOf(h)).c_str());
+      Hex(GetWindow(h, GW_OWNER)), static_cast<unsigned long>(style),
+      static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)), Quote(TextOf(h)).c_str());
 }
 
 void Tree(HWND parent, int depth) {
@@ -359,7 +359,8 @@ int CmdButton(int argc, wchar_t** argv) {
     std::wstring plain;
     for (wchar_t ch : text)
       if (ch != L'&') plain += ch;
-    if (_wcsicmp(ClassOf(c).c_str(), L"Button") == 0 && _wcsicmp(plain.c_str(), want.c_str()) == 0) {
+    if (_wcsicmp(ClassOf(c).c_str(), L"Button") == 0 &&
+        _wcsicmp(plain.c_str(), want.c_str()) == 0) {
       PostMessageW(c, BM_CLICK, 0, 0);
       return 0;
     }
@@ -373,11 +374,11 @@ WORD KeyCode(const std::wstring& name) {
     WORD vk;
   };
   static const Named named[] = {
-      {L"down", VK_DOWN},     {L"up", VK_UP},         {L"left", VK_LEFT},
-      {L"right", VK_RIGHT},   {L"return", VK_RETURN}, {L"enter", VK_RETURN},
-      {L"escape", VK_ESCAPE}, {L"esc", VK_ESCAPE},    {L"tab", VK_TAB},
-      {L"space", VK_SPACE},   {L"home", VK_HOME},     {L"end", VK_END},
-      {L"alt", VK_MENU},      {L"ctrl", VK_CONTROL},  {L"shift", VK_SHIFT},
+      {L"down", VK_DOWN},     {L"up", VK_UP},          {L"left", VK_LEFT},
+      {L"right", VK_RIGHT},   {L"return", VK_RETURN},  {L"enter", VK_RETURN},
+      {L"escape", VK_ESCAPE}, {L"esc", VK_ESCAPE},     {L"tab", VK_TAB},
+      {L"space", VK_SPACE},   {L"home", VK_HOME},      {L"end", VK_END},
+      {L"alt", VK_MENU},      {L"ctrl", VK_CONTROL},   {L"shift", VK_SHIFT},
       {L"delete", VK_DELETE}, {L"backspace", VK_BACK}, {L"apps", VK_APPS},
   };
   std::wstring low;
@@ -492,12 +493,24 @@ LRESULT CALLBACK TrayProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kTrayCallback) {
     const wchar_t* name = nullptr;
     switch (LOWORD(lp)) {
-      case WM_LBUTTONDOWN: name = L"WM_LBUTTONDOWN"; break;
-      case WM_LBUTTONUP: name = L"WM_LBUTTONUP"; break;
-      case WM_LBUTTONDBLCLK: name = L"WM_LBUTTONDBLCLK"; break;
-      case WM_RBUTTONDOWN: name = L"WM_RBUTTONDOWN"; break;
-      case WM_RBUTTONUP: name = L"WM_RBUTTONUP"; break;
-      case WM_CONTEXTMENU: name = L"WM_CONTEXTMENU"; break;
+      case WM_LBUTTONDOWN:
+        name = L"WM_LBUTTONDOWN";
+        break;
+      case WM_LBUTTONUP:
+        name = L"WM_LBUTTONUP";
+        break;
+      case WM_LBUTTONDBLCLK:
+        name = L"WM_LBUTTONDBLCLK";
+        break;
+      case WM_RBUTTONDOWN:
+        name = L"WM_RBUTTONDOWN";
+        break;
+      case WM_RBUTTONUP:
+        name = L"WM_RBUTTONUP";
+        break;
+      case WM_CONTEXTMENU:
+        name = L"WM_CONTEXTMENU";
+        break;
     }
     if (name) Out(L"callback=%ls\n", name);
     return 0;

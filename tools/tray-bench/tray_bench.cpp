@@ -63,8 +63,8 @@ HWND CreateRelay() {
   wc.lpszClassName = L"Shell_TrayWnd";
   if (!RegisterClassW(&wc)) return nullptr;
   // Topmost like the taskbars, and made last: first in z-order.
-  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0,
-                         0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0,
+                         0, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 // Waits for a handle (or, with none, for the time) while answering the

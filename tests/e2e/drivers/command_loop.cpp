@@ -84,7 +84,8 @@ void CommandLoop::AddPropertyCommands(vcl::TComponent* target) {
         break;
       case vcl::TPropKind::Enumeration: {
         for (size_t i = 0; i < p.identifiers.size(); ++i)
-          if (vcl::SameText(p.identifiers[i], value)) return p.setOrdinal(static_cast<long long>(i));
+          if (vcl::SameText(p.identifiers[i], value))
+            return p.setOrdinal(static_cast<long long>(i));
         throw std::runtime_error("not a value of " + p.name + ": " + value);
       }
       case vcl::TPropKind::Object:

@@ -83,11 +83,20 @@ int main() {
                              vcl::TFont*, vcl::TColor&, std::shared_ptr<vcl::TGraphic>& graphic,
                              int&) {
     switch (item->Tag) {
-      case 1: graphic = Square(0x0000FF); break;  // red
-      case 3: graphic = Square(0x00C000); break;  // green
-      case 5: graphic = Square(0xFF0000); break;  // blue
-      case 7: graphic = Square(0x00FFFF); break;  // yellow
-      default: break;
+      case 1:
+        graphic = Square(0x0000FF);
+        break;  // red
+      case 3:
+        graphic = Square(0x00C000);
+        break;  // green
+      case 5:
+        graphic = Square(0xFF0000);
+        break;  // blue
+      case 7:
+        graphic = Square(0x00FFFF);
+        break;  // yellow
+      default:
+        break;
     }
   };
 

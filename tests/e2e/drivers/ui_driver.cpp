@@ -138,7 +138,7 @@ void Paint(Hwnd hwnd) {
   Handle green = g_api.CreateSolidBrush(0x00C000);
   g_api.FillRect(dc, Rect{40, 10, 56, 26}, green);
   g_api.DeleteObject(green);
-  g_api.DrawPixels(dc, 40, 10, Square(0x0000FF, 0xFFFFFF), 0xFFFFFF);  // red, white see-through
+  g_api.DrawPixels(dc, 40, 10, Square(0x0000FF, 0xFFFFFF), 0xFFFFFF);      // red, white see-through
   g_api.DrawPixels(dc, 70, 10, Square(0xFF0000, 0x00FFFF), std::nullopt);  // blue in yellow
   const int saved = g_api.SaveDC(dc);
   g_api.IntersectClipRect(dc, Rect{100, 10, 108, 26});
@@ -200,8 +200,7 @@ LResult Proc(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
         Line("measured=" + m);
         Line("drawn=" + d);
         Ok();
-        ::SetTimer(reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd)), kMenuTimer, 3000,
-                   nullptr);
+        ::SetTimer(reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd)), kMenuTimer, 3000, nullptr);
       }
       return 1;
     }
@@ -215,7 +214,8 @@ LResult Proc(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
     case WM_DESTROY:
       g_api.PostQuitMessage(5);
       return 0;
-    default: break;
+    default:
+      break;
   }
   return g_api.DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -360,11 +360,13 @@ void CmdQuit() {
 // An empty title finds only an untitled window; no title finds any. The
 // titled child is put first, so the two searches must differ.
 void CmdTitles() {
-  auto plain = [](Hwnd h, DWord msg, WParam w, LParam l) { return g_api.DefWindowProcA(h, msg, w, l); };
-  const Hwnd untitled = g_api.CreateWindowExA(0, "NimbrelTitles", "", kWsChild, 0, 0, 10, 10,
-                                              g_window, plain);
-  const Hwnd titled = g_api.CreateWindowExA(0, "NimbrelTitles", "x", kWsChild, 0, 0, 10, 10,
-                                            g_window, plain);
+  auto plain = [](Hwnd h, DWord msg, WParam w, LParam l) {
+    return g_api.DefWindowProcA(h, msg, w, l);
+  };
+  const Hwnd untitled =
+      g_api.CreateWindowExA(0, "NimbrelTitles", "", kWsChild, 0, 0, 10, 10, g_window, plain);
+  const Hwnd titled =
+      g_api.CreateWindowExA(0, "NimbrelTitles", "x", kWsChild, 0, 0, 10, 10, g_window, plain);
   ::SetWindowPos(reinterpret_cast<HWND>(static_cast<uintptr_t>(titled)), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto which = [&](Hwnd h) { return h == titled ? "titled" : h == untitled ? "untitled" : "none"; };
@@ -384,8 +386,7 @@ void CmdRegistry() {
   g_api.RegCreateKeyExA(kHkeyCurrentUser, base + "\\tree\\a\\b", 0, kKeyAllAccess, &key,
                         &disposition);
   g_api.RegCloseKey(key);
-  g_api.RegCreateKeyExA(kHkeyCurrentUser, base + "\\tree\\a", 0, kKeyAllAccess, &key,
-                        &disposition);
+  g_api.RegCreateKeyExA(kHkeyCurrentUser, base + "\\tree\\a", 0, kKeyAllAccess, &key, &disposition);
   g_api.RegSetValueExA(key, "v", kRegSz, std::string("1", 2));
   g_api.RegCloseKey(key);
   Line("delete_tree=" + Num(g_api.RegDeleteKeyA(kHkeyCurrentUser, base + "\\tree")));
@@ -397,8 +398,8 @@ void CmdRegistry() {
   const std::string text = "Plac\xC3\xA9";  // UTF-8, then its NUL
   g_api.RegSetValueExA(key, "Text", kRegSz, text + std::string(1, '\0'));
   DWORD bytes = 0;
-  ::RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(key)), L"Text", nullptr,
-                     nullptr, nullptr, &bytes);
+  ::RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(key)), L"Text", nullptr, nullptr,
+                     nullptr, &bytes);
   Line("text_bytes=" + Num(bytes));
   g_api.RegCloseKey(key);
   Ok();
@@ -413,15 +414,24 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "paint") CmdPaint();
-    else if (line == "menu") CmdMenu();
-    else if (line == "menu-result") CmdMenuResult();
-    else if (line == "tray") CmdTray();
-    else if (line == "tray-delete") CmdTrayDelete();
-    else if (line == "state") CmdState();
-    else if (line == "color") CmdColor();
-    else if (line == "titles") CmdTitles();
-    else if (line == "registry") CmdRegistry();
+    if (line == "paint")
+      CmdPaint();
+    else if (line == "menu")
+      CmdMenu();
+    else if (line == "menu-result")
+      CmdMenuResult();
+    else if (line == "tray")
+      CmdTray();
+    else if (line == "tray-delete")
+      CmdTrayDelete();
+    else if (line == "state")
+      CmdState();
+    else if (line == "color")
+      CmdColor();
+    else if (line == "titles")
+      CmdTitles();
+    else if (line == "registry")
+      CmdRegistry();
     else if (line == "quit") {
       CmdQuit();
       return 0;
