@@ -245,13 +245,34 @@ FunctionEnd
   DeleteRegValue ${ROOT} "${RUNONCE_KEY}" "${RUN_VALUE}"
 !macroend
 
+; The program's window goes a moment before its process does, and the exe
+; cannot be removed until the process has ended: wait for that, bounded,
+; and stop before anything is gone if it does not end.
+Function un.RemoveExe
+  StrCpy $2 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\Nimbrel.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\Nimbrel.exe"
+    ${OrIf} $2 >= 50
+      ${Break}
+    ${EndIf}
+    Sleep 200
+    IntOp $2 $2 + 1
+  ${Loop}
+  ${If} ${FileExists} "$INSTDIR\Nimbrel.exe"
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running. Close it from its tray icon's menu, then uninstall again." /SD IDOK
+    Abort "${PRODUCT} is still running"
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   Call un.CloseRunningInstance
+  Call un.RemoveExe
 
   !insertmacro RemoveAutostart HKCU
   !insertmacro RemoveAutostart HKLM
 
-  Delete "$INSTDIR\Nimbrel.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "${SHORTCUT}"
