@@ -3,10 +3,12 @@
 # find the ones that fail now and then; optionally while two builds load the
 # machine. A failure here is a fault to find: its logs are kept for that.
 #
-# usage: scripts/stress.sh [-n ROUNDS] [--load] [-R REGEX]
+# usage: scripts/stress.sh [-n ROUNDS] [--load] [-j JOBS] [-R REGEX]
 #   -n ROUNDS  how many times each scenario runs (default 20)
 #   --load     meanwhile rebuild, from scratch and over and over, the host
 #              build and the win32 build in temp dirs (one compile job each)
+#   -j JOBS    scenarios of a round run this many at once (default 1); each
+#              has its own display and prefix, so this only adds load
 #   -R REGEX   only the scenarios whose test name matches (e.g. -R ui_backend)
 #
 # Needs the win64 build (scripts/build.sh win64). Writes to
@@ -17,19 +19,21 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/win64
 
-usage() { sed -n '5,10s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '5,12s/^# \{0,1\}//p' "$0"; }
 
-rounds=20 load=0 filter=.
+rounds=20 load=0 jobs=1 filter=.
 while (($#)); do
   case $1 in
     -n) rounds=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --load) load=1; shift ;;
+    -j) jobs=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     -R) filter=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
 done
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "stress: -n wants a positive count, not '$rounds'" >&2; exit 2; }
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "stress: -j wants a positive count, not '$jobs'" >&2; exit 2; }
 [[ -f $BUILD/CTestTestfile.cmake ]] || { echo "stress: build win64 first: scripts/build.sh win64" >&2; exit 2; }
 
 mapfile -t tests < <(ctest --test-dir "$BUILD" -N -L e2e -R "$filter" | sed -n 's/^ *Test *#[0-9]*: //p')
@@ -93,30 +97,32 @@ interrupted=0
 trap 'interrupted=1' INT TERM
 
 total=$((rounds * ${#tests[@]})) done_runs=0
-printf 'stress: %d scenarios x %d rounds%s; output in %s\n' "${#tests[@]}" "$rounds" \
+printf 'stress: %d scenarios x %d rounds, %d at once%s; output in %s\n' "${#tests[@]}" "$rounds" "$jobs" \
   "$( ((load)) && printf ', loaded by host and win32 builds')" "$OUT"
+regex="^($(IFS='|'; echo "${tests[*]}"))\$"
 for ((round = 1; round <= rounds && !interrupted; round++)); do
+  log="$OUT/current.log"
+  # One CTest run per round; its result lines say what passed, and a failed
+  # scenario's run dir survives until the next round runs it again.
+  E2E_XVFB=1 ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" --output-on-failure >"$log" 2>&1
+  ((interrupted)) && break
   for t in "${tests[@]}"; do
-    ((interrupted)) && break
-    log="$OUT/current.log"
-    start=$SECONDS
-    E2E_XVFB=1 ctest --test-dir "$BUILD" -R "^$t\$" --output-on-failure >"$log" 2>&1
-    rc=$?
-    secs=$((SECONDS - start))
-    ((interrupted)) && break
+    line=$(grep -E "Test +#[0-9]+: $t \.+" "$log" | head -n1)
+    secs=$(sed -nE 's/.* ([0-9]+)\.[0-9]+ sec$/\1/p' <<<"$line")
+    [[ -n $line ]] || secs=0
     runs[$t]=$((${runs[$t]:-0} + 1))
     ((secs > ${slowest[$t]:-0})) && slowest[$t]=$secs
-    if ((rc == 0)) && grep -q '100% tests passed' "$log"; then
+    if [[ $line =~ \ Passed\  ]]; then
       result=PASS
     else
       result=FAIL
       failed[$t]=$((${failed[$t]:-0} + 1))
       keep="$OUT/failures/$t.$round"
       mkdir -p "$keep"
-      mv "$log" "$keep/ctest.log"
+      cp "$log" "$keep/ctest.log"
       run_dir="$BUILD/e2e/runs/${t#e2e_}"
       [[ -d $run_dir ]] && cp -a "$run_dir" "$keep/run"
-      result+=" (kept in failures/$t.$round: $(grep -m1 '^FAILED - ' "$keep/ctest.log" | cut -c1-120))"
+      result+=" (kept in failures/$t.$round: $(grep -m1 "FAILED - scenario ${t#e2e_}:" "$log" | sed 's/.*FAILED - //' | cut -c1-120))"
     fi
     printf '[%d/%d] round %d/%d  %-24s %3ds  %s%s\n' "$((++done_runs))" "$total" "$round" "$rounds" \
       "$t" "$secs" "$result" "$( ((load)) && printf '  [load built: %s]' "$(load_state)")"
