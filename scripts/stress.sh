@@ -11,7 +11,8 @@
 #              has its own display and prefix, so this only adds load
 #   -R REGEX   only the scenarios whose test name matches (e.g. -R ui_backend)
 #
-# Needs the win64 build (scripts/build.sh win64). Writes to
+# Needs the win64 build and the release (scripts/package.sh makes both; the
+# installer scenario installs the release). Writes to
 # build/win64/stress/<date>/: summary.txt, the load builds' logs, and for each
 # failed run failures/<scenario>.<round>/ with CTest's output and the
 # scenario's own run dir (logs, screenshots, the failure picture).
@@ -34,7 +35,8 @@ while (($#)); do
 done
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "stress: -n wants a positive count, not '$rounds'" >&2; exit 2; }
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "stress: -j wants a positive count, not '$jobs'" >&2; exit 2; }
-[[ -f $BUILD/CTestTestfile.cmake ]] || { echo "stress: build win64 first: scripts/build.sh win64" >&2; exit 2; }
+[[ -f $BUILD/CTestTestfile.cmake && -d $ROOT/build/dist ]] ||
+  { echo "stress: build and package first: scripts/package.sh" >&2; exit 2; }
 
 mapfile -t tests < <(ctest --test-dir "$BUILD" -N -L e2e -R "$filter" | sed -n 's/^ *Test *#[0-9]*: //p')
 ((${#tests[@]})) || { echo "stress: no scenario matches '$filter'" >&2; exit 2; }
@@ -104,8 +106,17 @@ for ((round = 1; round <= rounds && !interrupted; round++)); do
   log="$OUT/current.log"
   # One CTest run per round; its result lines say what passed, and a failed
   # scenario's run dir survives until the next round runs it again.
-  E2E_XVFB=1 ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" --output-on-failure >"$log" 2>&1
-  ((interrupted)) && break
+  # In a session of its own and waited for in the background, so that an
+  # interrupt reaches this script at once and stops every running scenario
+  # (whose exit ends its Wine session) rather than leaving them orphaned.
+  E2E_XVFB=1 setsid ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" --output-on-failure >"$log" 2>&1 &
+  ctest_pid=$!
+  wait "$ctest_pid"
+  if ((interrupted)); then
+    kill -TERM -- "-$ctest_pid" 2>/dev/null
+    wait "$ctest_pid" 2>/dev/null
+    break
+  fi
   for t in "${tests[@]}"; do
     line=$(grep -E "Test +#[0-9]+: $t \.+" "$log" | head -n1)
     secs=$(sed -nE 's/.* ([0-9]+)\.[0-9]+ sec$/\1/p' <<<"$line")
