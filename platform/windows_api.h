@@ -9,6 +9,13 @@
 
 #include "platform/win_types.h"
 
+// The 32-bit <windows.h> makes SetWindowLongPtrA a macro for SetWindowLongA.
+// In a file that included it first, the macro would rename the call below
+// there and nowhere else; the name stays the call's own everywhere.
+#ifdef SetWindowLongPtrA
+#undef SetWindowLongPtrA
+#endif
+
 namespace win {
 
 class WindowsApi {
