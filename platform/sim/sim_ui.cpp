@@ -274,16 +274,6 @@ bool SimWindows::DestroyWindow(Hwnd hwnd) {
   return true;
 }
 
-WindowProc SimWindows::SubclassWindow(Hwnd hwnd, WindowProc proc) {
-  if (Record("SubclassWindow", Hx(hwnd))) return WindowProc();
-  if (!HasWindow(hwnd)) {
-    SetResult("no window");
-    return WindowProc();
-  }
-  std::swap(windows_[hwnd].proc, proc);
-  return proc;
-}
-
 LResult SimWindows::DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) {
   if (Record("DefWindowProcA",
              Hx(hwnd) + ", " + Hx(msg) + ", " + Hx(wParam) + ", " + LpHex(lParam)))
@@ -530,8 +520,6 @@ bool SimWindows::GetCursorPos(Point* point) {
   return true;
 }
 
-void SimWindows::SetHandCursor() { Record("SetHandCursor", ""); }
-
 int SimWindows::GetSystemMetrics(int index) {
   if (Record("GetSystemMetrics", Dec(index))) return 0;
   const int v = Metric(index);
@@ -545,13 +533,6 @@ DWord SimWindows::GetSysColor(int index) {
   const DWord c = it == sysColors.end() ? 0 : it->second;
   SetResult(Hx(c));
   return c;
-}
-
-bool SimWindows::GetMenuFont(LogFont* font) {
-  if (Record("GetMenuFont", "")) return false;
-  *font = menuFont;
-  SetResult(LogFontText(menuFont));
-  return true;
 }
 
 // ---------------------------------------------------------------- message queue
@@ -903,6 +884,7 @@ Handle SimWindows::SelectObject(Hdc dc, Handle object) {
     SetResult("0");
     return 0;
   }
+  if (it->second.kind == GdiKind::Bitmap) return SelectBitmap(dc, object);
   Handle* slot = it->second.kind == GdiKind::Font    ? &d->state.font
                  : it->second.kind == GdiKind::Brush ? &d->state.brush
                                                      : &d->state.pen;
@@ -920,6 +902,10 @@ bool SimWindows::DeleteObject(Handle object) {
     return false;
   }
   if (it->second.stock) return true;
+  if (const Hdc into = SelectedInto(object)) {
+    SetResult("FALSE (selected into " + Hx(into) + ")");
+    return false;
+  }
   // Deleting an object still selected into a DC is the classic leak: refuse,
   // so the count shows it.
   for (const auto& [h, dc] : dcs_) {
@@ -1145,39 +1131,6 @@ bool SimWindows::RestoreDC(Hdc dc, int saved) {
   d->state = d->saved[static_cast<size_t>(level) - 1];
   d->saved.resize(static_cast<size_t>(level) - 1);
   return true;
-}
-
-bool SimWindows::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                            std::optional<DWord> transparent) {
-  if (Record("DrawPixels", Hx(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(picture.width) +
-                               "x" + Dec(picture.height) + ", " +
-                               (transparent ? Hx(*transparent) : std::string("none"))))
-    return false;
-  Dc* d = LiveDc(dc);
-  if (!d || static_cast<int>(picture.data.size()) < picture.width * picture.height) {
-    SetResult("FALSE");
-    return false;
-  }
-  for (int j = 0; j < picture.height; ++j)
-    for (int i = 0; i < picture.width; ++i) {
-      const DWord c = picture.At(i, j) & 0x00FFFFFF;
-      if (transparent && c == (*transparent & 0x00FFFFFF)) continue;
-      Plot(*d, x + i, y + j, c);
-    }
-  return true;
-}
-
-Handle SimWindows::CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) {
-  if (Record("CreateIconFromPixels", Dec(picture.width) + "x" + Dec(picture.height) + ", " +
-                                         (transparent ? Hx(*transparent) : std::string("none"))))
-    return 0;
-  GdiObject o;
-  o.kind = GdiKind::Icon;
-  o.picture = picture;
-  o.transparent = transparent;
-  const Handle h = NewGdi(o);
-  SetResult(Hx(h));
-  return h;
 }
 
 bool SimWindows::DestroyIcon(Handle icon) {

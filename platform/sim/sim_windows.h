@@ -83,7 +83,7 @@ struct Raster {
 };
 constexpr DWord kUnpainted = 0xFF000000;
 
-enum class GdiKind { Font, Brush, Pen, Icon };
+enum class GdiKind { Font, Brush, Pen, Icon, Bitmap };
 
 struct GdiObject {
   GdiKind kind = GdiKind::Brush;
@@ -92,8 +92,10 @@ struct GdiObject {
   DWord color = 0;     // brushes and pens, 0x00BBGGRR
   int penStyle = 0;
   int penWidth = 1;
-  Pixels picture;  // icons
-  std::optional<DWord> transparent;
+  Pixels picture;                  // icons: the colour part
+  Pixels mask;                     // icons: the AND mask, 1 where the screen shows through
+  std::shared_ptr<Raster> raster;  // bitmaps, in the pixels' own 0x00BBGGRR
+  int bitsPerPixel = 0;            // bitmaps: 1 (monochrome) or 32
 };
 
 // One ExtTextOutA or DrawTextA, with the DC's state at that moment.
@@ -255,7 +257,7 @@ class SimWindows : public WindowsApi,
   int logPixelsY = 96;  // GetDeviceCaps LOGPIXELSX and LOGPIXELSY
   // GetSysColor answers, the classic scheme; indexes not here answer 0.
   std::map<int, DWord> sysColors;
-  LogFont menuFont;       // GetMenuFont: Tahoma, height -11
+  LogFont menuFont;       // the non-client metrics' menu font: Tahoma, height -11
   Point cursorPos{0, 0};  // GetCursorPos
   // ChooseColorA: the colour the user picks, or nullopt for Cancel.
   std::optional<DWord> chooseColorAnswer;
@@ -320,7 +322,6 @@ class SimWindows : public WindowsApi,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
                        WindowProc proc) override;
   bool DestroyWindow(Hwnd hwnd) override;
-  WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) override;
   LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
   bool GetMessageA(Msg* msg) override;
   bool PeekMessageA(Msg* msg) override;
@@ -336,10 +337,8 @@ class SimWindows : public WindowsApi,
   bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) override;
   bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) override;
   bool GetCursorPos(Point* point) override;
-  void SetHandCursor() override;
   int GetSystemMetrics(int index) override;
   DWord GetSysColor(int index) override;
-  bool GetMenuFont(LogFont* font) override;
 
   Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
   void EndPaint(Hwnd hwnd) override;
@@ -366,9 +365,6 @@ class SimWindows : public WindowsApi,
   bool IntersectClipRect(Hdc dc, const Rect& rect) override;
   int SaveDC(Hdc dc) override;
   bool RestoreDC(Hdc dc, int saved) override;
-  bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                  std::optional<DWord> transparent) override;
-  Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) override;
   bool DestroyIcon(Handle icon) override;
 
   Handle CreatePopupMenu() override;
@@ -538,6 +534,48 @@ class SimWindows : public WindowsApi,
   std::map<Handle, WinEventHook> hooks_;
   std::uint64_t nextHandle_ = 0x100;
   std::uint64_t nextUiHandle_ = 0x100;  // DCs, GDI objects, menus
+
+  // ---- a window's procedure, the cursor and the non-client metrics
+  //      (sim_cursor_metrics.cpp); bitmaps, memory DCs and icons made of
+  //      them (sim_bitmaps.cpp) ----
+ public:
+  // The IDC_ number of the cursor SetCursor showed last; 0 for none.
+  int CursorShown() const;
+  int OpenMemoryDcCount() const;  // CreateCompatibleDC DCs not yet deleted
+  // Vista and later: NONCLIENTMETRICS may have iPaddedBorderWidth. Without,
+  // only the shorter record of Windows 2000 and XP is taken.
+  bool paddedBorderMetrics = true;
+
+  WindowProc SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) override;
+  Handle LoadCursorA(Handle instance, int cursorId) override;
+  Handle SetCursor(Handle cursor) override;
+  bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                             DWord winIni) override;
+  Hdc CreateCompatibleDC(Hdc dc) override;
+  bool DeleteDC(Hdc dc) override;
+  Handle CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                      const void* bits) override;
+  Handle CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init, const void* bits,
+                        const BitmapInfoHeader& info, DWord usage) override;
+  bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+              DWord rop) override;
+  bool GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                         int sourceY, int sourceWidth, int sourceHeight,
+                         DWord transparent) override;
+  Handle CreateIconIndirect(const IconInfo& info) override;
+
+ private:
+  // SelectObject of a bitmap: only into a memory DC, and into one at a time.
+  Handle SelectBitmap(Hdc dc, Handle bitmap);
+  Hdc SelectedInto(Handle bitmap) const;  // the memory DC holding it, 0 if none
+  Handle NewBitmap(int width, int height, int bitsPerPixel, bool stock = false);
+  // Copies `from` of the source onto `to` of the destination, stretched to
+  // fit, leaving the destination as it was under the transparent colour.
+  void Blit(Dc& dest, const Rect& to, const Dc& source, const Rect& from,
+            std::optional<DWord> transparent);
+  std::map<Hdc, Handle> memoryDcs_;  // each memory DC and the bitmap selected into it
+  Handle stockBitmap_ = 0;           // a new memory DC's 1 x 1 monochrome bitmap
+  Handle cursor_ = 0;
 };
 
 }  // namespace sim

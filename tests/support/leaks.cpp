@@ -13,6 +13,7 @@ std::vector<std::string> Leaks(const sim::SimWindows& sim) {
       {sim.OpenPidlCount(), "item id list(s) not freed"},
       {sim.OpenGdiObjectCount(), "GDI object(s) not deleted"},
       {sim.OpenDcCount(), "DC(s) not released"},
+      {sim.OpenMemoryDcCount(), "memory DC(s) not deleted"},
       {sim.OpenMenuCount(), "menu(s) not destroyed"},
       {static_cast<int>(sim.TrayIcons().size()), "tray icon(s) not removed"},
   };

@@ -18,6 +18,8 @@ using namespace win;
 
 namespace {
 
+using Result = std::int64_t;
+
 // What each case has at hand: a window of the program with a procedure, a
 // DC, an open key, a brush, a menu, a token.
 struct World {
@@ -34,14 +36,43 @@ struct World {
     sim.PostMessageA(window, kWmNull, 0, 0);
     sim.ClearJournal();
   }
+  // A 2 x 2 picture as a bitmap of the world's DC.
+  Handle Picture() {
+    const DWord bits[4] = {0xFF0000, 0xFFFFFF, 0x00FF00, 0x0000FF};
+    BitmapInfoHeader info;
+    info.biWidth = 2;
+    info.biHeight = -2;
+    info.biBitCount = 32;
+    return sim.CreateDIBitmap(dc, info, kCbmInit, bits, info, kDibRgbColors);
+  }
+  // `blit` with the picture selected into a memory DC as its source.
+  Result FromPicture(const std::function<Result(Hdc)>& blit) {
+    const Handle picture = Picture();
+    const Hdc memory = sim.CreateCompatibleDC(dc);
+    const Handle old = sim.SelectObject(memory, picture);
+    const Result r = blit(memory);
+    sim.SelectObject(memory, old);
+    sim.DeleteDC(memory);
+    sim.DeleteObject(picture);
+    return r;
+  }
+  Handle Icon() {
+    const std::uint8_t maskBits[4] = {0x40, 0, 0x80, 0};
+    IconInfo info;
+    info.hbmMask = sim.CreateBitmap(2, 2, 1, 1, maskBits);
+    info.hbmColor = Picture();
+    const Handle icon = sim.CreateIconIndirect(info);
+    sim.DeleteObject(info.hbmMask);
+    sim.DeleteObject(info.hbmColor);
+    return icon;
+  }
+
   sim::SimWindows sim;
   Hwnd window = 0;
   Hdc dc = 0;
   HKey key = 0;
   Handle brush = 0, menu = 0, token = 0;
 };
-
-using Result = std::int64_t;
 
 // One call made with arguments under which it succeeds, and what it returns
 // when it fails.
@@ -89,10 +120,10 @@ const Injectable kInjectable[] = {
      },
      0},
     {"DestroyWindow", [](World& w) { return Ok(w.sim.DestroyWindow(w.window)); }, 0},
-    {"SubclassWindow",
+    {"SetWindowLongPtrA",
      [](World& w) {
-       return Ok(bool(w.sim.SubclassWindow(
-           w.window, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
+       return Ok(bool(w.sim.SetWindowLongPtrA(
+           w.window, kGwlpWndProc, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
      },
      0},
     {"DefWindowProcA",
@@ -158,10 +189,18 @@ const Injectable kInjectable[] = {
      0},
     {"GetSystemMetrics", [](World& w) { return Result(w.sim.GetSystemMetrics(kSmCxScreen)); }, 0},
     {"GetSysColor", [](World& w) { return Result(w.sim.GetSysColor(kColorBtnFace)); }, 0},
-    {"GetMenuFont",
+    {"LoadCursorA", [](World& w) { return Result(w.sim.LoadCursorA(0, kIdcHand)); }, 0},
+    {"SetCursor",
      [](World& w) {
-       LogFont f;
-       return Ok(w.sim.GetMenuFont(&f));
+       w.sim.SetCursor(w.sim.LoadCursorA(0, kIdcArrow));
+       return Result(w.sim.SetCursor(w.sim.LoadCursorA(0, kIdcHand)));  // the arrow
+     },
+     0},
+    {"SystemParametersInfoA",
+     [](World& w) {
+       NonClientMetrics m;
+       m.cbSize = kNonClientMetricsSize;
+       return Ok(w.sim.SystemParametersInfoA(kSpiGetNonClientMetrics, m.cbSize, &m, 0));
      },
      0},
     // the registry
@@ -343,26 +382,50 @@ const Injectable kInjectable[] = {
      0},
     {"SaveDC", [](World& w) { return Result(w.sim.SaveDC(w.dc)); }, 0},
     {"RestoreDC", [](World& w) { return Ok(w.sim.RestoreDC(w.dc, w.sim.SaveDC(w.dc))); }, 0},
-    {"DrawPixels",
+    {"CreateCompatibleDC",
      [](World& w) {
-       Pixels p{1, 1, {0}};
-       return Ok(w.sim.DrawPixels(w.dc, 0, 0, p, std::nullopt));
+       const Hdc dc = w.sim.CreateCompatibleDC(w.dc);
+       w.sim.DeleteDC(dc);
+       return Result(dc);
      },
      0},
-    {"CreateIconFromPixels",
+    {"DeleteDC", [](World& w) { return Ok(w.sim.DeleteDC(w.sim.CreateCompatibleDC(0))); }, 0},
+    {"CreateBitmap",
      [](World& w) {
-       Pixels p{1, 1, {0}};
-       const Handle i = w.sim.CreateIconFromPixels(p, std::nullopt);
+       const std::uint8_t bits[2] = {0x80, 0};
+       const Handle b = w.sim.CreateBitmap(1, 1, 1, 1, bits);
+       w.sim.DeleteObject(b);
+       return Result(b);
+     },
+     0},
+    {"CreateDIBitmap",
+     [](World& w) {
+       const Handle b = w.Picture();
+       w.sim.DeleteObject(b);
+       return Result(b);
+     },
+     0},
+    {"BitBlt",
+     [](World& w) {
+       return w.FromPicture(
+           [&](Hdc source) { return Ok(w.sim.BitBlt(w.dc, 0, 0, 2, 2, source, 0, 0, kSrcCopy)); });
+     },
+     0},
+    {"GdiTransparentBlt",
+     [](World& w) {
+       return w.FromPicture([&](Hdc source) {
+         return Ok(w.sim.GdiTransparentBlt(w.dc, 0, 0, 2, 2, source, 0, 0, 2, 2, 0xFFFFFF));
+       });
+     },
+     0},
+    {"CreateIconIndirect",
+     [](World& w) {
+       const Handle i = w.Icon();
        w.sim.DestroyIcon(i);
        return Result(i);
      },
      0},
-    {"DestroyIcon",
-     [](World& w) {
-       Pixels p{1, 1, {0}};
-       return Ok(w.sim.DestroyIcon(w.sim.CreateIconFromPixels(p, std::nullopt)));
-     },
-     0},
+    {"DestroyIcon", [](World& w) { return Ok(w.sim.DestroyIcon(w.Icon())); }, 0},
     // menus, the tray icon, the colour dialog
     {"CreatePopupMenu",
      [](World& w) {
@@ -468,9 +531,9 @@ const Injectable kInjectable[] = {
 };
 
 // Calls that return nothing: a rule for them could never show.
-const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "SetHandCursor",
-                                   "ExitProcess",      "ILFree",          "SHChangeNotify",
-                                   "EndPaint",         "SetCrashHandler"};
+const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "ExitProcess",
+                                   "ILFree",           "SHChangeNotify",  "EndPaint",
+                                   "SetCrashHandler"};
 
 // The first journal line of `call` made by the case.
 const sim::Call* Line(const sim::SimWindows& s, const std::string& call) {

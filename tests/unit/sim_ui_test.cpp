@@ -109,8 +109,19 @@ TEST_F(SimRaster, ClipLimitsFillsLinesAndPicturesAndIsSavedWithTheDc) {
   sim.LineTo(dc, 10, 9);
   EXPECT_EQ(sim.Pixel(dc, 3, 9), sim::kUnpainted) << "lines are clipped too";
 
-  Pixels pic{3, 1, {0x111111, 0xFFFFFF, 0x222222}};
-  sim.DrawPixels(dc, 3, 3, pic, 0xFFFFFF);
+  // A picture of three pixels, white see-through, blitted from a memory DC.
+  const DWord dib[] = {0x111111, 0xFFFFFF, 0x222222};
+  BitmapInfoHeader info;
+  info.biWidth = 3;
+  info.biHeight = -1;
+  info.biBitCount = 32;
+  const Handle bitmap = sim.CreateDIBitmap(dc, info, kCbmInit, dib, info, kDibRgbColors);
+  const Hdc memory = sim.CreateCompatibleDC(dc);
+  const Handle stock = sim.SelectObject(memory, bitmap);
+  sim.GdiTransparentBlt(dc, 3, 3, 3, 1, memory, 0, 0, 3, 1, 0xFFFFFF);
+  sim.SelectObject(memory, stock);
+  sim.DeleteDC(memory);
+  sim.DeleteObject(bitmap);
   EXPECT_EQ(sim.Pixel(dc, 3, 3), 0x111111u);
   EXPECT_EQ(sim.Pixel(dc, 4, 3), 0x0000FFu) << "the transparent colour leaves what was there";
   EXPECT_EQ(sim.Pixel(dc, 5, 3), sim::kUnpainted) << "outside the clip";
@@ -183,7 +194,15 @@ TEST_F(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
   Handle brush = sim.CreateSolidBrush(0x123456);
   Handle font = sim.CreateFontIndirectA(LogFont{});
   Handle pen = sim.CreatePen(kPsSolid, 1, 0);
-  Handle icon = sim.CreateIconFromPixels(Pixels{1, 1, {0}}, std::nullopt);
+  const std::uint8_t maskBits[2] = {};
+  const Handle mask = sim.CreateBitmap(1, 1, 1, 1, maskBits);
+  const Handle colour = sim.CreateBitmap(1, 1, 1, 32, nullptr);
+  IconInfo iconInfo;
+  iconInfo.hbmMask = mask;
+  iconInfo.hbmColor = colour;
+  Handle icon = sim.CreateIconIndirect(iconInfo);
+  sim.DeleteObject(mask);
+  sim.DeleteObject(colour);
   EXPECT_EQ(sim.OpenGdiObjectCount(), 4);
   EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 1);
   Handle oldFont = sim.SelectObject(dc, font);
@@ -197,6 +216,56 @@ TEST_F(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
   EXPECT_TRUE(sim.DestroyIcon(icon));
   EXPECT_TRUE(sim.DeleteObject(pen));
   EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+}
+
+TEST_F(SimGdi, ABitmapLivesInOneMemoryDcAtATimeAndIsNotDeletedThere) {
+  const Hdc screen = sim.GetDC(0);
+  const Hdc a = sim.CreateCompatibleDC(screen), b = sim.CreateCompatibleDC(0);
+  const Handle bitmap = sim.CreateBitmap(2, 1, 1, 32, nullptr);
+  EXPECT_EQ(sim.SelectObject(screen, bitmap), 0u) << "only a memory DC takes a bitmap";
+  const Handle first = sim.SelectObject(a, bitmap);
+  EXPECT_NE(first, 0u) << "a new memory DC's own bitmap";
+  EXPECT_EQ(sim.SelectObject(b, bitmap), 0u) << "one DC at a time";
+  EXPECT_FALSE(sim.DeleteObject(bitmap)) << "still selected";
+  EXPECT_FALSE(sim.DeleteDC(screen)) << "a GetDC DC goes back with ReleaseDC";
+  EXPECT_EQ(sim.ReleaseDC(0, a), 0) << "a memory DC with DeleteDC";
+  EXPECT_EQ(sim.OpenMemoryDcCount(), 2);
+  EXPECT_EQ(sim.SelectObject(a, first), bitmap);
+  EXPECT_TRUE(sim.DeleteObject(bitmap));
+  EXPECT_TRUE(sim.DeleteDC(a));
+  EXPECT_TRUE(sim.DeleteDC(b));
+  EXPECT_FALSE(sim.DeleteDC(a)) << "deleting twice fails";
+  sim.ReleaseDC(0, screen);
+  EXPECT_EQ(sim.OpenMemoryDcCount(), 0);
+}
+
+TEST_F(SimGdi, BitmapsReadDibWordsAndMonochromeBitsLaidOutAsOnWindows) {
+  auto pixels = [&](Handle bitmap) { return sim.GdiObjectOf(bitmap)->raster->px; };
+  // A DIB's words are 0x00RRGGBB; a positive height lists the bottom row first.
+  const DWord dib[] = {0x0000FF, 0xFF0000, 0x00FF00, 0xFFFFFF};  // blue, red; green, white
+  BitmapInfoHeader info;
+  info.biWidth = 2;
+  info.biHeight = 2;
+  info.biBitCount = 32;
+  const Hdc dc = sim.CreateTestDC(2, 2);
+  const Handle bottomUp = sim.CreateDIBitmap(dc, info, kCbmInit, dib, info, kDibRgbColors);
+  EXPECT_EQ(pixels(bottomUp), (std::vector<DWord>{0x00FF00, 0xFFFFFF, 0xFF0000, 0x0000FF}));
+  EXPECT_EQ(sim.GdiObjectOf(bottomUp)->bitsPerPixel, 32);
+  // For a memory DC that holds no bitmap of its own yet, Windows makes a
+  // monochrome one: only white stays white.
+  const Hdc memory = sim.CreateCompatibleDC(dc);
+  const Handle mono = sim.CreateDIBitmap(memory, info, kCbmInit, dib, info, kDibRgbColors);
+  EXPECT_EQ(sim.GdiObjectOf(mono)->bitsPerPixel, 1);
+  EXPECT_EQ(pixels(mono), (std::vector<DWord>{0, 0xFFFFFF, 0, 0}));
+  // Monochrome rows are padded to 16 bits, the first pixel in the top bit.
+  const std::uint8_t bits[] = {0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00};
+  const Handle mask = sim.CreateBitmap(17, 2, 1, 1, bits);
+  const std::vector<DWord> maskPixels = pixels(mask);
+  for (int i = 0; i < 34; ++i)
+    EXPECT_EQ(maskPixels[static_cast<size_t>(i)], i == 0 || i == 9 || i == 33 ? 0xFFFFFFu : 0u)
+        << i;
+  for (Handle h : {bottomUp, mono, mask}) sim.DeleteObject(h);
+  sim.DeleteDC(memory);
 }
 
 // ---------------------------------------------------------------- windows and queue
@@ -226,9 +295,10 @@ TEST_F(SimWindowsUi, CreatedWindowsJoinTheTreeAndTheirProcedureGetsTheMessages) 
   sim.SetWindowTextA(f, "About");
   EXPECT_EQ(sim.WindowOf(f).title, "About");
 
-  WindowProc before = sim.SubclassWindow(app, [&](Hwnd h, DWord m, WParam w, LParam l) {
-    return m == kWmUser ? LResult{42} : before(h, m, w, l);
-  });
+  WindowProc before =
+      sim.SetWindowLongPtrA(app, kGwlpWndProc, [&](Hwnd h, DWord m, WParam w, LParam l) {
+        return m == kWmUser ? LResult{42} : before(h, m, w, l);
+      });
   EXPECT_EQ(sim.SendMessageA(app, kWmUser, 0, 0), 42);
 
   sim.SendMessageA(app, kWmClose, 0, 0);  // DefWindowProcA destroys

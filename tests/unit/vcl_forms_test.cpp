@@ -355,14 +355,16 @@ TEST_F(FormControlsTest, AClickHandlerErrorIsReportedAndTheFormGoesOn) {
 
 TEST_F(FormControlsTest, TheHandCursorShowsOverHandPointControlsOnly) {
   Mouse(kWmMouseMove, 20, 75);  // on the image, inside the panel
-  EXPECT_EQ(sim.Calls("SetHandCursor").size(), 1u);
+  EXPECT_EQ(sim.Calls("SetCursor").size(), 1u);
+  EXPECT_EQ(sim.CursorShown(), kIdcHand);
   sim.ClearJournal();
   Mouse(kWmMouseMove, 60, 30);  // on the panel
   sim.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_TRUE(sim.Calls("SetHandCursor").empty());
+  EXPECT_TRUE(sim.Calls("SetCursor").empty());
   Mouse(kWmMouseMove, 20, 75);
   sim.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_EQ(sim.Calls("SetHandCursor").size(), 2u);
+  EXPECT_EQ(sim.Calls("SetCursor").size(), 2u);
+  EXPECT_EQ(sim.CursorShown(), kIdcHand);
 }
 
 TEST_F(FormControlsTest, PaintingDrawsPanelBevelImageAndButton) {
