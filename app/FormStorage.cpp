@@ -217,7 +217,7 @@ TFormStorage::TFormStorage(vcl::TComponent* owner) : vcl::TComponent(owner) {}
 // the only way this component goes, and no event of the form runs after it.
 TFormStorage::~TFormStorage() = default;
 
-vcl::TForm* TFormStorage::Form() const { return dynamic_cast<vcl::TForm*>(Owner()); }
+vcl::TForm* TFormStorage::Form() const { return Owner() ? Owner()->AsForm() : nullptr; }
 
 // The form's own components first; then, in case a menu owns its items,
 // the components those own.
@@ -385,7 +385,8 @@ void TFormStorage::RestoreActiveControl(Key& key) {
   vcl::TForm* form = Form();
   const std::string name = key.ReadString("ActiveControl", "");
   if (!form || name.empty()) return;
-  auto* control = dynamic_cast<vcl::TControl*>(FindOwned(name));
+  vcl::TComponent* owned = FindOwned(name);
+  vcl::TControl* control = owned ? owned->AsControl() : nullptr;
   if (control && form->Showing() && control->CanFocus()) form->SetActiveControl(control);
 }
 

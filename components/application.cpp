@@ -119,7 +119,7 @@ void TApplication::DestroyComponents() {
   // component of the program still exists.
   while (!Components().empty()) {
     TComponent* last = Components().back();
-    if (auto* form = dynamic_cast<TForm*>(last)) form->BeforeDestruction();
+    if (TForm* form = last->AsForm()) form->BeforeDestruction();
     if (last == mainForm_) mainForm_ = nullptr;
     delete last;
   }
@@ -143,7 +143,7 @@ void TApplication::UpdateVisible() {
   const win::Platform& api = win::Api();
   bool anyShowing = false;
   for (TComponent* c : Components()) {
-    auto* form = dynamic_cast<TForm*>(c);
+    TForm* form = c->AsForm();
     if (form && form->Showing()) anyShowing = true;
   }
   const bool visible = api.windows.IsWindowVisible(handle_);

@@ -76,6 +76,10 @@ class TPersistent {
 
 // Base of every component. An owner destroys the components it owns, last
 // created first, when it is destroyed itself.
+class TControl;
+class TForm;
+class TRxSpeedButton;
+
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
@@ -92,6 +96,12 @@ class TComponent : public TPersistent {
   // Called once on every component of a form after the form description has
   // been applied to all of them, in creation order.
   virtual void Loaded() {}
+  // What kind of component this is. The Windows builds go without RTTI (its
+  // type records and names cost the exe several KB), so no dynamic_cast.
+  virtual TControl* AsControl() { return nullptr; }
+  virtual TForm* AsForm() { return nullptr; }
+  const TForm* AsForm() const { return const_cast<TComponent*>(this)->AsForm(); }
+  virtual TRxSpeedButton* AsSpeedButton() { return nullptr; }
 
  private:
   TComponent* owner_;

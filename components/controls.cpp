@@ -189,7 +189,7 @@ TControl* TControl::ControlAt(int x, int y) {
 void TControl::Invalidate() {
   const TControl* root = this;
   while (root->parent_) root = root->parent_;
-  const auto* form = dynamic_cast<const TForm*>(root);
+  const auto* form = root->AsForm();
   if (!form || !form->Handle()) return;
   if (root == this) {
     win::Api().windows.InvalidateRect(form->Handle(), nullptr, true);

@@ -17,6 +17,7 @@ class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
+  TControl* AsControl() override { return this; }
 
   TControl* Parent() const { return parent_; }
   void SetParent(TControl* parent);  // a form or a panel
@@ -98,6 +99,7 @@ class TImage : public TControl {
 class TRxSpeedButton : public TControl {
  public:
   explicit TRxSpeedButton(TComponent* owner);
+  TRxSpeedButton* AsSpeedButton() override { return this; }
   bool Flat = false;
   bool Down = false;  // drawn pressed while the mouse holds it
   void Paint(TCanvas& canvas) override;

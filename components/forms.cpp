@@ -201,7 +201,7 @@ void TForm::PaintWindow() {
 void TForm::MouseDown(int x, int y) {
   TControl* hit = ControlAt(x, y);
   pressed_ = hit == this ? nullptr : hit;
-  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
+  if (auto* button = pressed_ ? pressed_->AsSpeedButton() : nullptr) {
     button->Down = true;
     button->Invalidate();
   }
@@ -212,7 +212,7 @@ void TForm::MouseMove(int x, int y) {
   hover_ = hit == this ? nullptr : hit;
   ShowCursorOf(hover_);
   // A held button looks pressed only while the pointer is over it.
-  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
+  if (auto* button = pressed_ ? pressed_->AsSpeedButton() : nullptr) {
     const bool inside = hit == pressed_;
     if (button->Down != inside) {
       button->Down = inside;
@@ -225,7 +225,7 @@ void TForm::MouseUp(int x, int y) {
   TControl* hit = ControlAt(x, y);
   TControl* pressed = pressed_;
   pressed_ = nullptr;
-  if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed)) {
+  if (auto* button = pressed ? pressed->AsSpeedButton() : nullptr) {
     if (button->Down) {
       button->Down = false;
       button->Invalidate();

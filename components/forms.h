@@ -19,6 +19,8 @@ class TForm : public TControl {
   // form description is applied.
   explicit TForm(TComponent* owner);
   ~TForm() override;
+  TForm* AsForm() override { return this; }
+  using TComponent::AsForm;
 
   win::Hwnd Handle() const { return handle_; }
 
