@@ -81,7 +81,7 @@ TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
       {120, 10, -17, -13, 8}, {144, 9, -18, -16, 8},
   };
   for (const auto& t : cases) {
-    sim.logPixelsY = t.ppi;
+    sim.gdi.logPixelsY = t.ppi;
     TFont font;
     font.FindProperty("Size")->setOrdinal(t.size);
     EXPECT_EQ(font.Height(), t.height) << t.ppi << " ppi, size " << t.size;
@@ -89,7 +89,8 @@ TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
     EXPECT_EQ(font.FindProperty("Size")->getOrdinal(), t.readSize)
         << t.ppi << " ppi, height " << t.setHeight;
   }
-  EXPECT_EQ(sim.OpenDcCount(), 0) << "the screen DC asked for its pixels per inch is given back";
+  EXPECT_EQ(sim.gdi.OpenDcCount(), 0)
+      << "the screen DC asked for its pixels per inch is given back";
 }
 
 TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
@@ -100,12 +101,12 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     font.SetStyle(StyleBit(fsBold) | StyleBit(fsItalic));
     font.SetPitch(fpVariable);
     font.SetCharset(0);
-    EXPECT_TRUE(sim.Calls("CreateFontIndirectA").empty()) << "created only when asked for";
+    EXPECT_TRUE(sim.journal.Calls("CreateFontIndirectA").empty()) << "created only when asked for";
 
     const win::Handle h = font.Handle();
     EXPECT_EQ(font.Handle(), h);
-    ASSERT_EQ(sim.Calls("CreateFontIndirectA").size(), 1u);
-    const sim::GdiObject* o = sim.GdiObjectOf(h);
+    ASSERT_EQ(sim.journal.Calls("CreateFontIndirectA").size(), 1u);
+    const sim::GdiObject* o = sim.gdi.GdiObjectOf(h);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->font.lfHeight, -16);
     EXPECT_EQ(o->font.lfWeight, win::kFwBold);
@@ -120,7 +121,7 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     font.SetColor(clSilver);  // not part of the handle
     EXPECT_EQ(font.Handle(), h);
     font.SetHeight(-20);
-    EXPECT_EQ(sim.GdiObjectOf(h), nullptr) << "the old handle is deleted";
+    EXPECT_EQ(sim.gdi.GdiObjectOf(h), nullptr) << "the old handle is deleted";
     const win::Handle h2 = font.Handle();
     EXPECT_NE(h2, h);
     font.SetHeight(-20);  // the same value changes nothing
@@ -129,9 +130,9 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     // An adopted handle is the font's own from then on.
     win::LogFont rotated = font.ToLogFont();
     rotated.lfEscapement = 900;
-    const win::Handle adopted = sim.CreateFontIndirectA(rotated);
+    const win::Handle adopted = sim.gdi.CreateFontIndirectA(rotated);
     font.SetHandle(adopted);
-    EXPECT_EQ(sim.GdiObjectOf(h2), nullptr);
+    EXPECT_EQ(sim.gdi.GdiObjectOf(h2), nullptr);
     EXPECT_EQ(font.Handle(), adopted);
     EXPECT_EQ(changes, 3);
 
@@ -139,15 +140,15 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     TFont same;
     same.Assign(font);
     font.Assign(same);
-    EXPECT_EQ(sim.GdiObjectOf(adopted), nullptr);
+    EXPECT_EQ(sim.gdi.GdiObjectOf(adopted), nullptr);
     EXPECT_NE(font.Handle(), adopted);
   }
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
 }
 
 class CanvasTest : public FontTest {
  protected:
-  win::Hdc dc = sim.CreateTestDC(40, 30);
+  win::Hdc dc = sim.gdi.CreateTestDC(40, 30);
 };
 
 TEST_F(CanvasTest, DeletesEveryBrushAndPenItMakes) {
@@ -159,14 +160,14 @@ TEST_F(CanvasTest, DeletesEveryBrushAndPenItMakes) {
   canvas.MoveTo(0, 20);
   canvas.LineTo(30, 20);
   canvas.LineTo(30, 29);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
-  EXPECT_EQ(sim.Calls("CreateSolidBrush").size(), 1u);
-  EXPECT_EQ(sim.Calls("CreatePen").size(), 2u);
-  EXPECT_EQ(sim.Pixel(dc, 5, 5), 0x0000FFu);
-  EXPECT_EQ(sim.Pixel(dc, 10, 5), sim::kUnpainted);
-  EXPECT_EQ(sim.Pixel(dc, 15, 20), sim.GetSysColor(win::kColorBtnShadow));
-  EXPECT_EQ(sim.Pixel(dc, 30, 25), sim.GetSysColor(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  EXPECT_EQ(sim.journal.Calls("CreateSolidBrush").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("CreatePen").size(), 2u);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 5, 5), 0x0000FFu);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 10, 5), sim::kUnpainted);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 15, 20), sim.windows.GetSysColor(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 30, 25), sim.windows.GetSysColor(win::kColorBtnShadow));
 }
 
 TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
@@ -176,8 +177,8 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     canvas.Font()->SetName("Tahoma");
     canvas.Font()->SetColor(clSilver);
     canvas.TextOut(2, 3, "Nimbrel");
-    ASSERT_EQ(sim.TextCalls().size(), 1u);
-    const auto& t = sim.TextCalls()[0];
+    ASSERT_EQ(sim.gdi.TextCalls().size(), 1u);
+    const auto& t = sim.gdi.TextCalls()[0];
     EXPECT_EQ(t.logFont.lfFaceName, "Tahoma");
     EXPECT_EQ(t.textColor, 0xC0C0C0u);
     EXPECT_EQ(t.x, 2);
@@ -186,16 +187,16 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     // A change of the font while it is selected: the DC gets its own font
     // back first, so the old handle can really be deleted.
     canvas.Font()->SetStyle(StyleBit(fsBold));
-    EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Font), 0);
+    EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Font), 0);
     TRect r{0, 0, 40, 30};
     canvas.DrawText("two", r, win::kDtSingleLine);
-    ASSERT_EQ(sim.TextCalls().size(), 2u);
-    EXPECT_EQ(sim.TextCalls()[1].logFont.lfWeight, win::kFwBold);
+    ASSERT_EQ(sim.gdi.TextCalls().size(), 2u);
+    EXPECT_EQ(sim.gdi.TextCalls()[1].logFont.lfWeight, win::kFwBold);
     EXPECT_GT(canvas.TextWidth("wide text"), canvas.TextWidth("w"));
 
     canvas.SetHandle(0);
     std::vector<sim::Call> selects;
-    for (const auto& c : sim.Journal())
+    for (const auto& c : sim.journal.Lines())
       if (c.name == "SelectObject") selects.push_back(c);
     ASSERT_GE(selects.size(), 2u);
     // The first selection answered the DC's own font; the last one puts it back.
@@ -203,7 +204,7 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     EXPECT_EQ(selects.back().args,
               first.substr(0, first.find(", ")) + ", " + selects.front().result);
   }
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
 }
 
 }  // namespace
