@@ -26,6 +26,15 @@ void Guarded(const std::function<void()>& handler) {
 int LoWordSigned(win::LParam l) { return static_cast<std::int16_t>(l & 0xFFFF); }
 int HiWordSigned(win::LParam l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
 
+// Shows the pointer of the control under it, when that is not the window
+// class's arrow: only a link's hand is. False when the arrow stays.
+bool ShowCursorOf(const TControl* control) {
+  if (!control || control->Cursor != crHandPoint) return false;
+  const win::Platform& api = win::Api();
+  api.windows.SetCursor(api.windows.LoadCursorA(0, win::kIdcHand));
+  return true;
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner) {
@@ -201,7 +210,7 @@ void TForm::MouseDown(int x, int y) {
 void TForm::MouseMove(int x, int y) {
   TControl* hit = ControlAt(x, y);
   hover_ = hit == this ? nullptr : hit;
-  if (hover_ && hover_->Cursor == crHandPoint) win::Api().windows.SetHandCursor();
+  ShowCursorOf(hover_);
   // A held button looks pressed only while the pointer is over it.
   if (auto* button = dynamic_cast<TRxSpeedButton*>(pressed_)) {
     const bool inside = hit == pressed_;
@@ -270,10 +279,7 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       MouseUp(LoWordSigned(lParam), HiWordSigned(lParam));
       return 0;
     case win::kWmSetCursor:
-      if ((lParam & 0xFFFF) == kHtClient && hover_ && hover_->Cursor == crHandPoint) {
-        api.windows.SetHandCursor();
-        return 1;
-      }
+      if ((lParam & 0xFFFF) == kHtClient && ShowCursorOf(hover_)) return 1;
       break;
   }
   return api.windows.DefWindowProcA(handle_, msg, wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "platform/win_api.h"
 
@@ -32,6 +33,53 @@ int ScreenPixelsPerInch() {
   const int ppi = api.gdi.GetDeviceCaps(dc, win::kLogPixelsY);
   api.gdi.ReleaseDC(0, dc);
   return ppi > 0 ? ppi : 96;
+}
+
+namespace {
+// A 32-bit DIB keeps each pixel as 0x00RRGGBB in memory.
+win::DWord DibPixel(win::DWord rgb) {
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+}  // namespace
+
+bool IsWholePicture(const win::Pixels& picture) {
+  return picture.width > 0 && picture.height > 0 &&
+         picture.data.size() >=
+             static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+}
+
+win::Handle CreatePictureBitmap(win::Hdc dc, const win::Pixels& picture) {
+  if (!IsWholePicture(picture)) return 0;
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  win::BitmapInfoHeader info;
+  info.biWidth = picture.width;
+  info.biHeight = -picture.height;  // the rows from the top, like the picture's
+  info.biBitCount = 32;
+  info.biCompression = win::kBiRgb;
+  std::vector<win::DWord> bits(count);
+  for (size_t i = 0; i < count; ++i) bits[i] = DibPixel(picture.data[i] & 0x00FFFFFF);
+  return win::Api().gdi.CreateDIBitmap(dc, info, win::kCbmInit, bits.data(), info,
+                                       win::kDibRgbColors);
+}
+
+bool DrawPixels(win::Hdc dc, int x, int y, const win::Pixels& picture,
+                std::optional<win::DWord> transparent) {
+  const win::Platform& api = win::Api();
+  const win::Handle bitmap = CreatePictureBitmap(dc, picture);
+  if (!bitmap) return false;
+  bool drawn = false;
+  if (const win::Hdc source = api.gdi.CreateCompatibleDC(dc)) {
+    if (const win::Handle old = api.gdi.SelectObject(source, bitmap)) {
+      const int w = picture.width, h = picture.height;
+      drawn = transparent ? api.gdi.GdiTransparentBlt(dc, x, y, w, h, source, 0, 0, w, h,
+                                                      *transparent & 0x00FFFFFF)
+                          : api.gdi.BitBlt(dc, x, y, w, h, source, 0, 0, win::kSrcCopy);
+      api.gdi.SelectObject(source, old);
+    }
+    api.gdi.DeleteDC(source);
+  }
+  api.gdi.DeleteObject(bitmap);
+  return drawn;
 }
 
 // ---- TFont ----
@@ -261,7 +309,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& picture) {
   if (!dc_ || picture.Empty()) return;
   std::optional<win::DWord> transparent;
   if (picture.Transparent) transparent = ColorToRGB(picture.TransparentColor);
-  win::Api().gdi.DrawPixels(dc_, x, y, picture.Pixels, transparent);
+  DrawPixels(dc_, x, y, picture.Pixels, transparent);
 }
 
 }  // namespace vcl

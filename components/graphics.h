@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "components/component.h"
@@ -35,6 +36,17 @@ win::DWord ColorToRGB(TColor color);
 
 // The screen's logical pixels per inch, asked of the screen's device context.
 int ScreenPixelsPerInch();
+
+// Whether a picture has a size and every pixel its size says.
+bool IsWholePicture(const win::Pixels& picture);
+
+// A bitmap of a whole picture in the format of `dc`; 0 when it cannot be made.
+win::Handle CreatePictureBitmap(win::Hdc dc, const win::Pixels& picture);
+
+// Draws a picture with its top-left corner at (x, y); pixels of the
+// transparent colour, if one is given, are left as they were.
+bool DrawPixels(win::Hdc dc, int x, int y, const win::Pixels& picture,
+                std::optional<win::DWord> transparent);
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };

@@ -62,10 +62,20 @@ void AssignLogFont(TFont& font, const win::LogFont& lf) {
   font.Assign(f);
 }
 
-// The system's menu font, as a description.
+// The system's menu font, as a description; left as it was when the system
+// does not say.
 void LoadMenuFont(TFont& font) {
-  win::LogFont lf;
-  if (win::Api().windows.GetMenuFont(&lf)) AssignLogFont(font, lf);
+  const win::Platform& api = win::Api();
+  win::NonClientMetrics metrics;
+  metrics.cbSize = win::kNonClientMetricsSize;
+  bool known =
+      api.windows.SystemParametersInfoA(win::kSpiGetNonClientMetrics, metrics.cbSize, &metrics, 0);
+  if (!known) {  // before Vista the record had no padded border width
+    metrics.cbSize = win::kNonClientMetricsSizeBeforeVista;
+    known = api.windows.SystemParametersInfoA(win::kSpiGetNonClientMetrics, metrics.cbSize,
+                                              &metrics, 0);
+  }
+  if (known) AssignLogFont(font, metrics.lfMenuFont);
 }
 
 std::string ExpandTabs(const std::string& text) {

@@ -1,8 +1,12 @@
 #include "components/trayicon.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "components/application.h"
 #include "components/crashguard.h"
 #include "components/forms.h"
+#include "components/graphics.h"
 #include "components/menus.h"
 #include "platform/win_api.h"
 
@@ -14,6 +18,44 @@ namespace {
 // nothing; dragging onto an item and releasing there chooses that item.
 constexpr win::DWord kPopupButton = win::kWmRButtonDown;
 }  // namespace
+
+win::Handle CreateIconFromPixels(const win::Pixels& picture,
+                                 std::optional<win::DWord> transparent) {
+  const win::Platform& api = win::Api();
+  const int width = picture.width, height = picture.height;
+  if (!IsWholePicture(picture)) return 0;
+  // Windows shows an icon in two steps: the AND mask keeps the screen where
+  // its bit is set, then the colour bitmap is XORed over it. A see-through
+  // pixel is therefore set in the mask and black in the colour.
+  win::Pixels colour = picture;
+  const int stride = ((width + 15) / 16) * 2;  // monochrome rows are WORD-aligned
+  std::vector<std::uint8_t> mask(static_cast<size_t>(stride) * height, 0);
+  if (transparent) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const size_t i = static_cast<size_t>(y) * width + x;
+        if ((picture.data[i] & 0x00FFFFFF) != (*transparent & 0x00FFFFFF)) continue;
+        mask[static_cast<size_t>(y) * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        colour.data[i] = 0;
+      }
+  }
+  const win::Hdc screen = api.gdi.GetDC(0);
+  if (!screen) return 0;
+  const win::Handle colourBitmap = CreatePictureBitmap(screen, colour);
+  api.gdi.ReleaseDC(0, screen);
+  const win::Handle maskBitmap = api.gdi.CreateBitmap(width, height, 1, 1, mask.data());
+  win::Handle icon = 0;
+  if (colourBitmap && maskBitmap) {
+    win::IconInfo info;
+    info.hbmMask = maskBitmap;
+    info.hbmColor = colourBitmap;
+    icon = api.gdi.CreateIconIndirect(info);
+  }
+  // The icon has copies of both.
+  if (maskBitmap) api.gdi.DeleteObject(maskBitmap);
+  if (colourBitmap) api.gdi.DeleteObject(colourBitmap);
+  return icon;
+}
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   PublishBool(
@@ -47,8 +89,9 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   // Watches the application's window to see it being minimised.
   if (Application && Application->Handle()) {
     appWindow_ = Application->Handle();
-    oldAppProc_ = api.windows.SubclassWindow(
-        appWindow_, [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+    oldAppProc_ = api.windows.SetWindowLongPtrA(
+        appWindow_, win::kGwlpWndProc,
+        [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
           return AppWndProc(hwnd, msg, wParam, lParam);
         });
   }
@@ -59,7 +102,7 @@ TCoolTrayIcon::~TCoolTrayIcon() {
   const win::Platform& api = win::Api();
   if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, IconData());
   if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
-    api.windows.SubclassWindow(appWindow_, oldAppProc_);
+    api.windows.SetWindowLongPtrA(appWindow_, win::kGwlpWndProc, oldAppProc_);
   if (window_) api.windows.DestroyWindow(window_);
   if (icon_) api.gdi.DestroyIcon(icon_);
 }
@@ -78,7 +121,7 @@ win::NotifyIconData TCoolTrayIcon::IconData() const {
 void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentColor) {
   const win::Platform& api = win::Api();
   const win::Handle previous = icon_;
-  icon_ = api.gdi.CreateIconFromPixels(picture, transparentColor);
+  icon_ = CreateIconFromPixels(picture, transparentColor);
   if (added_) api.menus.Shell_NotifyIconA(win::kNimModify, IconData());
   if (previous) api.gdi.DestroyIcon(previous);
 }

@@ -2,12 +2,18 @@
 // popup menu on the right mouse button.
 #pragma once
 
+#include <optional>
+
 #include "components/component.h"
 #include "platform/win_types.h"
 
 namespace vcl {
 
 class TRxPopupMenu;
+
+// An icon of a picture; where a pixel has the transparent colour, if one is
+// given, the screen shows through. 0 when it cannot be made.
+win::Handle CreateIconFromPixels(const win::Pixels& picture, std::optional<win::DWord> transparent);
 
 class TCoolTrayIcon : public TComponent {
  public:

@@ -1,9 +1,8 @@
-// GDI and painting: device contexts, pens, brushes, fonts, text, icons.
+// GDI and painting: device contexts, pens, brushes, fonts, text, bitmaps, icons.
 // Part of the platform interface; see platform/win_api.h for the conventions.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -39,11 +38,20 @@ class GdiApi {
   virtual bool IntersectClipRect(Hdc dc, const Rect& rect) = 0;
   virtual int SaveDC(Hdc dc) = 0;
   virtual bool RestoreDC(Hdc dc, int saved) = 0;
-  // Draws a picture with its top-left corner at (x, y); pixels of the
-  // transparent colour, if one is given, are left as they were.
-  virtual bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                          std::optional<DWord> transparent) = 0;
-  virtual Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) = 0;
+  virtual Hdc CreateCompatibleDC(Hdc dc) = 0;  // 0: like the screen
+  virtual bool DeleteDC(Hdc dc) = 0;
+  virtual Handle CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                              const void* bits) = 0;
+  // A bitmap in the format of `dc`, from a picture of 16 bits per pixel or
+  // more (`info` has no colour table).
+  virtual Handle CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init,
+                                const void* bits, const BitmapInfoHeader& info, DWord usage) = 0;
+  virtual bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                      int sourceY, DWord rop) = 0;
+  virtual bool GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source,
+                                 int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                                 DWord transparent) = 0;
+  virtual Handle CreateIconIndirect(const IconInfo& info) = 0;
   virtual bool DestroyIcon(Handle icon) = 0;
 };
 

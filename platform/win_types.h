@@ -77,6 +77,7 @@ constexpr DWord kScMinimize = 0xF020;
 constexpr DWord kScScreenSave = 0xF140;
 constexpr Hwnd kHwndBroadcast = 0xFFFF;
 constexpr DWord kSmtoAbortIfHung = 0x0002;
+constexpr DWord kSpiGetNonClientMetrics = 41;
 constexpr DWord kSpiSetNonClientMetrics = 42;
 
 // List view messages and colours.
@@ -213,6 +214,63 @@ struct Pixels {
   std::vector<DWord> data;
   DWord At(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
 };
+
+// NONCLIENTMETRICS. `cbSize` counts the record as the narrow (A) API lays it
+// out: Vista brought iPaddedBorderWidth, and older Windows refuse the record
+// that has it.
+struct NonClientMetrics {
+  DWord cbSize = 0;
+  int iBorderWidth = 0;
+  int iScrollWidth = 0;
+  int iScrollHeight = 0;
+  int iCaptionWidth = 0;
+  int iCaptionHeight = 0;
+  LogFont lfCaptionFont;
+  int iSmCaptionWidth = 0;
+  int iSmCaptionHeight = 0;
+  LogFont lfSmCaptionFont;
+  int iMenuWidth = 0;
+  int iMenuHeight = 0;
+  LogFont lfMenuFont;
+  LogFont lfStatusFont;
+  LogFont lfMessageFont;
+  int iPaddedBorderWidth = 0;
+};
+constexpr DWord kNonClientMetricsSize = 344;
+constexpr DWord kNonClientMetricsSizeBeforeVista = 340;
+
+// BITMAPINFOHEADER; the program's pictures need no colour table.
+struct BitmapInfoHeader {
+  DWord biSize = 40;
+  Long biWidth = 0;
+  Long biHeight = 0;  // negative: the rows run from the top
+  std::uint16_t biPlanes = 1;
+  std::uint16_t biBitCount = 0;
+  DWord biCompression = 0;  // BI_RGB
+  DWord biSizeImage = 0;
+  Long biXPelsPerMeter = 0;
+  Long biYPelsPerMeter = 0;
+  DWord biClrUsed = 0;
+  DWord biClrImportant = 0;
+};
+constexpr DWord kBiRgb = 0;
+constexpr DWord kDibRgbColors = 0;
+constexpr DWord kCbmInit = 4;
+constexpr DWord kSrcCopy = 0x00CC0020;
+
+// ICONINFO.
+struct IconInfo {
+  bool fIcon = true;
+  DWord xHotspot = 0;
+  DWord yHotspot = 0;
+  Handle hbmMask = 0;
+  Handle hbmColor = 0;
+};
+
+// SetWindowLongPtr's index of the window procedure; system cursors.
+constexpr int kGwlpWndProc = -4;
+constexpr int kIdcArrow = 32512;
+constexpr int kIdcHand = 32649;
 
 // What WM_MEASUREITEM and WM_DRAWITEM carry, in portable form: the backends
 // pass a pointer to one of these as lParam to the program's window procedure

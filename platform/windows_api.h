@@ -9,6 +9,13 @@
 
 #include "platform/win_types.h"
 
+// The 32-bit <windows.h> makes SetWindowLongPtrA a macro for SetWindowLongA.
+// In a file that included it first, the macro would rename the call below
+// there and nowhere else; the name stays the call's own everywhere.
+#ifdef SetWindowLongPtrA
+#undef SetWindowLongPtrA
+#endif
+
 namespace win {
 
 class WindowsApi {
@@ -35,8 +42,9 @@ class WindowsApi {
                                const std::string& title, DWord style, int x, int y, int width,
                                int height, Hwnd parent, WindowProc proc) = 0;
   virtual bool DestroyWindow(Hwnd hwnd) = 0;
-  // Replaces the procedure of one of the program's windows; returns the old one.
-  virtual WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) = 0;
+  // With GWLP_WNDPROC only: replaces the procedure of one of the program's
+  // windows and returns the old one; an empty one when nothing was replaced.
+  virtual WindowProc SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) = 0;
   virtual LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
   virtual bool GetMessageA(Msg* msg) = 0;   // false on WM_QUIT
   virtual bool PeekMessageA(Msg* msg) = 0;  // removes the message it returns
@@ -53,11 +61,14 @@ class WindowsApi {
   virtual bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) = 0;
   virtual bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) = 0;
   virtual bool GetCursorPos(Point* point) = 0;
-  virtual void SetHandCursor() = 0;  // IDC_HAND for the pointer over a link
+  // A system cursor (instance 0, an IDC_ number); the program has none of its own.
+  virtual Handle LoadCursorA(Handle instance, int cursorId) = 0;
+  virtual Handle SetCursor(Handle cursor) = 0;  // the previous cursor
   virtual int GetSystemMetrics(int index) = 0;
   virtual DWord GetSysColor(int index) = 0;
-  // SPI_GETNONCLIENTMETRICS, the menu font part.
-  virtual bool GetMenuFont(LogFont* font) = 0;
+  // SPI_GETNONCLIENTMETRICS only, with `uiParam` the record's cbSize.
+  virtual bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                                     DWord winIni) = 0;
 
   // --- another instance of the program ---
   // WM_COPYDATA to another process's window, waiting at most `timeoutMs`

@@ -325,6 +325,7 @@ Handle Gdi::SelectObject(Hdc dc, Handle object) {
     journal_.SetResult("0");
     return 0;
   }
+  if (it->second.kind == GdiKind::Bitmap) return SelectBitmap(dc, object);
   Handle* slot = it->second.kind == GdiKind::Font    ? &d->state.font
                  : it->second.kind == GdiKind::Brush ? &d->state.brush
                                                      : &d->state.pen;
@@ -342,6 +343,10 @@ bool Gdi::DeleteObject(Handle object) {
     return false;
   }
   if (it->second.stock) return true;
+  if (const Hdc into = SelectedInto(object)) {
+    journal_.SetResult("FALSE (selected into " + Hex(into) + ")");
+    return false;
+  }
   // Deleting an object still selected into a DC is the classic leak: refuse,
   // so the count shows it.
   for (const auto& [h, dc] : dcs_) {
@@ -569,40 +574,6 @@ bool Gdi::RestoreDC(Hdc dc, int saved) {
   d->state = d->saved[static_cast<size_t>(level) - 1];
   d->saved.resize(static_cast<size_t>(level) - 1);
   return true;
-}
-
-bool Gdi::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                     std::optional<DWord> transparent) {
-  if (journal_.Record("DrawPixels", Hex(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " +
-                                        Dec(picture.width) + "x" + Dec(picture.height) + ", " +
-                                        (transparent ? Hex(*transparent) : std::string("none"))))
-    return false;
-  Dc* d = LiveDc(dc);
-  if (!d || static_cast<int>(picture.data.size()) < picture.width * picture.height) {
-    journal_.SetResult("FALSE");
-    return false;
-  }
-  for (int j = 0; j < picture.height; ++j)
-    for (int i = 0; i < picture.width; ++i) {
-      const DWord c = picture.At(i, j) & 0x00FFFFFF;
-      if (transparent && c == (*transparent & 0x00FFFFFF)) continue;
-      Plot(*d, x + i, y + j, c);
-    }
-  return true;
-}
-
-Handle Gdi::CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) {
-  if (journal_.Record("CreateIconFromPixels",
-                      Dec(picture.width) + "x" + Dec(picture.height) + ", " +
-                          (transparent ? Hex(*transparent) : std::string("none"))))
-    return 0;
-  GdiObject o;
-  o.kind = GdiKind::Icon;
-  o.picture = picture;
-  o.transparent = transparent;
-  const Handle h = NewGdi(o);
-  journal_.SetResult(Hex(h));
-  return h;
 }
 
 bool Gdi::DestroyIcon(Handle icon) {

@@ -1,5 +1,6 @@
 // GDI of the simulated Windows: DCs with rasters of their own, pens, brushes,
-// fonts and icons, the text calls as they were made, and pictures read back.
+// fonts, bitmaps and memory DCs, icons, the text calls as they were made, and
+// pictures read back.
 // A window's DC paints the window's surface, kept here as long as the window
 // lives.
 //
@@ -30,7 +31,7 @@ struct Raster {
 };
 constexpr DWord kUnpainted = 0xFF000000;
 
-enum class GdiKind { Font, Brush, Pen, Icon };
+enum class GdiKind { Font, Brush, Pen, Icon, Bitmap };
 
 struct GdiObject {
   GdiKind kind = GdiKind::Brush;
@@ -39,8 +40,10 @@ struct GdiObject {
   DWord color = 0;     // brushes and pens, 0x00BBGGRR
   int penStyle = 0;
   int penWidth = 1;
-  Pixels picture;  // icons
-  std::optional<DWord> transparent;
+  Pixels picture;                  // icons: the colour part
+  Pixels mask;                     // icons: the AND mask, 1 where the screen shows through
+  std::shared_ptr<Raster> raster;  // bitmaps, in the pixels' own 0x00BBGGRR
+  int bitsPerPixel = 0;            // bitmaps: 1 (monochrome) or 32
 };
 
 // One ExtTextOutA or DrawTextA, with the DC's state at that moment.
@@ -75,8 +78,9 @@ class Gdi : public GdiApi {
   const GdiObject* GdiObjectOf(Handle object) const;
   int OpenGdiObjectCount() const;
   int OpenGdiObjectCount(GdiKind kind) const;
-  int OpenDcCount() const;  // GetDC and BeginPaint DCs not yet given back
-  int logPixelsY = 96;      // GetDeviceCaps LOGPIXELSX and LOGPIXELSY
+  int OpenDcCount() const;        // GetDC and BeginPaint DCs not yet given back
+  int OpenMemoryDcCount() const;  // CreateCompatibleDC DCs not yet deleted
+  int logPixelsY = 96;            // GetDeviceCaps LOGPIXELSX and LOGPIXELSY
 
   // ---- for the menus, which paint on a window of their own ----
   // A DC on a window's surface that the program is not asked to give back.
@@ -109,9 +113,18 @@ class Gdi : public GdiApi {
   bool IntersectClipRect(Hdc dc, const Rect& rect) override;
   int SaveDC(Hdc dc) override;
   bool RestoreDC(Hdc dc, int saved) override;
-  bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                  std::optional<DWord> transparent) override;
-  Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) override;
+  Hdc CreateCompatibleDC(Hdc dc) override;
+  bool DeleteDC(Hdc dc) override;
+  Handle CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                      const void* bits) override;
+  Handle CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init, const void* bits,
+                        const BitmapInfoHeader& info, DWord usage) override;
+  bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+              DWord rop) override;
+  bool GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                         int sourceY, int sourceWidth, int sourceHeight,
+                         DWord transparent) override;
+  Handle CreateIconIndirect(const IconInfo& info) override;
   bool DestroyIcon(Handle icon) override;
 
  private:
@@ -141,6 +154,15 @@ class Gdi : public GdiApi {
   std::optional<DWord> BrushColor(Handle brush) const;
   Size TextSize(const Dc& dc, const std::string& text) const;
   Handle NewGdi(GdiObject object);
+  // Bitmaps and memory DCs (sim_bitmaps.cpp).
+  // SelectObject of a bitmap: only into a memory DC, and into one at a time.
+  Handle SelectBitmap(Hdc dc, Handle bitmap);
+  Hdc SelectedInto(Handle bitmap) const;  // the memory DC holding it, 0 if none
+  Handle NewBitmap(int width, int height, int bitsPerPixel, bool stock = false);
+  // Copies `from` of the source onto `to` of the destination, stretched to
+  // fit, leaving the destination as it was under the transparent colour.
+  void Blit(Dc& dest, const Rect& to, const Dc& source, const Rect& from,
+            std::optional<DWord> transparent);
 
   Journal& journal_;
   HandleCounter& handles_;
@@ -150,6 +172,8 @@ class Gdi : public GdiApi {
   std::map<Handle, GdiObject> gdi_;
   Handle stockFont_ = 0, stockBrush_ = 0, stockPen_ = 0;
   std::vector<TextCall> textCalls_;
+  std::map<Hdc, Handle> memoryDcs_;  // each memory DC and the bitmap selected into it
+  Handle stockBitmap_ = 0;           // a new memory DC's 1 x 1 monochrome bitmap
 };
 
 }  // namespace sim

@@ -382,16 +382,6 @@ bool WindowManager::DestroyWindow(Hwnd hwnd) {
   return true;
 }
 
-WindowProc WindowManager::SubclassWindow(Hwnd hwnd, WindowProc proc) {
-  if (journal_.Record("SubclassWindow", Hex(hwnd))) return WindowProc();
-  if (!HasWindow(hwnd)) {
-    journal_.SetResult("no window");
-    return WindowProc();
-  }
-  std::swap(windows_[hwnd].proc, proc);
-  return proc;
-}
-
 // ------------------------------------------------------- placement
 
 bool WindowManager::GetWindowPlacement(Hwnd hwnd, WindowPlacement* p) {
@@ -519,8 +509,6 @@ bool WindowManager::GetCursorPos(Point* point) {
   return true;
 }
 
-void WindowManager::SetHandCursor() { journal_.Record("SetHandCursor", ""); }
-
 int WindowManager::GetSystemMetrics(int index) {
   if (journal_.Record("GetSystemMetrics", Dec(index))) return 0;
   const int v = Metric(index);
@@ -533,13 +521,6 @@ DWord WindowManager::GetSysColor(int index) {
   const DWord c = SysColor(index);
   journal_.SetResult(Hex(c));
   return c;
-}
-
-bool WindowManager::GetMenuFont(LogFont* font) {
-  if (journal_.Record("GetMenuFont", "")) return false;
-  *font = menuFont;
-  journal_.SetResult(LogFontText(menuFont));
-  return true;
 }
 
 }  // namespace sim

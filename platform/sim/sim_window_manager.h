@@ -2,7 +2,7 @@
 // shell's windows and the program's own, list views, placement, the message
 // queue and its pumping, message boxes, WinEvent hooks and the calls between
 // two instances of the program. What the system says about the screen
-// (metrics, colours, the menu font) is set here too.
+// (metrics, colours, the menu font) is set here too, and the cursor.
 #pragma once
 
 #include <cstdint>
@@ -122,8 +122,13 @@ class WindowManager : public WindowsApi {
                                       {kSmCxMinimized, 160}, {kSmCyMinimized, 24}};
   // GetSysColor answers, the classic scheme; indexes not here answer 0.
   std::map<int, DWord> sysColors;
-  LogFont menuFont;       // GetMenuFont: Tahoma, height -11
+  LogFont menuFont;       // the non-client metrics' menu font: Tahoma, height -11
   Point cursorPos{0, 0};  // GetCursorPos
+  // Vista and later: NONCLIENTMETRICS may have iPaddedBorderWidth. Without,
+  // only the shorter record of Windows 2000 and XP is taken.
+  bool paddedBorderMetrics = true;
+  // The IDC_ number of the cursor SetCursor showed last; 0 for none.
+  int CursorShown() const;
 
   // ---- for the painting and menu parts of the simulated Windows ----
   // Delivers a message to a window's procedure, unjournaled; 0 without one.
@@ -153,7 +158,7 @@ class WindowManager : public WindowsApi {
                        DWord style, int x, int y, int width, int height, Hwnd parent,
                        WindowProc proc) override;
   bool DestroyWindow(Hwnd hwnd) override;
-  WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) override;
+  WindowProc SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) override;
   LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
   bool GetMessageA(Msg* msg) override;
   bool PeekMessageA(Msg* msg) override;
@@ -169,10 +174,12 @@ class WindowManager : public WindowsApi {
   bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) override;
   bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) override;
   bool GetCursorPos(Point* point) override;
-  void SetHandCursor() override;
+  Handle LoadCursorA(Handle instance, int cursorId) override;
+  Handle SetCursor(Handle cursor) override;
   int GetSystemMetrics(int index) override;
   DWord GetSysColor(int index) override;
-  bool GetMenuFont(LogFont* font) override;
+  bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                             DWord winIni) override;
   bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
                     DWord timeoutMs, LResult* answer) override;
   bool ReplyMessage(LResult answer) override;
@@ -217,6 +224,7 @@ class WindowManager : public WindowsApi {
   std::set<std::pair<Hwnd, DWord>> allowed_;
   std::set<Hwnd> sessionWindows_;
   std::map<Handle, WinEventHook> hooks_;
+  Handle cursor_ = 0;
 };
 
 }  // namespace sim

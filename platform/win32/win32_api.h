@@ -96,7 +96,7 @@ class Win32Api : public WindowsApi,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
                        WindowProc proc) override;
   bool DestroyWindow(Hwnd hwnd) override;
-  WindowProc SubclassWindow(Hwnd hwnd, WindowProc proc) override;
+  WindowProc SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) override;
   LResult DefWindowProcA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
   bool GetMessageA(Msg* msg) override;
   bool PeekMessageA(Msg* msg) override;
@@ -112,10 +112,12 @@ class Win32Api : public WindowsApi,
   bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) override;
   bool InvalidateRect(Hwnd hwnd, const Rect* rect, bool erase) override;
   bool GetCursorPos(Point* point) override;
-  void SetHandCursor() override;
+  Handle LoadCursorA(Handle instance, int cursorId) override;
+  Handle SetCursor(Handle cursor) override;
   int GetSystemMetrics(int index) override;
   DWord GetSysColor(int index) override;
-  bool GetMenuFont(LogFont* font) override;
+  bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                             DWord winIni) override;
 
   Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
   void EndPaint(Hwnd hwnd) override;
@@ -142,9 +144,18 @@ class Win32Api : public WindowsApi,
   bool IntersectClipRect(Hdc dc, const Rect& rect) override;
   int SaveDC(Hdc dc) override;
   bool RestoreDC(Hdc dc, int saved) override;
-  bool DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                  std::optional<DWord> transparent) override;
-  Handle CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) override;
+  Hdc CreateCompatibleDC(Hdc dc) override;
+  bool DeleteDC(Hdc dc) override;
+  Handle CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                      const void* bits) override;
+  Handle CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init, const void* bits,
+                        const BitmapInfoHeader& info, DWord usage) override;
+  bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX, int sourceY,
+              DWord rop) override;
+  bool GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                         int sourceY, int sourceWidth, int sourceHeight,
+                         DWord transparent) override;
+  Handle CreateIconIndirect(const IconInfo& info) override;
   bool DestroyIcon(Handle icon) override;
 
   Handle CreatePopupMenu() override;

@@ -28,9 +28,6 @@ Rect FromRect(const RECT& r) {
               static_cast<int>(r.bottom)};
 }
 
-// Our colours are 0x00BBGGRR; a 32-bit DIB holds 0x00RRGGBB.
-DWORD ToDib(DWord c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
 LOGFONTW ToLogFont(const LogFont& f) {
   LOGFONTW lf{};
   lf.lfHeight = f.lfHeight;
@@ -147,45 +144,6 @@ bool RegisterOnce(const WideText& name) {
 }
 
 // A 32-bit top-down DIB section holding a picture, selected into a memory DC.
-struct DibPicture {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  DibPicture(HDC like, const Pixels& p, DWORD background, const std::optional<DWord>& transparent) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = p.width;
-    bmi.bmiHeader.biHeight = -p.height;  // top-down, like Pixels
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap = ::CreateDIBSection(like, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return;
-    auto* px = static_cast<DWORD*>(bits);
-    for (int i = 0; i < p.width * p.height; ++i) {
-      const DWord c = p.data[static_cast<size_t>(i)] & 0x00FFFFFF;
-      px[i] = transparent && c == (*transparent & 0x00FFFFFF) ? background : ToDib(c);
-    }
-    dc = ::CreateCompatibleDC(like);
-    old = ::SelectObject(dc, bitmap);
-  }
-  ~DibPicture() {
-    if (dc) {
-      ::SelectObject(dc, old);
-      ::DeleteDC(dc);
-    }
-    if (bitmap) ::DeleteObject(bitmap);
-  }
-  DibPicture(const DibPicture&) = delete;
-  DibPicture& operator=(const DibPicture&) = delete;
-};
-
-bool ValidPicture(const Pixels& p) {
-  return p.width > 0 && p.height > 0 &&
-         p.data.size() >= static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- windows
@@ -209,7 +167,10 @@ Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
 
 bool Win32Api::DestroyWindow(Hwnd hwnd) { return ::DestroyWindow(H(hwnd)) != FALSE; }
 
-WindowProc Win32Api::SubclassWindow(Hwnd hwnd, WindowProc proc) {
+WindowProc Win32Api::SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) {
+  // The window procedure Windows calls stays the thunk; what it calls is the
+  // closure, so the closure is what gets replaced.
+  if (index != GWLP_WNDPROC) return WindowProc();
   auto it = Procs().find(H(hwnd));
   if (it == Procs().end()) return WindowProc();
   std::swap(it->second, proc);
@@ -334,26 +295,53 @@ bool Win32Api::GetCursorPos(Point* point) {
   return true;
 }
 
-void Win32Api::SetHandCursor() {
-  ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+Handle Win32Api::LoadCursorA(Handle instance, int cursorId) {
+  return FromP(::LoadCursorW(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(instance)),
+                             MAKEINTRESOURCEW(cursorId)));
+}
+
+Handle Win32Api::SetCursor(Handle cursor) {
+  return FromP(::SetCursor(reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(cursor))));
 }
 
 int Win32Api::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 
 DWord Win32Api::GetSysColor(int index) { return ::GetSysColor(index); }
 
-bool Win32Api::GetMenuFont(LogFont* font) {
+bool Win32Api::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                                     DWord winIni) {
+  static_assert(
+      sizeof(NONCLIENTMETRICSW) == offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth) + sizeof(int),
+      "the wide record of Vista and later");
+  if (action != SPI_GETNONCLIENTMETRICS || !metrics) return false;
+  // The caller sized the narrow record; the wide one has the same fields.
+  auto wideSize = [](DWord narrow) -> UINT {
+    if (narrow == kNonClientMetricsSize) return sizeof(NONCLIENTMETRICSW);
+    if (narrow == kNonClientMetricsSizeBeforeVista)
+      return offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    return 0;  // no record Windows knows: it refuses
+  };
   NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof ncm;
-  BOOL ok = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0);
-#if WINVER >= 0x0600
-  if (!ok) {  // before Vista the record had no padded border width
-    ncm.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
-    ok = ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0);
-  }
-#endif
-  if (!ok) return false;
-  *font = FromLogFont(ncm.lfMenuFont);
+  ncm.cbSize = wideSize(metrics->cbSize);
+  if (!ncm.cbSize ||
+      !::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, wideSize(uiParam), &ncm, winIni))
+    return false;
+  metrics->iBorderWidth = ncm.iBorderWidth;
+  metrics->iScrollWidth = ncm.iScrollWidth;
+  metrics->iScrollHeight = ncm.iScrollHeight;
+  metrics->iCaptionWidth = ncm.iCaptionWidth;
+  metrics->iCaptionHeight = ncm.iCaptionHeight;
+  metrics->lfCaptionFont = FromLogFont(ncm.lfCaptionFont);
+  metrics->iSmCaptionWidth = ncm.iSmCaptionWidth;
+  metrics->iSmCaptionHeight = ncm.iSmCaptionHeight;
+  metrics->lfSmCaptionFont = FromLogFont(ncm.lfSmCaptionFont);
+  metrics->iMenuWidth = ncm.iMenuWidth;
+  metrics->iMenuHeight = ncm.iMenuHeight;
+  metrics->lfMenuFont = FromLogFont(ncm.lfMenuFont);
+  metrics->lfStatusFont = FromLogFont(ncm.lfStatusFont);
+  metrics->lfMessageFont = FromLogFont(ncm.lfMessageFont);
+  if (metrics->cbSize == kNonClientMetricsSize)
+    metrics->iPaddedBorderWidth = ncm.iPaddedBorderWidth;
   return true;
 }
 
@@ -453,43 +441,58 @@ int Win32Api::SaveDC(Hdc dc) { return ::SaveDC(D(dc)); }
 
 bool Win32Api::RestoreDC(Hdc dc, int saved) { return ::RestoreDC(D(dc), saved) != FALSE; }
 
-bool Win32Api::DrawPixels(Hdc dc, int x, int y, const Pixels& picture,
-                          std::optional<DWord> transparent) {
-  if (!ValidPicture(picture)) return false;
-  DibPicture pic(D(dc), picture, transparent ? ToDib(*transparent) : 0, std::nullopt);
-  if (!pic.dc) return false;
-  if (!transparent)
-    return ::BitBlt(D(dc), x, y, picture.width, picture.height, pic.dc, 0, 0, SRCCOPY) != FALSE;
-  return ::GdiTransparentBlt(D(dc), x, y, picture.width, picture.height, pic.dc, 0, 0,
-                             picture.width, picture.height, *transparent & 0x00FFFFFF) != FALSE;
+Hdc Win32Api::CreateCompatibleDC(Hdc dc) { return FromD(::CreateCompatibleDC(D(dc))); }
+
+bool Win32Api::DeleteDC(Hdc dc) { return ::DeleteDC(D(dc)) != FALSE; }
+
+Handle Win32Api::CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                              const void* bits) {
+  return FromP(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
 
-Handle Win32Api::CreateIconFromPixels(const Pixels& picture, std::optional<DWord> transparent) {
-  if (!ValidPicture(picture)) return 0;
-  HDC screen = ::GetDC(nullptr);
-  // Transparent pixels are black in the colour bitmap and set in the AND mask.
-  DibPicture colour(screen, picture, 0, transparent);
-  ::ReleaseDC(nullptr, screen);
-  if (!colour.bitmap) return 0;
-  const int stride = ((picture.width + 15) / 16) * 2;  // monochrome rows are WORD-aligned
-  std::vector<BYTE> mask(static_cast<size_t>(stride) * picture.height, 0);
-  if (transparent) {
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x)
-        if ((picture.At(x, y) & 0x00FFFFFF) == (*transparent & 0x00FFFFFF))
-          mask[static_cast<size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-  }
-  HBITMAP maskBitmap = ::CreateBitmap(picture.width, picture.height, 1, 1, mask.data());
-  // The colour bitmap must not be selected anywhere when the icon is made.
-  ::SelectObject(colour.dc, colour.old);
+Handle Win32Api::CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init,
+                                const void* bits, const BitmapInfoHeader& info, DWord usage) {
+  auto native = [](const BitmapInfoHeader& h) {
+    BITMAPINFOHEADER b{};
+    b.biSize = sizeof b;
+    b.biWidth = h.biWidth;
+    b.biHeight = h.biHeight;
+    b.biPlanes = h.biPlanes;
+    b.biBitCount = h.biBitCount;
+    b.biCompression = h.biCompression;
+    b.biSizeImage = h.biSizeImage;
+    b.biXPelsPerMeter = h.biXPelsPerMeter;
+    b.biYPelsPerMeter = h.biYPelsPerMeter;
+    b.biClrUsed = h.biClrUsed;
+    b.biClrImportant = h.biClrImportant;
+    return b;
+  };
+  const BITMAPINFOHEADER h = native(header);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = native(info);
+  return FromP(::CreateDIBitmap(D(dc), &h, init, bits, &bmi, usage));
+}
+
+bool Win32Api::BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                      int sourceY, DWord rop) {
+  return ::BitBlt(D(dest), x, y, width, height, D(source), sourceX, sourceY, rop) != FALSE;
+}
+
+bool Win32Api::GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source,
+                                 int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                                 DWord transparent) {
+  return ::GdiTransparentBlt(D(dest), x, y, width, height, D(source), sourceX, sourceY, sourceWidth,
+                             sourceHeight, transparent) != FALSE;
+}
+
+Handle Win32Api::CreateIconIndirect(const IconInfo& info) {
   ICONINFO ii{};
-  ii.fIcon = TRUE;
-  ii.hbmMask = maskBitmap;
-  ii.hbmColor = colour.bitmap;
-  HICON icon = ::CreateIconIndirect(&ii);
-  ::SelectObject(colour.dc, colour.bitmap);
-  ::DeleteObject(maskBitmap);
-  return FromP(icon);
+  ii.fIcon = info.fIcon ? TRUE : FALSE;
+  ii.xHotspot = info.xHotspot;
+  ii.yHotspot = info.yHotspot;
+  ii.hbmMask = static_cast<HBITMAP>(G(info.hbmMask));
+  ii.hbmColor = static_cast<HBITMAP>(G(info.hbmColor));
+  return FromP(::CreateIconIndirect(&ii));
 }
 
 bool Win32Api::DestroyIcon(Handle icon) {

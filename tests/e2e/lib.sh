@@ -11,7 +11,8 @@
 #   check <what> <cmd...>        prints "ok - what" or fails the scenario
 #   check_eq <what> <want> <got>
 #   poll_until <secs> <what> <cmd...>   retries cmd every 0.1 s
-#   not <cmd...>, contains <needle> <text>   small predicates for the two above
+#   not <cmd...>, contains <needle> <text>, prints <want> <cmd...>
+#                                small predicates for the two above
 #   fail <message>
 #   driver_start <name> <exe> [args]    a command-loop program under Wine
 #   driver_cmd <name> <line>     sends one command, prints its reply lines
@@ -378,6 +379,11 @@ poll_until() {
 
 # Negation for check/poll_until, e.g. check "hidden" not probe visible "$h".
 not() { ! "$@"; }
+
+# prints <want> <cmd...>: the command prints exactly <want>. For polling a
+# value: `poll_until 5 "closed" test "$(menus_open)" = 0` would read it once,
+# before the first try, and then wait on that one answer.
+prints() { [[ $("${@:2}") == "$1" ]]; }
 
 # contains <needle> <text>, e.g. check "labelled" contains 'text="Recycle Bin"' "$(probe lvitems $h)"
 contains() { [[ $2 == *"$1"* ]]; }

@@ -44,7 +44,7 @@ check_eq "the menu has 12 top-level entries" 12 "$((${#items[@]} + separators))"
 probe keys escape >/dev/null
 sleep 0.3
 probe keys escape >/dev/null
-poll_until 5 "Escape closes the menu" test "$(menus_open)" = 0
+poll_until 5 "Escape closes the menu" prints 0 menus_open
 check "closing the menu ran no command (start button still there)" probe visible "$START_BUTTON"
 check "closing the menu ran no command (program still running)" nimbrel_running
 check_eq "closing the menu ran no command (no window)" 0 "$(visible_windows)"
@@ -57,7 +57,7 @@ sleep 0.3
 probe keys escape >/dev/null
 sleep 0.3
 probe keys escape >/dev/null
-poll_until 5 "the menu closes" test "$(menus_open)" = 0
+poll_until 5 "the menu closes" prints 0 menus_open
 sleep 0.5
 check "Return on a sub-menu then Escape ran no command (start button)" probe visible "$START_BUTTON"
 check "Return on a sub-menu then Escape ran no command (icons)" probe visible "$ICON_LIST"
@@ -93,7 +93,8 @@ xdotool mousemove "$CELL_X" "$CELL_Y" click 1
 sleep 0.3
 probe button "$DIALOG" OK >/dev/null
 poll_until 5 "the colour dialog closes" probe gone "#32770" "Color" 100
-text_colour() { probe listview "$ICON_LIST" | grep -qx "textcolor=$1"; }
+# Not a pipe into grep -q: with pipefail, grep leaving early can fail the writer.
+text_colour() { grep -qx "textcolor=$1" <<<"$(probe listview "$ICON_LIST")"; }
 poll_until 5 "the chosen colour ($rgb) reaches the icon list" text_colour "$CHOSEN"
 check_eq "the labels stay transparent" "textbkcolor=0xFFFFFFFF" \
   "$(probe listview "$ICON_LIST" | grep textbkcolor=)"
@@ -111,7 +112,7 @@ poll_until 5 "\"Enabled\" again removes it" not reg_query "$RUN_KEY" "Nimbrel!"
 wine reg add 'HKCR\lnkfile' /v IsShortcut /d marker /f >/dev/null 2>&1 </dev/null
 check_eq "IsShortcut holds the marker" marker "$(reg_query 'HKCR\lnkfile' IsShortcut)"
 choose down right down down down
-poll_until 5 "\"Show arrows\" writes IsShortcut" test -z "$(reg_query 'HKCR\lnkfile' IsShortcut)"
+poll_until 5 "\"Show arrows\" writes IsShortcut" prints "" reg_query 'HKCR\lnkfile' IsShortcut
 check "IsShortcut exists, empty" reg_query 'HKCR\lnkfile' IsShortcut
 choose down right down down down
 poll_until 5 "\"Show arrows\" again removes IsShortcut" not reg_query 'HKCR\lnkfile' IsShortcut

@@ -28,7 +28,7 @@ new_list=$(probe find "Progman/SHELLDLL_DefView/SysListView32=") || fail "no ico
 check "the start button is a new window" test "$new_start" != "$START_BUTTON"
 check "the old start button is gone" not probe info "$START_BUTTON"
 check "the icon list is a new window" test "$new_list" != "$ICON_LIST"
-poll_until 5 "the program adds its icon to the new taskbar" test "$(shell_nim_adds)" = 2
+poll_until 5 "the program adds its icon to the new taskbar" prints 2 shell_nim_adds
 poll_until 5 "the icon is back in the tray" icon_shown
 poll_until 5 "the new start button is hidden" not probe visible "$new_start"
 poll_until 5 "the new clock is hidden" not probe visible "$new_clock"

@@ -203,7 +203,7 @@ wine "$UNINSTALLER" >"$E2E_RUN/uninstall-pages.log" 2>&1 </dev/null
 poll_until 20 "without /S the uninstaller shows its window" shown 'Nimbrel! 2000 Uninstall'
 PAGE=$(titled 'Nimbrel! 2000 Uninstall' | head -n1 | sed 's/^hwnd=\([^ ]*\).*/\1/')
 probe button "$PAGE" Uninstall >/dev/null || fail "the uninstaller's page has no Uninstall button"
-question() { probe msgbox | grep -qF 'text=Keep your Nimbrel! 2000 settings for a later install?'; }
+question() { grep -qF 'text=Keep your Nimbrel! 2000 settings for a later install?' <<<"$(probe msgbox)"; }
 poll_until 20 "the uninstaller asks whether to keep the settings" question
 probe keys return >/dev/null   # the default answer
 poll_until 20 "the uninstaller removes the Uninstall entry" not key_exists "$UNINSTALL_KEY"

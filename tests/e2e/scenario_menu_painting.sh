@@ -19,6 +19,7 @@ menu_windows() {
     }
     print h, r }'
 }
+submenu_open() { (($(menu_windows | wc -l) >= 2)); }
 # count_colour <png> <x> <y> <w> <h> <#RRGGBB>: pixels of that colour in a box.
 count_colour() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -Ec "$6" || true
@@ -67,7 +68,7 @@ white=$(count_colour "$shot" $((L + 54)) $((T + 5)) 80 14 "#FFFFFF")
 check "its caption in the highlight text colour ($white pixels)" test "$white" -ge 30
 check_eq "the band stays" "#8080FF" "$(pixel $((L + 10)) $((T + 3)) "$shot")"
 probe keys Right >/dev/null
-poll_until 5 "the sub-menu opens" test "$(menu_windows | wc -l)" -ge 2
+poll_until 5 "the sub-menu opens" submenu_open
 sleep 0.3
 read -r sub SL ST SR SB < <(menu_windows | grep -v "^$menu ")
 e2e_say "   sub-menu $sub at $SL $ST $SR $SB"
@@ -99,7 +100,7 @@ check_eq "Escape runs nothing" "none" "$(reply_field clicked)"
 popup 100 100
 poll_until 10 "the menu opens a third time" probe wait "#32768" - 100
 probe keys Down Return >/dev/null
-poll_until 5 "Return opens the sub-menu" test "$(menu_windows | wc -l)" -ge 2
+poll_until 5 "Return opens the sub-menu" submenu_open
 probe keys Escape Escape >/dev/null
 answer=$(_driver_reply menu 20)
 e2e_say "   $(tr '\n' ' ' <<<"$answer")"

@@ -17,13 +17,13 @@ check "no window of the program is visible at start" not probe visible "$FORM"
 check "no taskbar button: the application window is hidden" not probe visible "$APP"
 
 xdotool mousemove "$TRAY_X" "$TRAY_Y" mousedown 3
-poll_until 5 "the menu opens while the right button is down" test "$(menus_open)" = 1
+poll_until 5 "the menu opens while the right button is down" prints 1 menus_open
 xdotool mouseup 3
 sleep 1
 check_eq "its release chooses nothing: the menu stays open" 1 "$(menus_open)"
 check "nothing ran: the about window stays hidden" not probe visible "$FORM"
 probe keys escape >/dev/null
-poll_until 5 "Escape closes the menu" test "$(menus_open)" = 0
+poll_until 5 "Escape closes the menu" prints 0 menus_open
 check "the program still runs" nimbrel_running
 
 xdotool mousemove "$TRAY_X" "$TRAY_Y" click 1

@@ -21,6 +21,8 @@ check_eq "the window's client area is what Windows reports for its frame" \
 check_eq "a subclassing closure answers first" 42 "${f[subclassed_answer]}"
 check_eq "a posted message is dispatched to the closure" 1 "${f[posted_dispatched]}"
 check "the menu font has a face" test -n "$(cut -d, -f1 <<<"${f[menu_font]}")"
+check_eq "the shorter record of Windows 2000 and XP gives the same menu font" \
+  "${f[menu_font]}" "${f[menu_font_before_vista]}"
 check "text has an extent" test "${f[text_extent]%%x*}" -gt 40
 
 IFS=, read -r cx cy <<<"${f[client_origin]}"

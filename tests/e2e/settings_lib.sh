@@ -43,7 +43,7 @@ open_menu() {
 choose() {
   open_menu
   probe keys "$@" return >/dev/null
-  poll_until 5 "the menu closes" test "$(menus_open)" = 0
+  poll_until 5 "the menu closes" prints 0 menus_open
 }
 choose_start_button() { choose down down right down; }
 choose_tray_clock() { choose down down right down down down down; }

@@ -13,6 +13,7 @@ std::vector<std::string> Leaks(const sim::SimWindows& sim) {
       {sim.system.OpenPidlCount(), "item id list(s) not freed"},
       {sim.gdi.OpenGdiObjectCount(), "GDI object(s) not deleted"},
       {sim.gdi.OpenDcCount(), "DC(s) not released"},
+      {sim.gdi.OpenMemoryDcCount(), "memory DC(s) not deleted"},
       {sim.menus.OpenMenuCount(), "menu(s) not destroyed"},
       {static_cast<int>(sim.menus.TrayIcons().size()), "tray icon(s) not removed"},
   };

@@ -1,12 +1,18 @@
-// Fonts and the canvas on the simulated Windows.
+// Fonts, pictures, icons and the canvas on the simulated Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
 #include "components/graphics.h"
+#include "components/trayicon.h"
 
 using namespace vcl;
 
@@ -205,6 +211,102 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
               first.substr(0, first.find(", ")) + ", " + selects.front().result);
   }
   EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
+}
+
+// ---- pictures and icons ----
+
+constexpr win::DWord kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kGreen = 0x00C000;
+
+// Two rows of three: red, blue, white over white, red, blue.
+win::Pixels SmallPicture() { return win::Pixels{3, 2, {kRed, kBlue, kWhite, kWhite, kRed, kBlue}}; }
+
+using PictureTest = support::SimTest;
+
+TEST_F(PictureTest, DrawsEveryPixelInItsColourOrLeavesTheSeeThroughOnes) {
+  const win::Hdc dc = sim.gdi.CreateTestDC(8, 3);
+  const win::Handle green = sim.gdi.CreateSolidBrush(kGreen);
+  sim.gdi.FillRect(dc, win::Rect{0, 0, 8, 3}, green);
+  sim.gdi.DeleteObject(green);
+  EXPECT_TRUE(DrawPixels(dc, 0, 1, SmallPicture(), std::nullopt));
+  EXPECT_TRUE(DrawPixels(dc, 4, 1, SmallPicture(), kWhite));
+  const std::vector<std::string> rows = {
+      "GGGGGGGG",
+      "RBWGRBGG",
+      "WRBGGRBG",
+  };
+  const std::string names = "RBWG";
+  const win::DWord colours[] = {kRed, kBlue, kWhite, kGreen};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(sim.gdi.Pixel(dc, x, y), colours[names.find(rows[y][x])]) << x << "," << y;
+  // Nothing drawn for a picture that has fewer pixels than its size says.
+  sim.journal.Clear();
+  EXPECT_FALSE(DrawPixels(dc, 0, 0, win::Pixels{3, 3, {kRed}}, std::nullopt));
+  EXPECT_TRUE(sim.journal.Lines().empty());
+}
+
+TEST(PictureSteps, AFailedStepDrawsNothingAndLeavesNothingBehind) {
+  const struct {
+    const char* step;
+    bool opaqueDrawn, seeThroughDrawn;
+  } cases[] = {
+      {"CreateDIBitmap", false, false},   {"CreateCompatibleDC", false, false},
+      {"SelectObject", false, false},     {"BitBlt", false, true},
+      {"GdiTransparentBlt", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    support::ScopedSim sim;  // fails the case when a bitmap or a memory DC is left
+    const win::Hdc opaque = sim.gdi.CreateTestDC(3, 2), seeThrough = sim.gdi.CreateTestDC(3, 2);
+    sim.journal.Fail(c.step, "");
+    EXPECT_EQ(DrawPixels(opaque, 0, 0, SmallPicture(), std::nullopt), c.opaqueDrawn);
+    EXPECT_EQ(DrawPixels(seeThrough, 0, 0, SmallPicture(), kWhite), c.seeThroughDrawn);
+    EXPECT_EQ(sim.gdi.Pixel(opaque, 0, 0), c.opaqueDrawn ? kRed : sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(seeThrough, 0, 0), c.seeThroughDrawn ? kRed : sim::kUnpainted);
+  }
+}
+
+using IconTest = support::SimTest;
+
+TEST_F(IconTest, SeeThroughPixelsAreSetInTheMaskAndBlackInTheColour) {
+  // 17 wide, so the mask's second row starts after a padded 16-bit word.
+  win::Pixels picture{17, 2, std::vector<win::DWord>(34, kRed)};
+  const std::vector<std::pair<int, int>> seeThrough = {{0, 0}, {9, 0}, {16, 0}, {16, 1}};
+  for (const auto& [x, y] : seeThrough) picture.data[static_cast<size_t>(y) * 17 + x] = kWhite;
+  picture.data[1] = kBlue;
+
+  const win::Handle icon = CreateIconFromPixels(picture, kWhite);
+  const sim::GdiObject* o = sim.gdi.GdiObjectOf(icon);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->kind, sim::GdiKind::Icon);
+  ASSERT_EQ(o->picture.width, 17);
+  ASSERT_EQ(o->mask.height, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 17; ++x) {
+      const bool through =
+          std::find(seeThrough.begin(), seeThrough.end(), std::make_pair(x, y)) != seeThrough.end();
+      EXPECT_EQ(o->mask.At(x, y), through ? 1u : 0u) << x << "," << y;
+      EXPECT_EQ(o->picture.At(x, y), through ? 0u : picture.At(x, y)) << x << "," << y;
+    }
+  sim.gdi.DestroyIcon(icon);
+
+  // Without a transparent colour every pixel is the icon's own, white too.
+  const win::Handle opaque = CreateIconFromPixels(picture, std::nullopt);
+  ASSERT_NE(sim.gdi.GdiObjectOf(opaque), nullptr);
+  for (win::DWord bit : sim.gdi.GdiObjectOf(opaque)->mask.data) EXPECT_EQ(bit, 0u);
+  EXPECT_EQ(sim.gdi.GdiObjectOf(opaque)->picture.At(0, 0), kWhite);
+  sim.gdi.DestroyIcon(opaque);
+}
+
+TEST(IconSteps, AFailedStepMakesNoIconAndLeavesNothingBehind) {
+  for (const char* step : {"GetDC", "CreateDIBitmap", "CreateBitmap", "CreateIconIndirect"}) {
+    SCOPED_TRACE(step);
+    support::ScopedSim sim;  // fails the case when a bitmap or a DC is left
+    sim.journal.Fail(step, "");
+    EXPECT_EQ(CreateIconFromPixels(SmallPicture(), kWhite), 0u);
+  }
+  support::ScopedSim sim;
+  EXPECT_EQ(CreateIconFromPixels(win::Pixels{2, 2, {kRed}}, kWhite), 0u) << "too few pixels";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ int Red(win::DWord c) { return c & 0xFF; }
 int Green(win::DWord c) { return (c >> 8) & 0xFF; }
 int Blue(win::DWord c) { return (c >> 16) & 0xFF; }
 
-struct Drawn {  // one DrawPixels call
+struct Drawn {  // one picture blitted onto a DC
   int x = 0, y = 0, w = 0, h = 0;
 };
 
@@ -69,13 +69,14 @@ class MenuPaintingTest : public support::SimTest {
 
   std::vector<Drawn> DrawnPictures() {
     std::vector<Drawn> out;
-    for (const std::string& line : sim.journal.Calls("DrawPixels")) {
-      Drawn d;
-      unsigned long long dc = 0;
-      if (std::sscanf(line.c_str(), "DrawPixels(0x%llx, %d, %d, %dx%d", &dc, &d.x, &d.y, &d.w,
-                      &d.h) == 5)
-        out.push_back(d);
-    }
+    for (const std::string blit : {"BitBlt", "GdiTransparentBlt"})
+      for (const std::string& line : sim.journal.Calls(blit)) {
+        Drawn d;
+        unsigned long long dc = 0;
+        if (std::sscanf(line.c_str() + blit.size(), "(0x%llx, %d, %d, %d, %d", &dc, &d.x, &d.y,
+                        &d.w, &d.h) == 5)
+          out.push_back(d);
+      }
     return out;
   }
 

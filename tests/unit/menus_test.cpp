@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
@@ -62,6 +64,11 @@ class MenuTest : public support::SimTest {
   }
 
   win::DWord Sys(int index) { return sim.windows.GetSysColor(index); }
+
+  // Pictures are blitted, opaque or see-through.
+  size_t PicturesDrawn() const {
+    return sim.journal.Calls("BitBlt").size() + sim.journal.Calls("GdiTransparentBlt").size();
+  }
 
   TComponent owner{nullptr};
   TRxPopupMenu* menu;
@@ -200,8 +207,37 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
 
   sim.journal.Clear();
   menu->Popup(0, 0);
-  const auto draws = sim.journal.Calls("DrawPixels");
-  EXPECT_EQ(draws.size(), 3u) << "every top-level item but the separator";
+  EXPECT_EQ(PicturesDrawn(), 3u) << "every top-level item but the separator";
+}
+
+// The menu font comes from the non-client metrics. Windows before Vista
+// refuse the record with the padded border width and take the shorter one;
+// when the system answers neither, the font stays as it was.
+TEST_F(MenuTest, TheMenuFontComesFromTheNonClientMetricsOfOldWindowsToo) {
+  std::vector<std::string> fonts;
+  menu->OnGetItemParams = [&](TMenu*, TMenuItem*, TMenuOwnerDrawState, TFont* font, TColor&,
+                              std::shared_ptr<TGraphic>&, int&) {
+    fonts.push_back(font->Name());
+    font->SetName("Courier New");  // what the next item finds unless the system says
+  };
+  sim.windows.menuFont.lfFaceName = "Verdana";
+  sim.windows.paddedBorderMetrics = false;
+  menu->Popup(0, 0);
+  ASSERT_EQ(fonts.size(), 8u) << "four items measured and drawn";
+  for (const std::string& f : fonts) EXPECT_EQ(f, "Verdana");
+  const auto asked = sim.journal.Lines();
+  std::vector<std::string> sizes;
+  for (const auto& c : asked)
+    if (c.name == "SystemParametersInfoA") sizes.push_back(c.args.substr(0, 7) + " " + c.result);
+  ASSERT_GE(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0], "41, 344 FALSE");
+  EXPECT_EQ(sizes[1].substr(0, 12), "41, 340 TRUE");
+
+  fonts.clear();
+  sim.journal.Fail("SystemParametersInfoA", "");
+  menu->Popup(0, 0);
+  ASSERT_EQ(fonts.size(), 8u);
+  for (const std::string& f : fonts) EXPECT_EQ(f, "Courier New") << "left as the last item left it";
 }
 
 TEST_F(MenuTest, TopLevelItemsAreWiderByTheMarginAndOne) {
@@ -354,8 +390,7 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   };
   EXPECT_EQ(inkInColumn(tr), 0);
   EXPECT_GE(inkInColumn(ar), 10) << "a check mark";
-  EXPECT_EQ(sim.journal.Calls("DrawPixels").size(), 3u)
-      << "pictures only for the tagged top-level items";
+  EXPECT_EQ(PicturesDrawn(), 3u) << "pictures only for the tagged top-level items";
 
   // A selected item: highlight behind highlight text.
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);

@@ -18,6 +18,8 @@ using namespace win;
 
 namespace {
 
+using Result = std::int64_t;
+
 // What each case has at hand: a window of the program with a procedure, a
 // DC, an open key, a brush, a menu, a token.
 struct World {
@@ -36,14 +38,43 @@ struct World {
     sim.windows.PostMessageA(window, kWmNull, 0, 0);
     sim.journal.Clear();
   }
+  // A 2 x 2 picture as a bitmap of the world's DC.
+  Handle Picture() {
+    const DWord bits[4] = {0xFF0000, 0xFFFFFF, 0x00FF00, 0x0000FF};
+    BitmapInfoHeader info;
+    info.biWidth = 2;
+    info.biHeight = -2;
+    info.biBitCount = 32;
+    return sim.gdi.CreateDIBitmap(dc, info, kCbmInit, bits, info, kDibRgbColors);
+  }
+  // `blit` with the picture selected into a memory DC as its source.
+  Result FromPicture(const std::function<Result(Hdc)>& blit) {
+    const Handle picture = Picture();
+    const Hdc memory = sim.gdi.CreateCompatibleDC(dc);
+    const Handle old = sim.gdi.SelectObject(memory, picture);
+    const Result r = blit(memory);
+    sim.gdi.SelectObject(memory, old);
+    sim.gdi.DeleteDC(memory);
+    sim.gdi.DeleteObject(picture);
+    return r;
+  }
+  Handle Icon() {
+    const std::uint8_t maskBits[4] = {0x40, 0, 0x80, 0};
+    IconInfo info;
+    info.hbmMask = sim.gdi.CreateBitmap(2, 2, 1, 1, maskBits);
+    info.hbmColor = Picture();
+    const Handle icon = sim.gdi.CreateIconIndirect(info);
+    sim.gdi.DeleteObject(info.hbmMask);
+    sim.gdi.DeleteObject(info.hbmColor);
+    return icon;
+  }
+
   sim::SimWindows sim;
   Hwnd window = 0;
   Hdc dc = 0;
   HKey key = 0;
   Handle brush = 0, menu = 0, token = 0;
 };
-
-using Result = std::int64_t;
 
 // One call made with arguments under which it succeeds, and what it returns
 // when it fails.
@@ -96,10 +127,10 @@ const Injectable kInjectable[] = {
      },
      0},
     {"DestroyWindow", [](World& w) { return Ok(w.sim.windows.DestroyWindow(w.window)); }, 0},
-    {"SubclassWindow",
+    {"SetWindowLongPtrA",
      [](World& w) {
-       return Ok(bool(w.sim.windows.SubclassWindow(
-           w.window, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
+       return Ok(bool(w.sim.windows.SetWindowLongPtrA(
+           w.window, kGwlpWndProc, [](Hwnd, DWord, WParam, LParam) -> LResult { return 0; })));
      },
      0},
     {"DefWindowProcA",
@@ -170,10 +201,18 @@ const Injectable kInjectable[] = {
     {"GetSystemMetrics",
      [](World& w) { return Result(w.sim.windows.GetSystemMetrics(kSmCxScreen)); }, 0},
     {"GetSysColor", [](World& w) { return Result(w.sim.windows.GetSysColor(kColorBtnFace)); }, 0},
-    {"GetMenuFont",
+    {"LoadCursorA", [](World& w) { return Result(w.sim.windows.LoadCursorA(0, kIdcHand)); }, 0},
+    {"SetCursor",
      [](World& w) {
-       LogFont f;
-       return Ok(w.sim.windows.GetMenuFont(&f));
+       w.sim.windows.SetCursor(w.sim.windows.LoadCursorA(0, kIdcArrow));
+       return Result(w.sim.windows.SetCursor(w.sim.windows.LoadCursorA(0, kIdcHand)));  // the arrow
+     },
+     0},
+    {"SystemParametersInfoA",
+     [](World& w) {
+       NonClientMetrics m;
+       m.cbSize = kNonClientMetricsSize;
+       return Ok(w.sim.windows.SystemParametersInfoA(kSpiGetNonClientMetrics, m.cbSize, &m, 0));
      },
      0},
     // the registry
@@ -363,26 +402,52 @@ const Injectable kInjectable[] = {
     {"SaveDC", [](World& w) { return Result(w.sim.gdi.SaveDC(w.dc)); }, 0},
     {"RestoreDC", [](World& w) { return Ok(w.sim.gdi.RestoreDC(w.dc, w.sim.gdi.SaveDC(w.dc))); },
      0},
-    {"DrawPixels",
+    {"CreateCompatibleDC",
      [](World& w) {
-       Pixels p{1, 1, {0}};
-       return Ok(w.sim.gdi.DrawPixels(w.dc, 0, 0, p, std::nullopt));
+       const Hdc dc = w.sim.gdi.CreateCompatibleDC(w.dc);
+       w.sim.gdi.DeleteDC(dc);
+       return Result(dc);
      },
      0},
-    {"CreateIconFromPixels",
+    {"DeleteDC", [](World& w) { return Ok(w.sim.gdi.DeleteDC(w.sim.gdi.CreateCompatibleDC(0))); },
+     0},
+    {"CreateBitmap",
      [](World& w) {
-       Pixels p{1, 1, {0}};
-       const Handle i = w.sim.gdi.CreateIconFromPixels(p, std::nullopt);
+       const std::uint8_t bits[2] = {0x80, 0};
+       const Handle b = w.sim.gdi.CreateBitmap(1, 1, 1, 1, bits);
+       w.sim.gdi.DeleteObject(b);
+       return Result(b);
+     },
+     0},
+    {"CreateDIBitmap",
+     [](World& w) {
+       const Handle b = w.Picture();
+       w.sim.gdi.DeleteObject(b);
+       return Result(b);
+     },
+     0},
+    {"BitBlt",
+     [](World& w) {
+       return w.FromPicture([&](Hdc source) {
+         return Ok(w.sim.gdi.BitBlt(w.dc, 0, 0, 2, 2, source, 0, 0, kSrcCopy));
+       });
+     },
+     0},
+    {"GdiTransparentBlt",
+     [](World& w) {
+       return w.FromPicture([&](Hdc source) {
+         return Ok(w.sim.gdi.GdiTransparentBlt(w.dc, 0, 0, 2, 2, source, 0, 0, 2, 2, 0xFFFFFF));
+       });
+     },
+     0},
+    {"CreateIconIndirect",
+     [](World& w) {
+       const Handle i = w.Icon();
        w.sim.gdi.DestroyIcon(i);
        return Result(i);
      },
      0},
-    {"DestroyIcon",
-     [](World& w) {
-       Pixels p{1, 1, {0}};
-       return Ok(w.sim.gdi.DestroyIcon(w.sim.gdi.CreateIconFromPixels(p, std::nullopt)));
-     },
-     0},
+    {"DestroyIcon", [](World& w) { return Ok(w.sim.gdi.DestroyIcon(w.Icon())); }, 0},
     // menus, the tray icon, the colour dialog
     {"CreatePopupMenu",
      [](World& w) {
@@ -489,9 +554,9 @@ const Injectable kInjectable[] = {
 };
 
 // Calls that return nothing: a rule for them could never show.
-const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "SetHandCursor",
-                                   "ExitProcess",      "ILFree",          "SHChangeNotify",
-                                   "EndPaint",         "SetCrashHandler"};
+const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "ExitProcess",
+                                   "ILFree",           "SHChangeNotify",  "EndPaint",
+                                   "SetCrashHandler"};
 
 // The first journal line of `call` made by the case.
 const sim::Call* Line(const sim::SimWindows& s, const std::string& call) {

@@ -109,8 +109,19 @@ TEST_F(SimRaster, ClipLimitsFillsLinesAndPicturesAndIsSavedWithTheDc) {
   sim.gdi.LineTo(dc, 10, 9);
   EXPECT_EQ(sim.gdi.Pixel(dc, 3, 9), sim::kUnpainted) << "lines are clipped too";
 
-  Pixels pic{3, 1, {0x111111, 0xFFFFFF, 0x222222}};
-  sim.gdi.DrawPixels(dc, 3, 3, pic, 0xFFFFFF);
+  // A picture of three pixels, white see-through, blitted from a memory DC.
+  const DWord dib[] = {0x111111, 0xFFFFFF, 0x222222};
+  BitmapInfoHeader info;
+  info.biWidth = 3;
+  info.biHeight = -1;
+  info.biBitCount = 32;
+  const Handle bitmap = sim.gdi.CreateDIBitmap(dc, info, kCbmInit, dib, info, kDibRgbColors);
+  const Hdc memory = sim.gdi.CreateCompatibleDC(dc);
+  const Handle stock = sim.gdi.SelectObject(memory, bitmap);
+  sim.gdi.GdiTransparentBlt(dc, 3, 3, 3, 1, memory, 0, 0, 3, 1, 0xFFFFFF);
+  sim.gdi.SelectObject(memory, stock);
+  sim.gdi.DeleteDC(memory);
+  sim.gdi.DeleteObject(bitmap);
   EXPECT_EQ(sim.gdi.Pixel(dc, 3, 3), 0x111111u);
   EXPECT_EQ(sim.gdi.Pixel(dc, 4, 3), 0x0000FFu) << "the transparent colour leaves what was there";
   EXPECT_EQ(sim.gdi.Pixel(dc, 5, 3), sim::kUnpainted) << "outside the clip";
@@ -183,7 +194,15 @@ TEST_F(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
   Handle brush = sim.gdi.CreateSolidBrush(0x123456);
   Handle font = sim.gdi.CreateFontIndirectA(LogFont{});
   Handle pen = sim.gdi.CreatePen(kPsSolid, 1, 0);
-  Handle icon = sim.gdi.CreateIconFromPixels(Pixels{1, 1, {0}}, std::nullopt);
+  const std::uint8_t maskBits[2] = {};
+  const Handle mask = sim.gdi.CreateBitmap(1, 1, 1, 1, maskBits);
+  const Handle colour = sim.gdi.CreateBitmap(1, 1, 1, 32, nullptr);
+  IconInfo iconInfo;
+  iconInfo.hbmMask = mask;
+  iconInfo.hbmColor = colour;
+  Handle icon = sim.gdi.CreateIconIndirect(iconInfo);
+  sim.gdi.DeleteObject(mask);
+  sim.gdi.DeleteObject(colour);
   EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 4);
   EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush), 1);
   Handle oldFont = sim.gdi.SelectObject(dc, font);
@@ -197,6 +216,56 @@ TEST_F(SimGdi, ObjectsAreCountedUntilDeletedAndASelectedOneIsNotDeleted) {
   EXPECT_TRUE(sim.gdi.DestroyIcon(icon));
   EXPECT_TRUE(sim.gdi.DeleteObject(pen));
   EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
+}
+
+TEST_F(SimGdi, ABitmapLivesInOneMemoryDcAtATimeAndIsNotDeletedThere) {
+  const Hdc screen = sim.gdi.GetDC(0);
+  const Hdc a = sim.gdi.CreateCompatibleDC(screen), b = sim.gdi.CreateCompatibleDC(0);
+  const Handle bitmap = sim.gdi.CreateBitmap(2, 1, 1, 32, nullptr);
+  EXPECT_EQ(sim.gdi.SelectObject(screen, bitmap), 0u) << "only a memory DC takes a bitmap";
+  const Handle first = sim.gdi.SelectObject(a, bitmap);
+  EXPECT_NE(first, 0u) << "a new memory DC's own bitmap";
+  EXPECT_EQ(sim.gdi.SelectObject(b, bitmap), 0u) << "one DC at a time";
+  EXPECT_FALSE(sim.gdi.DeleteObject(bitmap)) << "still selected";
+  EXPECT_FALSE(sim.gdi.DeleteDC(screen)) << "a GetDC DC goes back with ReleaseDC";
+  EXPECT_EQ(sim.gdi.ReleaseDC(0, a), 0) << "a memory DC with DeleteDC";
+  EXPECT_EQ(sim.gdi.OpenMemoryDcCount(), 2);
+  EXPECT_EQ(sim.gdi.SelectObject(a, first), bitmap);
+  EXPECT_TRUE(sim.gdi.DeleteObject(bitmap));
+  EXPECT_TRUE(sim.gdi.DeleteDC(a));
+  EXPECT_TRUE(sim.gdi.DeleteDC(b));
+  EXPECT_FALSE(sim.gdi.DeleteDC(a)) << "deleting twice fails";
+  sim.gdi.ReleaseDC(0, screen);
+  EXPECT_EQ(sim.gdi.OpenMemoryDcCount(), 0);
+}
+
+TEST_F(SimGdi, BitmapsReadDibWordsAndMonochromeBitsLaidOutAsOnWindows) {
+  auto pixels = [&](Handle bitmap) { return sim.gdi.GdiObjectOf(bitmap)->raster->px; };
+  // A DIB's words are 0x00RRGGBB; a positive height lists the bottom row first.
+  const DWord dib[] = {0x0000FF, 0xFF0000, 0x00FF00, 0xFFFFFF};  // blue, red; green, white
+  BitmapInfoHeader info;
+  info.biWidth = 2;
+  info.biHeight = 2;
+  info.biBitCount = 32;
+  const Hdc dc = sim.gdi.CreateTestDC(2, 2);
+  const Handle bottomUp = sim.gdi.CreateDIBitmap(dc, info, kCbmInit, dib, info, kDibRgbColors);
+  EXPECT_EQ(pixels(bottomUp), (std::vector<DWord>{0x00FF00, 0xFFFFFF, 0xFF0000, 0x0000FF}));
+  EXPECT_EQ(sim.gdi.GdiObjectOf(bottomUp)->bitsPerPixel, 32);
+  // For a memory DC that holds no bitmap of its own yet, Windows makes a
+  // monochrome one: only white stays white.
+  const Hdc memory = sim.gdi.CreateCompatibleDC(dc);
+  const Handle mono = sim.gdi.CreateDIBitmap(memory, info, kCbmInit, dib, info, kDibRgbColors);
+  EXPECT_EQ(sim.gdi.GdiObjectOf(mono)->bitsPerPixel, 1);
+  EXPECT_EQ(pixels(mono), (std::vector<DWord>{0, 0xFFFFFF, 0, 0}));
+  // Monochrome rows are padded to 16 bits, the first pixel in the top bit.
+  const std::uint8_t bits[] = {0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00};
+  const Handle mask = sim.gdi.CreateBitmap(17, 2, 1, 1, bits);
+  const std::vector<DWord> maskPixels = pixels(mask);
+  for (int i = 0; i < 34; ++i)
+    EXPECT_EQ(maskPixels[static_cast<size_t>(i)], i == 0 || i == 9 || i == 33 ? 0xFFFFFFu : 0u)
+        << i;
+  for (Handle h : {bottomUp, mono, mask}) sim.gdi.DeleteObject(h);
+  sim.gdi.DeleteDC(memory);
 }
 
 // ---------------------------------------------------------------- windows and queue
@@ -226,9 +295,10 @@ TEST_F(SimWindowsUi, CreatedWindowsJoinTheTreeAndTheirProcedureGetsTheMessages) 
   sim.windows.SetWindowTextA(f, "About");
   EXPECT_EQ(sim.windows.WindowOf(f).title, "About");
 
-  WindowProc before = sim.windows.SubclassWindow(app, [&](Hwnd h, DWord m, WParam w, LParam l) {
-    return m == kWmUser ? LResult{42} : before(h, m, w, l);
-  });
+  WindowProc before =
+      sim.windows.SetWindowLongPtrA(app, kGwlpWndProc, [&](Hwnd h, DWord m, WParam w, LParam l) {
+        return m == kWmUser ? LResult{42} : before(h, m, w, l);
+      });
   EXPECT_EQ(sim.windows.SendMessageA(app, kWmUser, 0, 0), 42);
 
   sim.windows.SendMessageA(app, kWmClose, 0, 0);  // DefWindowProcA destroys

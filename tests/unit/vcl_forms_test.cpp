@@ -357,14 +357,16 @@ TEST_F(FormControlsTest, AClickHandlerErrorIsReportedAndTheFormGoesOn) {
 
 TEST_F(FormControlsTest, TheHandCursorShowsOverHandPointControlsOnly) {
   Mouse(kWmMouseMove, 20, 75);  // on the image, inside the panel
-  EXPECT_EQ(sim.journal.Calls("SetHandCursor").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("SetCursor").size(), 1u);
+  EXPECT_EQ(sim.windows.CursorShown(), kIdcHand);
   sim.journal.Clear();
   Mouse(kWmMouseMove, 60, 30);  // on the panel
   sim.windows.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_TRUE(sim.journal.Calls("SetHandCursor").empty());
+  EXPECT_TRUE(sim.journal.Calls("SetCursor").empty());
   Mouse(kWmMouseMove, 20, 75);
   sim.windows.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_EQ(sim.journal.Calls("SetHandCursor").size(), 2u);
+  EXPECT_EQ(sim.journal.Calls("SetCursor").size(), 2u);
+  EXPECT_EQ(sim.windows.CursorShown(), kIdcHand);
 }
 
 TEST_F(FormControlsTest, PaintingDrawsPanelBevelImageAndButton) {

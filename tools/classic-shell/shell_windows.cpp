@@ -179,6 +179,19 @@ void UpdateClock(HWND clock) {
 
 // ------------------------------------------------------------ window procedures
 
+// Every WM_PAINT here paints the whole client area between BeginPaint and
+// EndPaint; `draw` gets the DC and the client rectangle.
+template <class Draw>
+LRESULT PaintWith(HWND hwnd, Draw draw) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  draw(dc, r);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 // Progman, and "WorkerW" both as a desktop of its own and as a plain child.
 LRESULT CALLBACK DesktopProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (IsChildWindow(hwnd)) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -190,15 +203,13 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      // Above Wine's tray corner our taskbar is continued, while it is shown.
-      if (hwnd == g_desktopHost && g_tray && IsWindowVisible(g_tray)) {
-        FillRect(dc, &g_corner, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &g_corner, BDR_RAISEDINNER, BF_TOP);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintWith(hwnd, [&](HDC dc, RECT&) {
+        // Above Wine's tray corner our taskbar is continued, while it is shown.
+        if (hwnd == g_desktopHost && g_tray && IsWindowVisible(g_tray)) {
+          FillRect(dc, &g_corner, GetSysColorBrush(COLOR_BTNFACE));
+          DrawEdge(dc, &g_corner, BDR_RAISEDINNER, BF_TOP);
+        }
+      });
     }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
@@ -231,13 +242,9 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      DrawEdge(dc, &r, BDR_RAISEDINNER, BF_TOP);  // the light line along the top
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintWith(hwnd, [&](HDC dc, RECT& r) {
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_TOP);  // the light line along the top
+      });
     }
     case WM_SHOWWINDOW:
       if (hwnd == g_tray && g_desktopHost) InvalidateRect(g_desktopHost, &g_corner, TRUE);
@@ -252,13 +259,7 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-    EndPaint(hwnd, &ps);
-    return 0;
+    return PaintWith(hwnd, [&](HDC dc, RECT& r) { DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT); });
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -270,19 +271,15 @@ LRESULT CALLBACK ClockProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kClockTimer) UpdateClock(hwnd);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      wchar_t text[64] = L"";
-      GetWindowTextW(hwnd, text, 64);
-      HGDIOBJ old = SelectObject(dc, g_font);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-      SelectObject(dc, old);
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintWith(hwnd, [&](HDC dc, RECT& r) {
+        wchar_t text[64] = L"";
+        GetWindowTextW(hwnd, text, 64);
+        HGDIOBJ old = SelectObject(dc, g_font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        SelectObject(dc, old);
+      });
     }
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -290,13 +287,7 @@ LRESULT CALLBACK ClockProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK TaskListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawTaskButtons(dc, r);
-    EndPaint(hwnd, &ps);
-    return 0;
+    return PaintWith(hwnd, [&](HDC dc, RECT& r) { DrawTaskButtons(dc, r); });
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -304,13 +295,7 @@ LRESULT CALLBACK TaskListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // The start button of class "Start" (Windows 10 and 11).
 LRESULT CALLBACK StartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawPanes(dc, r, RGB(0, 120, 215));
-    EndPaint(hwnd, &ps);
-    return 0;
+    return PaintWith(hwnd, [&](HDC dc, RECT& r) { DrawPanes(dc, r, RGB(0, 120, 215)); });
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -319,22 +304,18 @@ LRESULT CALLBACK StartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK OrbProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-      HBRUSH green = CreateSolidBrush(RGB(20, 120, 60));
-      HGDIOBJ oldBrush = SelectObject(dc, green);
-      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-      int d = r.bottom - r.top - 2, x = (r.left + r.right - d) / 2;
-      Ellipse(dc, x, r.top + 1, x + d, r.top + 1 + d);
-      SelectObject(dc, oldPen);
-      SelectObject(dc, oldBrush);
-      DeleteObject(green);
-      DrawFlag(dc, (r.left + r.right) / 2 - 7, (r.top + r.bottom) / 2 - 7);
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintWith(hwnd, [&](HDC dc, RECT& r) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        HBRUSH green = CreateSolidBrush(RGB(20, 120, 60));
+        HGDIOBJ oldBrush = SelectObject(dc, green);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        int d = r.bottom - r.top - 2, x = (r.left + r.right - d) / 2;
+        Ellipse(dc, x, r.top + 1, x + d, r.top + 1 + d);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(green);
+        DrawFlag(dc, (r.left + r.right) / 2 - 7, (r.top + r.bottom) / 2 - 7);
+      });
     }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
@@ -350,32 +331,28 @@ LRESULT CALLBACK BridgeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kClockTimer && TimeText() != g_bridgeTime) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      Fill(dc, r, RGB(238, 238, 242));
-      RECT line = {r.left, r.top, r.right, r.top + 1};
-      Fill(dc, line, RGB(200, 200, 205));
-      // Start and the task icons in the middle, the time on the right.
-      int cell = 36, count = 1 + kTaskCount;
-      int x = (r.right - r.left - cell * count) / 2;
-      RECT start = {x, r.top, x + cell, r.bottom};
-      DrawPanes(dc, start, RGB(0, 103, 192));
-      for (int i = 0; i < kTaskCount; ++i) {
-        int ix = x + cell * (i + 1) + (cell - 16) / 2;
-        DrawIconEx(dc, ix, (r.top + r.bottom) / 2 - 8, g_taskIcons[i], 16, 16, 0, nullptr,
-                   DI_NORMAL);
-      }
-      g_bridgeTime = TimeText();
-      RECT t = {r.right - 80, r.top, r.right - 6, r.bottom};
-      HGDIOBJ old = SelectObject(dc, g_font);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB(0, 0, 0));
-      DrawTextW(dc, g_bridgeTime.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-      SelectObject(dc, old);
-      EndPaint(hwnd, &ps);
-      return 0;
+      return PaintWith(hwnd, [&](HDC dc, RECT& r) {
+        Fill(dc, r, RGB(238, 238, 242));
+        RECT line = {r.left, r.top, r.right, r.top + 1};
+        Fill(dc, line, RGB(200, 200, 205));
+        // Start and the task icons in the middle, the time on the right.
+        int cell = 36, count = 1 + kTaskCount;
+        int x = (r.right - r.left - cell * count) / 2;
+        RECT start = {x, r.top, x + cell, r.bottom};
+        DrawPanes(dc, start, RGB(0, 103, 192));
+        for (int i = 0; i < kTaskCount; ++i) {
+          int ix = x + cell * (i + 1) + (cell - 16) / 2;
+          DrawIconEx(dc, ix, (r.top + r.bottom) / 2 - 8, g_taskIcons[i], 16, 16, 0, nullptr,
+                     DI_NORMAL);
+        }
+        g_bridgeTime = TimeText();
+        RECT t = {r.right - 80, r.top, r.right - 6, r.bottom};
+        HGDIOBJ old = SelectObject(dc, g_font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextW(dc, g_bridgeTime.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        SelectObject(dc, old);
+      });
     }
   }
   return DefWindowProcW(hwnd, msg, wp, lp);

@@ -1,7 +1,8 @@
 // Drives the Windows backend's user-interface calls on the Wine desktop, one
 // step per command, so a scenario can look at the screen between the steps.
-// Every call under test goes through win::Win32Api; plain Win32 is used only
-// for what the driver itself needs (a timer, screen coordinates).
+// Every call under test goes through win::Win32Api, pictures and the tray
+// icon through the component library's helpers on top of it; plain Win32 is
+// used only for what the driver itself needs (a timer, screen coordinates).
 //
 //   paint        creates the window, waits for its first paint, reports facts
 //   menu         tracks an owner-drawn popup menu; answers once it is drawn
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "components/graphics.h"
+#include "components/trayicon.h"
 #include "platform/win32/win32_api.h"
 
 using namespace win;
@@ -138,8 +141,8 @@ void Paint(Hwnd hwnd) {
   Handle green = g_api.CreateSolidBrush(0x00C000);
   g_api.FillRect(dc, Rect{40, 10, 56, 26}, green);
   g_api.DeleteObject(green);
-  g_api.DrawPixels(dc, 40, 10, Square(0x0000FF, 0xFFFFFF), 0xFFFFFF);      // red, white see-through
-  g_api.DrawPixels(dc, 70, 10, Square(0xFF0000, 0x00FFFF), std::nullopt);  // blue in yellow
+  vcl::DrawPixels(dc, 40, 10, Square(0x0000FF, 0xFFFFFF), 0xFFFFFF);      // red, white see-through
+  vcl::DrawPixels(dc, 70, 10, Square(0xFF0000, 0x00FFFF), std::nullopt);  // blue in yellow
   const int saved = g_api.SaveDC(dc);
   g_api.IntersectClipRect(dc, Rect{100, 10, 108, 26});
   Handle black = g_api.CreateSolidBrush(0);
@@ -235,16 +238,22 @@ void CmdPaint() {
   Line("client=" + RectText(c));
   Line("client_origin=" + Num(o.x) + "," + Num(o.y));
   auto old = std::make_shared<WindowProc>();
-  *old = g_api.SubclassWindow(g_window, [old](Hwnd h, DWord msg, WParam w, LParam l) -> LResult {
-    return msg == WM_USER + 1 ? 42 : (*old)(h, msg, w, l);
-  });
+  *old = g_api.SetWindowLongPtrA(g_window, GWLP_WNDPROC,
+                                 [old](Hwnd h, DWord msg, WParam w, LParam l) -> LResult {
+                                   return msg == WM_USER + 1 ? 42 : (*old)(h, msg, w, l);
+                                 });
   Line("subclassed_answer=" + Num(g_api.SendMessageA(g_window, WM_USER + 1, 0, 0)));
   g_api.PostMessageA(g_window, WM_USER + 2, 0, 0);
   Pump();
   Line("posted_dispatched=" + Num(g_posted));
-  LogFont menuFont;
-  g_api.GetMenuFont(&menuFont);
-  Line("menu_font=" + menuFont.lfFaceName + "," + Num(menuFont.lfHeight));
+  // Both records: the one of Vista and later, and the shorter one before it.
+  for (DWord size : {kNonClientMetricsSize, kNonClientMetricsSizeBeforeVista}) {
+    NonClientMetrics metrics;
+    metrics.cbSize = size;
+    const bool ok = g_api.SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, size, &metrics, 0);
+    Line((size == kNonClientMetricsSize ? "menu_font=" : "menu_font_before_vista=") +
+         (ok ? metrics.lfMenuFont.lfFaceName + "," + Num(metrics.lfMenuFont.lfHeight) : ""));
+  }
   Hdc screen = g_api.GetDC(0);
   Line("logpixelsy=" + Num(g_api.GetDeviceCaps(screen, LOGPIXELSY)));
   g_api.ReleaseDC(0, screen);
@@ -288,7 +297,7 @@ void CmdTray() {
   Pixels p{16, 16, std::vector<DWord>(256, 0xFFFFFF)};
   for (int y = 2; y < 14; ++y)
     for (int x = 2; x < 14; ++x) p.data[static_cast<size_t>(y) * 16 + x] = 0x00FFFF;  // yellow
-  g_icon = g_api.CreateIconFromPixels(p, 0xFFFFFF);
+  g_icon = vcl::CreateIconFromPixels(p, 0xFFFFFF);
   NotifyIconData d;
   d.hwnd = g_window;
   d.uID = 1;
