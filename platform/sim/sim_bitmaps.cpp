@@ -1,6 +1,6 @@
-// Bitmaps in the simulated Windows: memory DCs, the bitmaps selected into
-// them, the blits that copy their pixels onto other DCs, and icons made of a
-// mask and a colour bitmap.
+// GDI's bitmaps: memory DCs, the bitmaps selected into them, the blits that
+// copy their pixels onto other DCs, and icons made of a mask and a colour
+// bitmap.
 //
 // Model, kept as simple as the tests need:
 // - A bitmap is a raster of 0x00BBGGRR pixels, whatever its format; a DIB's
@@ -14,21 +14,18 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/sim/sim_windows.h"
+#include "platform/sim/sim_gdi.h"
 
 namespace sim {
 
 namespace {
-
-std::string Dec(std::int64_t v) { return std::to_string(v); }
-std::string Hx(std::uint64_t v) { return SimWindows::Hex(v); }
 
 // 0x00RRGGBB (a DIB's memory) to 0x00BBGGRR and back.
 DWord SwapRedAndBlue(DWord c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 }  // namespace
 
-Handle SimWindows::NewBitmap(int width, int height, int bitsPerPixel, bool stock) {
+Handle Gdi::NewBitmap(int width, int height, int bitsPerPixel, bool stock) {
   GdiObject o;
   o.kind = GdiKind::Bitmap;
   o.stock = stock;
@@ -40,33 +37,33 @@ Handle SimWindows::NewBitmap(int width, int height, int bitsPerPixel, bool stock
   return NewGdi(std::move(o));
 }
 
-int SimWindows::OpenMemoryDcCount() const { return static_cast<int>(memoryDcs_.size()); }
+int Gdi::OpenMemoryDcCount() const { return static_cast<int>(memoryDcs_.size()); }
 
-Hdc SimWindows::SelectedInto(Handle bitmap) const {
+Hdc Gdi::SelectedInto(Handle bitmap) const {
   for (const auto& [dc, selected] : memoryDcs_)
     if (selected == bitmap) return dc;
   return 0;
 }
 
-Hdc SimWindows::CreateCompatibleDC(Hdc dc) {
-  if (Record("CreateCompatibleDC", Hx(dc))) return 0;
+Hdc Gdi::CreateCompatibleDC(Hdc dc) {
+  if (journal_.Record("CreateCompatibleDC", Hex(dc))) return 0;
   if (dc && !LiveDc(dc)) {
-    SetResult("0");
+    journal_.SetResult("0");
     return 0;
   }
   if (!stockBitmap_) stockBitmap_ = NewBitmap(1, 1, 1, true);
   const Hdc h = NewDc(gdi_.at(stockBitmap_).raster, 0, false);
   memoryDcs_[h] = stockBitmap_;
-  SetResult(Hx(h));
+  journal_.SetResult(Hex(h));
   return h;
 }
 
-bool SimWindows::DeleteDC(Hdc dc) {
-  if (Record("DeleteDC", Hx(dc))) return false;
+bool Gdi::DeleteDC(Hdc dc) {
+  if (journal_.Record("DeleteDC", Hex(dc))) return false;
   // A DC of GetDC or BeginPaint goes back with ReleaseDC or EndPaint.
   auto it = memoryDcs_.find(dc);
   if (it == memoryDcs_.end()) {
-    SetResult("FALSE");
+    journal_.SetResult("FALSE");
     return false;
   }
   memoryDcs_.erase(it);  // the bitmap selected into it is free again
@@ -74,16 +71,16 @@ bool SimWindows::DeleteDC(Hdc dc) {
   return true;
 }
 
-Handle SimWindows::SelectBitmap(Hdc dc, Handle bitmap) {
+Handle Gdi::SelectBitmap(Hdc dc, Handle bitmap) {
   auto mem = memoryDcs_.find(dc);
   if (mem == memoryDcs_.end()) {
-    SetResult("0 (not a memory DC)");
+    journal_.SetResult("0 (not a memory DC)");
     return 0;
   }
   const GdiObject& o = gdi_.at(bitmap);
   const Hdc holder = SelectedInto(bitmap);
   if (!o.stock && holder && holder != dc) {
-    SetResult("0 (selected into " + Hx(holder) + ")");
+    journal_.SetResult("0 (selected into " + Hex(holder) + ")");
     return 0;
   }
   const Handle old = mem->second;
@@ -91,17 +88,17 @@ Handle SimWindows::SelectBitmap(Hdc dc, Handle bitmap) {
   Dc& d = dcs_.at(dc);
   d.raster = o.raster;
   d.state.clip = Rect{0, 0, o.raster->width, o.raster->height};
-  SetResult(Hx(old));
+  journal_.SetResult(Hex(old));
   return old;
 }
 
-Handle SimWindows::CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
-                                const void* bits) {
-  if (Record("CreateBitmap", Dec(width) + ", " + Dec(height) + ", " + Dec(planes) + ", " +
-                                 Dec(bitsPerPixel) + ", " + (bits ? "bits" : "NULL")))
+Handle Gdi::CreateBitmap(int width, int height, DWord planes, DWord bitsPerPixel,
+                         const void* bits) {
+  if (journal_.Record("CreateBitmap", Dec(width) + ", " + Dec(height) + ", " + Dec(planes) + ", " +
+                                          Dec(bitsPerPixel) + ", " + (bits ? "bits" : "NULL")))
     return 0;
   if (width <= 0 || height <= 0 || planes != 1) {
-    SetResult("0");
+    journal_.SetResult("0");
     return 0;
   }
   if (bitsPerPixel != 1 && bitsPerPixel != 32)
@@ -120,18 +117,19 @@ Handle SimWindows::CreateBitmap(int width, int height, DWord planes, DWord bitsP
     const auto* words = static_cast<const DWord*>(bits);
     for (size_t i = 0; i < r.px.size(); ++i) r.px[i] = SwapRedAndBlue(words[i] & 0xFFFFFF);
   }
-  SetResult(Hx(h));
+  journal_.SetResult(Hex(h));
   return h;
 }
 
-Handle SimWindows::CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init,
-                                  const void* bits, const BitmapInfoHeader& info, DWord usage) {
-  if (Record("CreateDIBitmap", Hx(dc) + ", " + Dec(header.biWidth) + "x" + Dec(header.biHeight) +
-                                   ", " + Hx(init) + ", " + (bits ? "bits" : "NULL") + ", " +
-                                   Dec(info.biBitCount) + " bpp, " + Dec(usage)))
+Handle Gdi::CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord init, const void* bits,
+                           const BitmapInfoHeader& info, DWord usage) {
+  if (journal_.Record("CreateDIBitmap", Hex(dc) + ", " + Dec(header.biWidth) + "x" +
+                                            Dec(header.biHeight) + ", " + Hex(init) + ", " +
+                                            (bits ? "bits" : "NULL") + ", " + Dec(info.biBitCount) +
+                                            " bpp, " + Dec(usage)))
     return 0;
   if ((dc && !LiveDc(dc)) || header.biWidth <= 0 || header.biHeight == 0) {
-    SetResult("0");
+    journal_.SetResult("0");
     return 0;
   }
   const bool initialised = (init & kCbmInit) && bits;
@@ -156,12 +154,12 @@ Handle SimWindows::CreateDIBitmap(Hdc dc, const BitmapInfoHeader& header, DWord 
       }
     }
   }
-  SetResult(Hx(h) + (mono ? " (monochrome)" : ""));
+  journal_.SetResult(Hex(h) + (mono ? " (monochrome)" : ""));
   return h;
 }
 
-void SimWindows::Blit(Dc& dest, const Rect& to, const Dc& source, const Rect& from,
-                      std::optional<DWord> transparent) {
+void Gdi::Blit(Dc& dest, const Rect& to, const Dc& source, const Rect& from,
+               std::optional<DWord> transparent) {
   const Raster& src = *source.raster;
   const int width = to.right - to.left, height = to.bottom - to.top;
   const int sourceWidth = from.right - from.left, sourceHeight = from.bottom - from.top;
@@ -177,18 +175,18 @@ void SimWindows::Blit(Dc& dest, const Rect& to, const Dc& source, const Rect& fr
   }
 }
 
-bool SimWindows::BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
-                        int sourceY, DWord rop) {
-  if (Record("BitBlt", Hx(dest) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(width) + ", " +
-                           Dec(height) + ", " + Hx(source) + ", " + Dec(sourceX) + ", " +
-                           Dec(sourceY) + ", " + Hx(rop)))
+bool Gdi::BitBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                 int sourceY, DWord rop) {
+  if (journal_.Record("BitBlt", Hex(dest) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(width) +
+                                    ", " + Dec(height) + ", " + Hex(source) + ", " + Dec(sourceX) +
+                                    ", " + Dec(sourceY) + ", " + Hex(rop)))
     return false;
   if (rop != kSrcCopy)
-    throw std::invalid_argument("the simulated Windows copies with SRCCOPY only, not " + Hx(rop));
+    throw std::invalid_argument("the simulated Windows copies with SRCCOPY only, not " + Hex(rop));
   Dc* d = LiveDc(dest);
   const Dc* s = LiveDc(source);
   if (!d || !s || width <= 0 || height <= 0) {
-    SetResult("FALSE");
+    journal_.SetResult("FALSE");
     return false;
   }
   Blit(*d, Rect{x, y, x + width, y + height}, *s,
@@ -196,18 +194,18 @@ bool SimWindows::BitBlt(Hdc dest, int x, int y, int width, int height, Hdc sourc
   return true;
 }
 
-bool SimWindows::GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source,
-                                   int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-                                   DWord transparent) {
-  if (Record("GdiTransparentBlt", Hx(dest) + ", " + Dec(x) + ", " + Dec(y) + ", " + Dec(width) +
-                                      ", " + Dec(height) + ", " + Hx(source) + ", " + Dec(sourceX) +
-                                      ", " + Dec(sourceY) + ", " + Dec(sourceWidth) + ", " +
-                                      Dec(sourceHeight) + ", " + Hx(transparent)))
+bool Gdi::GdiTransparentBlt(Hdc dest, int x, int y, int width, int height, Hdc source, int sourceX,
+                            int sourceY, int sourceWidth, int sourceHeight, DWord transparent) {
+  if (journal_.Record("GdiTransparentBlt", Hex(dest) + ", " + Dec(x) + ", " + Dec(y) + ", " +
+                                               Dec(width) + ", " + Dec(height) + ", " +
+                                               Hex(source) + ", " + Dec(sourceX) + ", " +
+                                               Dec(sourceY) + ", " + Dec(sourceWidth) + ", " +
+                                               Dec(sourceHeight) + ", " + Hex(transparent)))
     return false;
   Dc* d = LiveDc(dest);
   const Dc* s = LiveDc(source);
   if (!d || !s || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
-    SetResult("FALSE");
+    journal_.SetResult("FALSE");
     return false;
   }
   Blit(*d, Rect{x, y, x + width, y + height}, *s,
@@ -215,22 +213,23 @@ bool SimWindows::GdiTransparentBlt(Hdc dest, int x, int y, int width, int height
   return true;
 }
 
-Handle SimWindows::CreateIconIndirect(const IconInfo& info) {
-  if (Record("CreateIconIndirect", std::string("{") + (info.fIcon ? "icon" : "cursor") + ", mask " +
-                                       Hx(info.hbmMask) + ", colour " + Hx(info.hbmColor) + "}"))
+Handle Gdi::CreateIconIndirect(const IconInfo& info) {
+  if (journal_.Record("CreateIconIndirect", std::string("{") + (info.fIcon ? "icon" : "cursor") +
+                                                ", mask " + Hex(info.hbmMask) + ", colour " +
+                                                Hex(info.hbmColor) + "}"))
     return 0;
   if (!info.hbmColor)
     throw std::invalid_argument("the simulated Windows makes icons with a colour bitmap only");
   const GdiObject* mask = GdiObjectOf(info.hbmMask);
   const GdiObject* colour = GdiObjectOf(info.hbmColor);
   if (!mask || !colour || mask->kind != GdiKind::Bitmap || colour->kind != GdiKind::Bitmap) {
-    SetResult("0");
+    journal_.SetResult("0");
     return 0;
   }
   const Raster& m = *mask->raster;
   const Raster& c = *colour->raster;
   if (m.width != c.width || m.height != c.height) {
-    SetResult("0 (the mask and the colour bitmap differ in size)");
+    journal_.SetResult("0 (the mask and the colour bitmap differ in size)");
     return 0;
   }
   // The icon keeps copies: the caller deletes its bitmaps.
@@ -240,7 +239,7 @@ Handle SimWindows::CreateIconIndirect(const IconInfo& info) {
   o.mask = Pixels{m.width, m.height, m.px};
   for (DWord& bit : o.mask.data) bit = bit ? 1 : 0;
   const Handle h = NewGdi(std::move(o));
-  SetResult(Hx(h));
+  journal_.SetResult(Hex(h));
   return h;
 }
 

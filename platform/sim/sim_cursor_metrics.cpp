@@ -1,4 +1,4 @@
-// The simulated Windows' answers about a window's procedure, the cursor and
+// The window manager's answers about a window's procedure, the cursor and
 // the non-client metrics.
 //
 // Model: the system cursors load as handles of their own, shared and never
@@ -7,14 +7,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/sim/sim_windows.h"
+#include "platform/sim/sim_window_manager.h"
 
 namespace sim {
 
 namespace {
-
-std::string Dec(std::int64_t v) { return std::to_string(v); }
-std::string Hx(std::uint64_t v) { return SimWindows::Hex(v); }
 
 constexpr Handle kSystemCursors = 0xC50000;  // + the IDC_ number
 
@@ -26,50 +23,51 @@ bool IsSystemCursor(int id) {
 
 }  // namespace
 
-WindowProc SimWindows::SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) {
-  if (Record("SetWindowLongPtrA", Hx(hwnd) + ", " + Dec(index))) return WindowProc();
+WindowProc WindowManager::SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) {
+  if (journal_.Record("SetWindowLongPtrA", Hex(hwnd) + ", " + Dec(index))) return WindowProc();
   // Only the program's own windows have a procedure the program can swap.
   if (index != kGwlpWndProc || !HasWindow(hwnd) || !windows_[hwnd].proc) {
-    SetResult("0");
+    journal_.SetResult("0");
     return WindowProc();
   }
   std::swap(windows_[hwnd].proc, proc);
   return proc;
 }
 
-Handle SimWindows::LoadCursorA(Handle instance, int cursorId) {
-  if (Record("LoadCursorA", Hx(instance) + ", " + Dec(cursorId))) return 0;
+Handle WindowManager::LoadCursorA(Handle instance, int cursorId) {
+  if (journal_.Record("LoadCursorA", Hex(instance) + ", " + Dec(cursorId))) return 0;
   if (instance != 0 || !IsSystemCursor(cursorId)) {
-    SetResult("0");
+    journal_.SetResult("0");
     return 0;
   }
   const Handle h = kSystemCursors + static_cast<Handle>(cursorId);
-  SetResult(Hx(h));
+  journal_.SetResult(Hex(h));
   return h;
 }
 
-Handle SimWindows::SetCursor(Handle cursor) {
-  if (Record("SetCursor", Hx(cursor))) return 0;
+Handle WindowManager::SetCursor(Handle cursor) {
+  if (journal_.Record("SetCursor", Hex(cursor))) return 0;
   const bool isCursor =
       cursor > kSystemCursors && IsSystemCursor(static_cast<int>(cursor - kSystemCursors));
   if (cursor != 0 && !isCursor) {
-    SetResult("0 (no cursor)");
+    journal_.SetResult("0 (no cursor)");
     return 0;
   }
   const Handle previous = cursor_;
   cursor_ = cursor;
-  SetResult(Hx(previous));
+  journal_.SetResult(Hex(previous));
   return previous;
 }
 
-int SimWindows::CursorShown() const {
+int WindowManager::CursorShown() const {
   return cursor_ ? static_cast<int>(cursor_ - kSystemCursors) : 0;
 }
 
-bool SimWindows::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
-                                       DWord winIni) {
-  if (Record("SystemParametersInfoA", Dec(action) + ", " + Dec(uiParam) + ", {cbSize " +
-                                          Dec(metrics ? metrics->cbSize : 0) + "}, " + Hx(winIni)))
+bool WindowManager::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
+                                          DWord winIni) {
+  if (journal_.Record("SystemParametersInfoA", Dec(action) + ", " + Dec(uiParam) + ", {cbSize " +
+                                                   Dec(metrics ? metrics->cbSize : 0) + "}, " +
+                                                   Hex(winIni)))
     return false;
   if (action != kSpiGetNonClientMetrics)
     throw std::invalid_argument("the simulated Windows answers SPI_GETNONCLIENTMETRICS only, not " +
@@ -78,7 +76,7 @@ bool SimWindows::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMet
   const bool known = size == kNonClientMetricsSizeBeforeVista ||
                      (size == kNonClientMetricsSize && paddedBorderMetrics);
   if (!known || uiParam != size) {
-    SetResult("FALSE");
+    journal_.SetResult("FALSE");
     return false;
   }
   metrics->iBorderWidth = 1;
@@ -94,7 +92,7 @@ bool SimWindows::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMet
   metrics->lfStatusFont = menuFont;
   metrics->lfMessageFont = menuFont;
   if (size == kNonClientMetricsSize) metrics->iPaddedBorderWidth = 0;
-  SetResult("TRUE menu font \"" + menuFont.lfFaceName + "\" " + Dec(menuFont.lfHeight));
+  journal_.SetResult("TRUE menu font \"" + menuFont.lfFaceName + "\" " + Dec(menuFont.lfHeight));
   return true;
 }
 

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // One simulated Windows and one application for the whole run: building
   // them is most of the cost of an input. Each input starts from an empty key.
   static sim::SimWindows sim;
-  static win::ApiScope scope(sim);
+  static win::ApiScope scope(sim.platform);
   static vcl::TApplication* app = [] {
     auto* a = new vcl::TApplication;
     a->Initialize();
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // What the application itself holds for the whole run; an input gives back
   // everything it takes beyond that.
   static const std::vector<std::string> held = support::Leaks(sim);
-  sim.DeleteKeyTree("HKCU\\Software\\Quillaro");
-  sim.ClearJournal();
-  sim.TakePosted();
+  sim.registry.DeleteKeyTree("HKCU\\Software\\Quillaro");
+  sim.journal.Clear();
+  sim.windows.TakePosted();
   const std::string section = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 
   // Records: a name (one of the store's, or raw bytes), a type (mostly
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     win::DWord type = t < 160 ? win::kRegSz : t < 176 ? win::kRegExpandSz : t % 12;
     size_t length = in.Byte();
     if (length == 255) length = 255 + in.Byte() * 16;  // now and then a long one
-    sim.SetValue(section, name, type, in.Bytes(length));
+    sim.registry.SetValue(section, name, type, in.Bytes(length));
   }
 
   {

@@ -8,14 +8,14 @@ std::vector<std::string> Leaks(const sim::SimWindows& sim) {
     const char* what;
   };
   const Count counts[] = {
-      {sim.OpenKeyCount(), "registry key(s) left open"},
-      {sim.OpenHandleCount(), "handle(s) left open"},
-      {sim.OpenPidlCount(), "item id list(s) not freed"},
-      {sim.OpenGdiObjectCount(), "GDI object(s) not deleted"},
-      {sim.OpenDcCount(), "DC(s) not released"},
-      {sim.OpenMemoryDcCount(), "memory DC(s) not deleted"},
-      {sim.OpenMenuCount(), "menu(s) not destroyed"},
-      {static_cast<int>(sim.TrayIcons().size()), "tray icon(s) not removed"},
+      {sim.registry.OpenKeyCount(), "registry key(s) left open"},
+      {sim.system.OpenHandleCount(), "handle(s) left open"},
+      {sim.system.OpenPidlCount(), "item id list(s) not freed"},
+      {sim.gdi.OpenGdiObjectCount(), "GDI object(s) not deleted"},
+      {sim.gdi.OpenDcCount(), "DC(s) not released"},
+      {sim.gdi.OpenMemoryDcCount(), "memory DC(s) not deleted"},
+      {sim.menus.OpenMenuCount(), "menu(s) not destroyed"},
+      {static_cast<int>(sim.menus.TrayIcons().size()), "tray icon(s) not removed"},
   };
   std::vector<std::string> leaks;
   for (const auto& c : counts)

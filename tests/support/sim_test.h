@@ -26,8 +26,8 @@ inline void ExpectNothingLeft(const sim::SimWindows& sim) {
 // scope ends. Declare it before the parts of the program the case makes.
 class ScopedSim : public sim::SimWindows {
  public:
-  ScopedSim() : scope_(*this) {}
-  ~ScopedSim() override { ExpectNothingLeft(*this); }
+  ScopedSim() : scope_(platform) {}
+  ~ScopedSim() { ExpectNothingLeft(*this); }
 
  private:
   win::ApiScope scope_;
@@ -40,7 +40,7 @@ class BasicSimTest : public ::testing::Test {
   ~BasicSimTest() override { ExpectNothingLeft(sim); }
 
   Sim sim;
-  win::ApiScope scope{sim};
+  win::ApiScope scope{sim.platform};
 };
 
 using SimTest = BasicSimTest<sim::SimWindows>;

@@ -23,28 +23,29 @@ const Leak kLeaks[] = {
     {"1 registry key(s) left open",
      [](sim::SimWindows& sim) {
        HKey key = 0;
-       sim.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\Leak", 0, win::kKeyAllAccess, &key,
-                           nullptr);
+       sim.registry.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\Leak", 0, win::kKeyAllAccess,
+                                    &key, nullptr);
      }},
     {"1 handle(s) left open",
      [](sim::SimWindows& sim) {
        win::Handle token = 0;
-       sim.OpenProcessToken(sim.GetCurrentProcess(), 0x28, &token);
+       sim.system.OpenProcessToken(sim.system.GetCurrentProcess(), 0x28, &token);
      }},
     {"1 item id list(s) not freed",
      [](sim::SimWindows& sim) {
        win::Pidl pidl = 0;
-       sim.SHGetSpecialFolderLocation(0, 3, &pidl);
+       sim.system.SHGetSpecialFolderLocation(0, 3, &pidl);
      }},
-    {"1 GDI object(s) not deleted", [](sim::SimWindows& sim) { sim.CreateSolidBrush(0x123456); }},
-    {"1 DC(s) not released", [](sim::SimWindows& sim) { sim.GetDC(0); }},
-    {"1 menu(s) not destroyed", [](sim::SimWindows& sim) { sim.CreatePopupMenu(); }},
+    {"1 GDI object(s) not deleted",
+     [](sim::SimWindows& sim) { sim.gdi.CreateSolidBrush(0x123456); }},
+    {"1 DC(s) not released", [](sim::SimWindows& sim) { sim.gdi.GetDC(0); }},
+    {"1 menu(s) not destroyed", [](sim::SimWindows& sim) { sim.menus.CreatePopupMenu(); }},
     {"1 tray icon(s) not removed",
      [](sim::SimWindows& sim) {
        win::NotifyIconData icon;
-       icon.hwnd = sim.GetDesktopWindow();
+       icon.hwnd = sim.windows.GetDesktopWindow();
        icon.uID = 1;
-       sim.Shell_NotifyIconA(win::kNimAdd, icon);
+       sim.menus.Shell_NotifyIconA(win::kNimAdd, icon);
      }},
 };
 
@@ -74,9 +75,9 @@ class TidyTest : public support::SimTest {
  public:
   void TestBody() override {
     HKey key = 0;
-    sim.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\Tidy", 0, win::kKeyAllAccess, &key,
-                        nullptr);
-    sim.RegCloseKey(key);
+    sim.registry.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\Tidy", 0, win::kKeyAllAccess,
+                                 &key, nullptr);
+    sim.registry.RegCloseKey(key);
     vcl::TRegistry reg;
     reg.OpenKey("Software\\Tidy", false);
   }
@@ -93,17 +94,18 @@ TEST(SimTestFixture, ATestThatGivesEverythingBackPasses) {
 TEST(JournalNames, HandedOutHandlesGetNamesAndOthersKeepTheirValue) {
   sim::SimWindows sim;
   HKey a = 0, b = 0;
-  sim.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\A", 0, win::kKeyAllAccess, &a, nullptr);
-  sim.RegOpenKeyExA(win::kHkeyCurrentUser, "Software\\Missing", 0, win::kKeyRead, &b);
-  sim.RegOpenKeyExA(win::kHkeyCurrentUser, "Software\\A", 0, win::kKeyRead, &b);
-  sim.RegCloseKey(b);
-  sim.RegCloseKey(a);
-  sim.FindWindowA(std::nullopt, std::string("x"));
+  sim.registry.RegCreateKeyExA(win::kHkeyCurrentUser, "Software\\A", 0, win::kKeyAllAccess, &a,
+                               nullptr);
+  sim.registry.RegOpenKeyExA(win::kHkeyCurrentUser, "Software\\Missing", 0, win::kKeyRead, &b);
+  sim.registry.RegOpenKeyExA(win::kHkeyCurrentUser, "Software\\A", 0, win::kKeyRead, &b);
+  sim.registry.RegCloseKey(b);
+  sim.registry.RegCloseKey(a);
+  sim.windows.FindWindowA(std::nullopt, std::string("x"));
   support::JournalNaming naming;
   naming.sources = {{"RegCreateKeyExA", "k#"}, {"RegOpenKeyExA", "k#"}};
   naming.callPrefix = "Reg";
   naming.withResults = true;
-  const auto lines = support::NamedJournal(sim.Journal(), naming);
+  const auto lines = support::NamedJournal(sim.journal.Lines(), naming);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(lines[0].size() - 6), " -> k1");
   EXPECT_EQ(lines[1].substr(lines[1].size() - 5), " -> 2") << "a failure keeps its status";

@@ -32,7 +32,7 @@ const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 // its door open as the program entry opens it.
 struct World {
   World() {
-    shell = sim.AddClassicShell();
+    shell = sim.windows.AddClassicShell();
     TOstrelinAutostart::ResetFirstUpdate();
     app = std::make_unique<vcl::TApplication>();
     app->Initialize();
@@ -40,7 +40,7 @@ struct World {
     app->CreateForm(Form1);
     form = Form1;
     door = std::make_unique<instance::InstanceWindow>(RunRequest);
-    sim.PumpMessages();
+    sim.windows.PumpMessages();
   }
   ~World() {
     door.reset();
@@ -52,22 +52,23 @@ struct World {
     const cmdline::Parsed parsed = cmdline::Parse(args);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     win::LResult answer = 0;
-    EXPECT_TRUE(sim.SendCopyData(door->Handle(), sender, cmdline::kRequestTag,
-                                 cmdline::EncodeRequest(parsed.commands), 5000, &answer));
-    sim.PumpMessages();
+    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), sender, cmdline::kRequestTag,
+                                         cmdline::EncodeRequest(parsed.commands), 5000, &answer));
+    sim.windows.PumpMessages();
     return answer;
   }
 
   void Choose(const std::string& caption) {
-    sim.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
-      auto id = sim.MenuCommand(menu, caption);
+    sim.menus.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
+      auto id = sim.menus.MenuCommand(menu, caption);
       EXPECT_TRUE(id) << caption;
       return id ? static_cast<int>(*id) : 0;
     };
     for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
-                       vcl::TCoolTrayIcon::kIconId, m);
-    sim.PumpMessages();
+      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
+                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
+                               m);
+    sim.windows.PumpMessages();
   }
 
   // Everything a command or a menu click can leave behind.
@@ -85,19 +86,20 @@ struct World {
          std::to_string(form->MD->ShowArrows());
     s += " windows:";
     for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
-      s += sim.WindowOf(h).visible ? "1" : "0";
+      s += sim.windows.WindowOf(h).visible ? "1" : "0";
     s += " label:" + std::to_string(form->lblIcon->Font()->Color()) + "/" +
          std::to_string(form->lblIcon->Color()) + "/" +
          std::to_string(form->lblIcon->Transparent());
-    s += " list:" + std::to_string(sim.WindowOf(shell.listView).textColor) + "/" +
-         std::to_string(sim.WindowOf(shell.listView).textBkColor);
-    s += " run:" + sim.String(kRunKey, "Nimbrel!").value_or("-");
-    s += " arrowsValue:" + std::string(sim.Value("HKCR\\lnkfile", "IsShortcut") ? "1" : "0");
+    s += " list:" + std::to_string(sim.windows.WindowOf(shell.listView).textColor) + "/" +
+         std::to_string(sim.windows.WindowOf(shell.listView).textBkColor);
+    s += " run:" + sim.registry.String(kRunKey, "Nimbrel!").value_or("-");
+    s += " arrowsValue:" +
+         std::string(sim.registry.Value("HKCR\\lnkfile", "IsShortcut") ? "1" : "0");
     return s;
   }
 
   support::ScopedSim sim;  // checked for leaks once the program is gone
-  sim::SimWindows::Shell shell{};
+  sim::ClassicShell shell{};
   std::unique_ptr<vcl::TApplication> app;
   std::unique_ptr<instance::InstanceWindow> door;
   TForm1* form = nullptr;
@@ -124,7 +126,7 @@ TEST(AppCommands, EachCommandLeavesWhatItsMenuCommandLeaves) {
     std::string byMenu, byCommand;
     {
       World w;
-      w.sim.chooseColorAnswer = c.dialogColor;
+      w.sim.menus.chooseColorAnswer = c.dialogColor;
       for (const char* caption : c.clicks) w.Choose(caption);
       byMenu = w.State();
     }
@@ -134,7 +136,7 @@ TEST(AppCommands, EachCommandLeavesWhatItsMenuCommandLeaves) {
       EXPECT_EQ(w.Send(c.args), cmdline::kAnswerDone);
       byCommand = w.State();
       EXPECT_NE(byCommand, before) << "the command changed something";
-      EXPECT_TRUE(w.sim.Calls("ChooseColorA").empty()) << "no dialog for a command";
+      EXPECT_TRUE(w.sim.journal.Calls("ChooseColorA").empty()) << "no dialog for a command";
     }
     EXPECT_EQ(byCommand, byMenu);
   }
@@ -145,35 +147,35 @@ TEST(AppCommands, HideAndShowSetRatherThanFlip) {
   w.Send({"--hide", "start"});
   w.Send({"--hide", "start"});
   EXPECT_FALSE(w.form->Startbuttonvisible1->Checked());
-  EXPECT_FALSE(w.sim.WindowOf(w.shell.startButton).visible);
+  EXPECT_FALSE(w.sim.windows.WindowOf(w.shell.startButton).visible);
   w.Send({"--show", "start", "--show", "start"});
   EXPECT_TRUE(w.form->Startbuttonvisible1->Checked());
-  EXPECT_TRUE(w.sim.WindowOf(w.shell.startButton).visible);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.startButton).visible);
   // --arrows off when they are off writes nothing.
-  w.sim.ClearJournal();
+  w.sim.journal.Clear();
   w.Send({"--arrows", "off"});
-  EXPECT_TRUE(w.sim.Calls("RegDeleteValueA").empty());
+  EXPECT_TRUE(w.sim.journal.Calls("RegDeleteValueA").empty());
 }
 
 TEST(AppCommands, TheTaskbarHidesWithoutACheckMarkAndComesBackAtClose) {
   World w;
   w.Send({"--hide", "taskbar"});
-  EXPECT_FALSE(w.sim.WindowOf(w.shell.trayWnd).visible);
+  EXPECT_FALSE(w.sim.windows.WindowOf(w.shell.trayWnd).visible);
   EXPECT_FALSE(w.form->MD->ShowTaskBar());
   w.Send({"--toggle", "taskbar"});
-  EXPECT_TRUE(w.sim.WindowOf(w.shell.trayWnd).visible);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.trayWnd).visible);
   w.Send({"--hide", "taskbar,start"});
   EXPECT_EQ(w.Send({"--close"}), cmdline::kAnswerDone);
-  EXPECT_TRUE(w.sim.WindowOf(w.shell.trayWnd).visible);
-  EXPECT_TRUE(w.sim.WindowOf(w.shell.startButton).visible);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.trayWnd).visible);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.startButton).visible);
   // The check mark of the start button was saved as the command left it.
-  EXPECT_EQ(w.sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(w.sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
 }
 
 TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   World w;
   std::string answers;
-  const Hwnd asker = w.sim.CreateWindowExA(
+  const Hwnd asker = w.sim.windows.CreateWindowExA(
       0, "asker", "", 0, 0, 0, 0, 0, 0,
       [&](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
         if (msg != win::kWmCopyData) return 0;
@@ -189,12 +191,13 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       "taskbar=shown\narrows=off\nautostart=off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
-      "label-text=" + cmdline::FormatColor(w.sim.GetSysColor(win::kColorWindowText)) +
+      "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=transparent\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
       "taskbar=shown\narrows=off\nautostart=off\nlabel-text=" +
-      cmdline::FormatColor(w.sim.GetSysColor(win::kColorWindowText)) + "\nlabel-back=#102030\n";
+      cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
+      "\nlabel-back=#102030\n";
   EXPECT_EQ(answers, first + firstColours + second);
 }
 
@@ -203,7 +206,7 @@ TEST(AppCommands, ASecondPlainStartShowsTheAboutWindow) {
   EXPECT_FALSE(w.form->Showing());
   EXPECT_EQ(w.Send({}), cmdline::kAnswerDone);
   EXPECT_TRUE(w.form->Showing());
-  EXPECT_EQ(w.sim.TrayIcons().size(), 1u);
+  EXPECT_EQ(w.sim.menus.TrayIcons().size(), 1u);
 }
 
 TEST(AppCommands, ForeignMessagesChangeNothing) {
@@ -211,21 +214,22 @@ TEST(AppCommands, ForeignMessagesChangeNothing) {
   const std::string before = w.State();
   const std::string request = cmdline::EncodeRequest(cmdline::Parse({"--hide", "clock"}).commands);
   win::LResult answer = 1;
-  w.sim.SendCopyData(w.door->Handle(), 0, 0x1234, request, 5000, &answer);
+  w.sim.windows.SendCopyData(w.door->Handle(), 0, 0x1234, request, 5000, &answer);
   EXPECT_EQ(answer, 0);
-  w.sim.SendCopyData(w.door->Handle(), 0, cmdline::kRequestTag, "--hide clock\n", 5000, &answer);
+  w.sim.windows.SendCopyData(w.door->Handle(), 0, cmdline::kRequestTag, "--hide clock\n", 5000,
+                             &answer);
   EXPECT_EQ(answer, 0);
-  w.sim.SendMessageA(w.door->Handle(), win::kWmCopyData, 0, 0);
+  w.sim.windows.SendMessageA(w.door->Handle(), win::kWmCopyData, 0, 0);
   EXPECT_EQ(w.State(), before);
 }
 
 TEST(AppCommands, AnErrorInACommandIsAnsweredAndReportedAsTheMenusAre) {
   World w;
-  w.sim.Fail("RegSetValueExA", "Nimbrel!");
+  w.sim.journal.Fail("RegSetValueExA", "Nimbrel!");
   EXPECT_EQ(w.Send({"--autostart", "on", "--hide", "clock"}), cmdline::kAnswerFailed);
-  ASSERT_EQ(w.sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(w.sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
-  EXPECT_EQ(w.sim.Calls("ReplyMessage").size(), 1u);
+  ASSERT_EQ(w.sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(w.sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(w.sim.journal.Calls("ReplyMessage").size(), 1u);
   // The commands after the failing one did not run.
   EXPECT_TRUE(w.form->TrayClockVisible1->Checked());
 }
@@ -235,18 +239,18 @@ TEST(AppCommands, AnErrorInACommandIsAnsweredAndReportedAsTheMenusAre) {
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
   for (bool console : {true, false}) {
     support::ScopedSim sim;
-    sim.hasStdStreams = console;
-    sim.mutexesOfOthers.insert(instance::kMutexName);
+    sim.system.hasStdStreams = console;
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
     EXPECT_EQ(RunProgram({"--hide", "startbutton"}), kExitUsage);
-    EXPECT_TRUE(sim.Calls("CreateMutexA").empty());
-    EXPECT_TRUE(sim.Calls("FindWindowA").empty());
-    EXPECT_TRUE(sim.Calls("SendCopyData").empty());
+    EXPECT_TRUE(sim.journal.Calls("CreateMutexA").empty());
+    EXPECT_TRUE(sim.journal.Calls("FindWindowA").empty());
+    EXPECT_TRUE(sim.journal.Calls("SendCopyData").empty());
     if (console) {
-      EXPECT_NE(sim.stdErr.find("\"startbutton\""), std::string::npos) << sim.stdErr;
-      EXPECT_TRUE(sim.MessageBoxes().empty());
+      EXPECT_NE(sim.system.stdErr.find("\"startbutton\""), std::string::npos) << sim.system.stdErr;
+      EXPECT_TRUE(sim.windows.MessageBoxes().empty());
     } else {
-      ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-      EXPECT_NE(sim.MessageBoxes()[0].text.find("\"startbutton\""), std::string::npos);
+      ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+      EXPECT_NE(sim.windows.MessageBoxes()[0].text.find("\"startbutton\""), std::string::npos);
     }
   }
 }
@@ -254,52 +258,54 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
 TEST(ProgramEntry, HelpPrintsTheUsageAndStartsNothing) {
   support::ScopedSim sim;
   EXPECT_EQ(RunProgram({"--help"}), kExitDone);
-  EXPECT_EQ(sim.stdOut, cmdline::UsageText());
-  EXPECT_TRUE(sim.TrayIcons().empty());
-  EXPECT_TRUE(sim.Calls("CreateMutexA").empty());
+  EXPECT_EQ(sim.system.stdOut, cmdline::UsageText());
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
+  EXPECT_TRUE(sim.journal.Calls("CreateMutexA").empty());
 }
 
 TEST(ProgramEntry, StatusAndCloseWithNothingRunningSayItAndStartNothing) {
   for (const char* option : {"--status", "--close"}) {
     support::ScopedSim sim;
-    sim.AddClassicShell();
+    sim.windows.AddClassicShell();
     EXPECT_EQ(RunProgram({option}), kExitNotCarriedOut);
-    EXPECT_EQ(sim.stdOut, kNotRunningText);
-    EXPECT_TRUE(sim.Calls("Shell_NotifyIconA").empty());
+    EXPECT_EQ(sim.system.stdOut, kNotRunningText);
+    EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
   }
 }
 
 TEST(ProgramEntry, ALaterStartHandsOverAndPrintsTheAnswer) {
   World w;
-  w.sim.mutexesOfOthers.insert(instance::kMutexName);  // the instance's, as another process sees it
-  const size_t icons = w.sim.Calls("Shell_NotifyIconA").size();
+  w.sim.system.mutexesOfOthers.insert(
+      instance::kMutexName);  // the instance's, as another process sees it
+  const size_t icons = w.sim.journal.Calls("Shell_NotifyIconA").size();
   EXPECT_EQ(RunProgram({"--hide", "clock", "--status"}), kExitDone);
-  EXPECT_NE(w.sim.stdOut.find("\nclock=hidden\n"), std::string::npos) << w.sim.stdOut;
+  EXPECT_NE(w.sim.system.stdOut.find("\nclock=hidden\n"), std::string::npos) << w.sim.system.stdOut;
   EXPECT_FALSE(w.form->TrayClockVisible1->Checked());
-  EXPECT_EQ(w.sim.Calls("Shell_NotifyIconA").size(), icons) << "no second tray icon";
+  EXPECT_EQ(w.sim.journal.Calls("Shell_NotifyIconA").size(), icons) << "no second tray icon";
 }
 
 TEST(ProgramEntry, ALaterStartWithNoAnswerSaysSo) {
   support::ScopedSim sim;
-  sim.mutexesOfOthers.insert(instance::kMutexName);  // running, but no door (yet)
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);  // running, but no door (yet)
   EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
-  EXPECT_NE(sim.stdErr.find("did not answer"), std::string::npos);
-  EXPECT_TRUE(sim.Calls("Shell_NotifyIconA").empty());
+  EXPECT_NE(sim.system.stdErr.find("did not answer"), std::string::npos);
+  EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
 }
 
 TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {
   support::ScopedSim sim;
-  const auto shell = sim.AddClassicShell();
+  const auto shell = sim.windows.AddClassicShell();
   TOstrelinAutostart::ResetFirstUpdate();
   // The message loop ends at once here: the queue is empty.
   EXPECT_EQ(RunProgram({"--hide", "start"}), kExitDone);
-  const auto shows = sim.Calls("ShowWindow");
-  EXPECT_NE(std::find(shows.begin(), shows.end(),
-                      "ShowWindow(" + sim::SimWindows::Hex(shell.startButton) + ", 0)"),
-            shows.end());
-  EXPECT_EQ(sim.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0), 0u);
+  const auto shows = sim.journal.Calls("ShowWindow");
+  EXPECT_NE(
+      std::find(shows.begin(), shows.end(), "ShowWindow(" + sim::Hex(shell.startButton) + ", 0)"),
+      shows.end());
+  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0),
+            0u);
   // The mutex was the program's for its whole run.
-  EXPECT_EQ(sim.Calls("ReleaseMutex").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("ReleaseMutex").size(), 1u);
 }
 
 }  // namespace

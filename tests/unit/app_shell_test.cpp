@@ -32,25 +32,26 @@ class AppShellTest : public support::SimTest {
     app->SetTitle("Nimbrel! 2000");
     app->CreateForm(Form1);
     form = Form1;
-    sim.PumpMessages();
+    sim.windows.PumpMessages();
   }
 
   // The menu from the tray icon; `answer` picks an item by caption ("" none).
   void Menu(const std::string& answer) {
-    sim.onTrackPopupMenu = [this, answer](win::Handle menu, Hwnd) {
+    sim.menus.onTrackPopupMenu = [this, answer](win::Handle menu, Hwnd) {
       lastMenu.clear();
       Collect(menu);
       if (answer.empty()) return 0;
-      auto id = sim.MenuCommand(menu, answer);
+      auto id = sim.menus.MenuCommand(menu, answer);
       return id ? static_cast<int>(*id) : 0;
     };
     for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
-                       vcl::TCoolTrayIcon::kIconId, m);
-    sim.PumpMessages();
+      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
+                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
+                               m);
+    sim.windows.PumpMessages();
   }
   void Collect(win::Handle menu) {
-    for (const auto& e : sim.MenuOf(menu).items) {
+    for (const auto& e : sim.menus.MenuOf(menu).items) {
       if (e.submenu) Collect(e.submenu);
       // Owner-drawn items carry their command id as item data.
       if (vcl::TMenuItem* item =
@@ -59,15 +60,15 @@ class AppShellTest : public support::SimTest {
     }
   }
   bool Grayed(const std::string& caption) { return (lastMenu.at(caption) & win::kMfGrayed) != 0; }
-  bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
+  bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
 
   // The shell ends and a new one takes its place, then says so.
-  sim::SimWindows::Shell Restart(const sim::SimWindows::Shell& old) {
-    for (Hwnd h : {old.progman, old.trayWnd}) sim.RemoveWindow(h);
-    sim.TakeTrayIconsAway();
-    auto now = sim.AddClassicShell();
-    sim.Broadcast(sim.RegisteredMessage("TaskbarCreated"), 0, 0);
-    sim.PumpMessages();
+  sim::ClassicShell Restart(const sim::ClassicShell& old) {
+    for (Hwnd h : {old.progman, old.trayWnd}) sim.windows.RemoveWindow(h);
+    sim.menus.TakeTrayIconsAway();
+    auto now = sim.windows.AddClassicShell();
+    sim.windows.Broadcast(sim.windows.RegisteredMessage("TaskbarCreated"), 0, 0);
+    sim.windows.PumpMessages();
     return now;
   }
 
@@ -77,27 +78,27 @@ class AppShellTest : public support::SimTest {
 };
 
 TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColoursBack) {
-  auto old = sim.AddClassicShell();
+  auto old = sim.windows.AddClassicShell();
   Start();
   Menu("Start button visible");
   Menu("Tray Clock Visible");
-  const auto added = sim.Calls("Shell_NotifyIconA");
+  const auto added = sim.journal.Calls("Shell_NotifyIconA");
   ASSERT_EQ(added.size(), 1u);
-  sim.ClearJournal();
+  sim.journal.Clear();
   const auto now = Restart(old);
   // The same icon, with the same data, on the new taskbar.
-  EXPECT_EQ(sim.Calls("Shell_NotifyIconA"), added);
-  ASSERT_EQ(sim.TrayIcons().size(), 1u);
-  EXPECT_EQ(sim.TrayIcons()[0].hwnd, form->CoolTrayIcon1->WindowHandle());
+  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA"), added);
+  ASSERT_EQ(sim.menus.TrayIcons().size(), 1u);
+  EXPECT_EQ(sim.menus.TrayIcons()[0].hwnd, form->CoolTrayIcon1->WindowHandle());
   // The new windows, found through the chains; what the user hid is hidden.
   EXPECT_EQ(form->MD->WindowHandles().startButton, now.startButton);
   EXPECT_FALSE(Visible(now.startButton));
   EXPECT_FALSE(Visible(now.clock));
   for (Hwnd h : {now.defView, now.tabs, now.quickLaunch}) EXPECT_TRUE(Visible(h));
   // The label colours in force reach the new list view, with no broadcast.
-  EXPECT_EQ(sim.WindowOf(now.listView).textColor, 0x80000008u);
-  EXPECT_EQ(sim.WindowOf(now.listView).textBkColor, win::kClrNone);
-  EXPECT_TRUE(sim.Calls("SendMessageTimeoutA").empty());
+  EXPECT_EQ(sim.windows.WindowOf(now.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.windows.WindowOf(now.listView).textBkColor, win::kClrNone);
+  EXPECT_TRUE(sim.journal.Calls("SendMessageTimeoutA").empty());
   // The menu opens from the new icon and works; Close shows the new windows.
   Menu("Start button visible");
   EXPECT_TRUE(Visible(now.startButton));
@@ -106,45 +107,45 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
 }
 
 TEST_F(AppShellTest, AfterARestartTheSettingsBroadcastGoesOutOnlyWhenAskedFor) {
-  auto old = sim.AddClassicShell();
+  auto old = sim.windows.AddClassicShell();
   Start();
   Menu("Apply to Active desktop");
-  sim.ClearJournal();
+  sim.journal.Clear();
   Restart(old);
-  EXPECT_EQ(sim.Calls("SendMessageTimeoutA").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("SendMessageTimeoutA").size(), 1u);
 }
 
 TEST_F(AppShellTest, TheRestartMessageIsLetInWhereTheSystemFiltersAndTheProgramRunsWithout) {
   for (bool filter : {true, false}) {
     SCOPED_TRACE(filter);
     support::ScopedSim local;
-    local.hasMessageFilter = filter;
-    local.hasSessionNotifications = filter;
-    local.hasWinEvents = filter;
-    auto old = local.AddClassicShell();
+    local.windows.hasMessageFilter = filter;
+    local.windows.hasSessionNotifications = filter;
+    local.windows.hasWinEvents = filter;
+    auto old = local.windows.AddClassicShell();
     auto application = std::make_unique<vcl::TApplication>();
     application->Initialize();
     application->CreateForm(Form1);
-    const win::DWord created = local.RegisteredMessage("TaskbarCreated");
+    const win::DWord created = local.windows.RegisteredMessage("TaskbarCreated");
     ASSERT_NE(created, 0u);
-    EXPECT_EQ(local.MessageAllowed(Form1->CoolTrayIcon1->WindowHandle(), created), filter);
-    EXPECT_EQ(local.MessageAllowed(Form1->ShellWatch1->WindowHandle(), created), filter);
-    EXPECT_EQ(local.SessionNotificationsTo(Form1->ShellWatch1->WindowHandle()), filter);
-    EXPECT_EQ(local.OpenWinEventHookCount(), filter ? 1 : 0);
+    EXPECT_EQ(local.windows.MessageAllowed(Form1->CoolTrayIcon1->WindowHandle(), created), filter);
+    EXPECT_EQ(local.windows.MessageAllowed(Form1->ShellWatch1->WindowHandle(), created), filter);
+    EXPECT_EQ(local.windows.SessionNotificationsTo(Form1->ShellWatch1->WindowHandle()), filter);
+    EXPECT_EQ(local.windows.OpenWinEventHookCount(), filter ? 1 : 0);
     // Either way a restart brings the icon back.
-    for (Hwnd h : {old.progman, old.trayWnd}) local.RemoveWindow(h);
-    local.TakeTrayIconsAway();
-    local.AddClassicShell();
-    local.Broadcast(created, 0, 0);
-    EXPECT_EQ(local.TrayIcons().size(), 1u);
+    for (Hwnd h : {old.progman, old.trayWnd}) local.windows.RemoveWindow(h);
+    local.menus.TakeTrayIconsAway();
+    local.windows.AddClassicShell();
+    local.windows.Broadcast(created, 0, 0);
+    EXPECT_EQ(local.menus.TrayIcons().size(), 1u);
     application.reset();
-    EXPECT_EQ(local.OpenWinEventHookCount(), 0);
-    EXPECT_TRUE(local.TrayIcons().empty());
+    EXPECT_EQ(local.windows.OpenWinEventHookCount(), 0);
+    EXPECT_TRUE(local.menus.TrayIcons().empty());
   }
 }
 
 TEST_F(AppShellTest, HiddenElementsAreHiddenAgainOnEachOccasionAndOnlyThose) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   Start();
   Menu("Start button visible");
   const Hwnd watch = form->ShellWatch1->WindowHandle();
@@ -154,59 +155,60 @@ TEST_F(AppShellTest, HiddenElementsAreHiddenAgainOnEachOccasionAndOnlyThose) {
   };
   const Occasion occasions[] = {
       {"menu closed, nothing chosen", [&] { Menu(""); }},
-      {"settings changed", [&] { sim.Broadcast(win::kWmSettingChange, 0, 0); }},
-      {"display changed", [&] { sim.Broadcast(win::kWmDisplayChange, 32, 0); }},
-      {"theme changed", [&] { sim.Broadcast(win::kWmThemeChanged, 0, 0); }},
+      {"settings changed", [&] { sim.windows.Broadcast(win::kWmSettingChange, 0, 0); }},
+      {"display changed", [&] { sim.windows.Broadcast(win::kWmDisplayChange, 32, 0); }},
+      {"theme changed", [&] { sim.windows.Broadcast(win::kWmThemeChanged, 0, 0); }},
       {"session unlocked",
-       [&] { sim.SendMessageA(watch, win::kWmWtsSessionChange, win::kWtsSessionUnlock, 0); }},
+       [&] {
+         sim.windows.SendMessageA(watch, win::kWmWtsSessionChange, win::kWtsSessionUnlock, 0);
+       }},
       {"the shell showed it (WinEvent)",
-       [&] { EXPECT_EQ(sim.RaiseWinEvent(win::kEventObjectShow, shell.startButton), 1); }},
+       [&] { EXPECT_EQ(sim.windows.RaiseWinEvent(win::kEventObjectShow, shell.startButton), 1); }},
   };
   for (const auto& o : occasions) {
     SCOPED_TRACE(o.what);
     // The shell lays its taskbar out again: every part shown.
-    for (Hwnd h : {shell.startButton, shell.clock}) sim.WindowOf(h).visible = true;
-    sim.WindowOf(shell.quickLaunch).visible = false;  // another tool's doing
-    sim.ClearJournal();
+    for (Hwnd h : {shell.startButton, shell.clock}) sim.windows.WindowOf(h).visible = true;
+    sim.windows.WindowOf(shell.quickLaunch).visible = false;  // another tool's doing
+    sim.journal.Clear();
     o.raise();
     EXPECT_FALSE(Visible(shell.startButton));
     EXPECT_TRUE(Visible(shell.clock));
     EXPECT_FALSE(Visible(shell.quickLaunch));
-    EXPECT_EQ(sim.Calls("ShowWindow"),
-              (std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(shell.startButton) +
-                                        ", 0)"}));
+    EXPECT_EQ(sim.journal.Calls("ShowWindow"),
+              (std::vector<std::string>{"ShowWindow(" + sim::Hex(shell.startButton) + ", 0)"}));
     // Nothing come back: asked, not touched.
-    sim.ClearJournal();
+    sim.journal.Clear();
     o.raise();
-    EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+    EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
   }
   // A lock alone is no occasion; nor is a window of another process.
-  sim.WindowOf(shell.startButton).visible = true;
-  sim.SendMessageA(watch, win::kWmWtsSessionChange, 0x7 /* lock */, 0);
-  Hwnd other = sim.CreateWindowExA(0, "Other", "", win::kWsPopup, 0, 0, 1, 1, 0, nullptr);
-  EXPECT_EQ(sim.RaiseWinEvent(win::kEventObjectShow, other), 0);
+  sim.windows.WindowOf(shell.startButton).visible = true;
+  sim.windows.SendMessageA(watch, win::kWmWtsSessionChange, 0x7 /* lock */, 0);
+  Hwnd other = sim.windows.CreateWindowExA(0, "Other", "", win::kWsPopup, 0, 0, 1, 1, 0, nullptr);
+  EXPECT_EQ(sim.windows.RaiseWinEvent(win::kEventObjectShow, other), 0);
   EXPECT_TRUE(Visible(shell.startButton));
 }
 
 // Closing the menu makes some shells lay their taskbar out: the re-assertion
 // comes after a round trip to the taskbar's thread.
 TEST_F(AppShellTest, TheMenuClosingWaitsForTheTaskbarBeforeHidingAgain) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   Start();
   Menu("Start button visible");
-  sim.WindowOf(shell.startButton).visible = true;
-  sim.ClearJournal();
+  sim.windows.WindowOf(shell.startButton).visible = true;
+  sim.journal.Clear();
   Menu("");
-  const auto journal = sim.JournalTexts();
-  const std::string start = sim::SimWindows::Hex(shell.startButton);
+  const auto journal = sim.journal.Texts();
+  const std::string start = sim::Hex(shell.startButton);
   // Where the first line that begins so stands in the journal.
   auto at = [&](const std::string& begin) {
     return std::find_if(journal.begin(), journal.end(),
                         [&](const std::string& l) { return l.rfind(begin, 0) == 0; }) -
            journal.begin();
   };
-  const auto wait = at("SendMessageTimeoutA(" + sim::SimWindows::Hex(shell.trayWnd) +
-                       ", 0x0, 0x0, 0x0, 0x2, 1000)");
+  const auto wait =
+      at("SendMessageTimeoutA(" + sim::Hex(shell.trayWnd) + ", 0x0, 0x0, 0x0, 0x2, 1000)");
   const auto asked = at("IsWindowVisible(" + start + ")");
   const auto hidden = at("ShowWindow(" + start + ", 0)");
   ASSERT_LT(hidden, static_cast<long>(journal.size()));
@@ -226,23 +228,24 @@ TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
   EXPECT_FALSE(Grayed("Show desktop"));
   EXPECT_FALSE(Grayed("Close"));
   // A greyed item is no command, whatever the menu loop answers.
-  sim.ClearJournal();
+  sim.journal.Clear();
   Menu("Start button visible");
   EXPECT_TRUE(form->Startbuttonvisible1->Checked());
-  EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+  EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
 }
 
 TEST_F(AppShellTest, AnItemIsEnabledAgainWhenALaterLookupFindsItsElement) {
   // No clock at start; the stored choice hides it.
-  sim.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "TrayClockVisible1_Checked", "False");
-  auto shell = sim.AddClassicShell();
-  sim.RemoveWindow(shell.clock);
+  sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "TrayClockVisible1_Checked",
+                         "False");
+  auto shell = sim.windows.AddClassicShell();
+  sim.windows.RemoveWindow(shell.clock);
   Start();
   Menu("");
   EXPECT_TRUE(Grayed("Tray Clock Visible"));
   EXPECT_FALSE(form->TrayClockVisible1->Checked());
   // The clock appears; the next menu finds it, offers it, and hides it.
-  const Hwnd clock = sim.AddWindow("TrayClockWClass", "12:00", shell.trayNotify);
+  const Hwnd clock = sim.windows.AddWindow("TrayClockWClass", "12:00", shell.trayNotify);
   Menu("");
   EXPECT_FALSE(Grayed("Tray Clock Visible"));
   EXPECT_FALSE(Visible(clock));

@@ -25,7 +25,7 @@ const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 class AppTest : public support::SimTest {
  protected:
   AppTest() {
-    shell = sim.AddClassicShell();
+    shell = sim.windows.AddClassicShell();
     TOstrelinAutostart::ResetFirstUpdate();
   }
 
@@ -34,14 +34,14 @@ class AppTest : public support::SimTest {
     app = std::make_unique<vcl::TApplication>();
     StartProgram(*app);
     form = Form1;
-    sim.PumpMessages();
+    sim.windows.PumpMessages();
   }
 
   // Opens the menu with the right mouse button on the tray icon and picks the
   // item with this caption.
   void Choose(const std::string& caption) {
-    sim.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
-      auto id = sim.MenuCommand(menu, caption);
+    sim.menus.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
+      auto id = sim.menus.MenuCommand(menu, caption);
       EXPECT_TRUE(id) << caption;
       return id ? static_cast<int>(*id) : 0;
     };
@@ -51,24 +51,25 @@ class AppTest : public support::SimTest {
   // The button going down and up, as the shell reports a click.
   void RightClickIcon() {
     PostRightClick();
-    sim.PumpMessages();
+    sim.windows.PumpMessages();
   }
   void PostRightClick() {
     for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
-                       vcl::TCoolTrayIcon::kIconId, m);
+      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
+                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
+                               m);
   }
 
   // Journal lines of one function made while `act` runs.
   std::vector<std::string> CallsDuring(const std::string& fn, const std::function<void()>& act) {
-    sim.ClearJournal();
+    sim.journal.Clear();
     act();
-    return sim.Calls(fn);
+    return sim.journal.Calls(fn);
   }
 
-  bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
+  bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
 
-  sim::SimWindows::Shell shell{};
+  sim::ClassicShell shell{};
   std::unique_ptr<vcl::TApplication> app;
   TForm1* form = nullptr;
 };
@@ -76,22 +77,22 @@ class AppTest : public support::SimTest {
 TEST_F(AppTest, StartsInTheTrayWithNothingShownAndTheShellUntouched) {
   Start();
   EXPECT_FALSE(form->Showing());
-  EXPECT_FALSE(sim.IsWindowVisible(app->Handle()));  // no taskbar button
-  ASSERT_EQ(sim.TrayIcons().size(), 1u);
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app->Handle()));  // no taskbar button
+  ASSERT_EQ(sim.menus.TrayIcons().size(), 1u);
   for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
     EXPECT_TRUE(Visible(h));
   // The icon labels got the form's colours, transparent.
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 0x80000008u);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, win::kClrNone);
-  EXPECT_FALSE(sim.String(kRunKey, "Nimbrel!"));
-  EXPECT_TRUE(sim.Calls("ExitWindowsEx").empty());
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textBkColor, win::kClrNone);
+  EXPECT_FALSE(sim.registry.String(kRunKey, "Nimbrel!"));
+  EXPECT_TRUE(sim.journal.Calls("ExitWindowsEx").empty());
 }
 
 TEST_F(AppTest, MenuHasItsTopLevelEntriesAndFourSubMenus) {
   Start();
   int top = 0, subMenus = 0;
-  sim.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
-    for (const auto& e : sim.MenuOf(menu).items) {
+  sim.menus.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
+    for (const auto& e : sim.menus.MenuOf(menu).items) {
       ++top;
       if (e.submenu) ++subMenus;
     }
@@ -125,8 +126,7 @@ TEST_F(AppTest, EachDesktopOptionFlipsItsMarkWithOneShowWindowAndTwiceReturns) {
     ASSERT_NE(window, 0u);
     auto shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
     EXPECT_FALSE(item->Checked());
-    EXPECT_EQ(shows,
-              std::vector<std::string>{"ShowWindow(" + sim::SimWindows::Hex(window) + ", 0)"});
+    EXPECT_EQ(shows, std::vector<std::string>{"ShowWindow(" + sim::Hex(window) + ", 0)"});
     EXPECT_FALSE(Visible(window));
     shows = CallsDuring("ShowWindow", [&] { Choose(o.caption); });
     EXPECT_TRUE(item->Checked());
@@ -159,7 +159,7 @@ TEST_F(AppTest, PowerCommandsPassTheFlagWordOfTheirOptions) {
     ASSERT_EQ(form->Poweroff1->Checked(), c.powerOff);
     auto calls = CallsDuring("ExitWindowsEx", [&] { Choose(c.command); });
     EXPECT_EQ(calls, std::vector<std::string>{std::string("ExitWindowsEx(") + c.flags + ", 0)"});
-    EXPECT_TRUE(sim.Calls("SetSystemPowerState").empty());
+    EXPECT_TRUE(sim.journal.Calls("SetSystemPowerState").empty());
   }
 }
 
@@ -167,26 +167,26 @@ TEST_F(AppTest, EnabledTwiceWritesThenRemovesTheRunValue) {
   Start();
   Choose("Enabled");
   EXPECT_TRUE(form->Enable->Checked());
-  EXPECT_EQ(sim.String(kRunKey, "Nimbrel!"), "\"" + sim.modulePath + "\"");
+  EXPECT_EQ(sim.registry.String(kRunKey, "Nimbrel!"), "\"" + sim.system.modulePath + "\"");
   Choose("Enabled");
   EXPECT_FALSE(form->Enable->Checked());
-  EXPECT_FALSE(sim.String(kRunKey, "Nimbrel!"));
-  EXPECT_EQ(sim.OpenKeyCount(), 0);
+  EXPECT_FALSE(sim.registry.String(kRunKey, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 }
 
 TEST_F(AppTest, ColourCommandsApplyTheLabelsCurrentValuesAcceptedOrCancelled) {
   Start();
-  auto& list = sim.WindowOf(shell.listView);
+  auto& list = sim.windows.WindowOf(shell.listView);
 
   // Text colour accepted: the list view gets it, the back stays transparent.
-  sim.chooseColorAnswer = 0x00123456;
+  sim.menus.chooseColorAnswer = 0x00123456;
   Choose("Text color");
   EXPECT_EQ(form->lblIcon->Font()->Color(), 0x00123456);
   EXPECT_EQ(list.textColor, 0x00123456u);
   EXPECT_EQ(list.textBkColor, win::kClrNone);
 
   // Back colour accepted while transparent: kept on the label, not shown.
-  sim.chooseColorAnswer = 0x00ABCDEF;
+  sim.menus.chooseColorAnswer = 0x00ABCDEF;
   Choose("Back color");
   EXPECT_EQ(form->lblIcon->Color(), 0x00ABCDEF);
   EXPECT_EQ(list.textBkColor, win::kClrNone);
@@ -199,7 +199,7 @@ TEST_F(AppTest, ColourCommandsApplyTheLabelsCurrentValuesAcceptedOrCancelled) {
 
   // Cancel changes nothing but still applies the current values.
   list.textColor = list.textBkColor = win::kClrDefault;
-  sim.chooseColorAnswer.reset();
+  sim.menus.chooseColorAnswer.reset();
   for (const char* command : {"Text color", "Back color"}) {
     SCOPED_TRACE(command);
     list.textColor = list.textBkColor = win::kClrDefault;
@@ -228,86 +228,86 @@ TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
       toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Apply to Active desktop"); }));
   EXPECT_TRUE(form->ApplytoActivedesktop1->Checked());
   EXPECT_TRUE(broadcasts.empty());
-  sim.chooseColorAnswer.reset();
+  sim.menus.chooseColorAnswer.reset();
   broadcasts = toAll(CallsDuring("SendMessageTimeoutA", [&] { Choose("Text color"); }));
   EXPECT_EQ(broadcasts.size(), 1u);
 }
 
 TEST_F(AppTest, ShowArrowsFollowsTheComponentNotAStoredCheckMark) {
-  sim.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "ShowArrows1_Checked", "True");
+  sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "ShowArrows1_Checked", "True");
   Start();
   ASSERT_TRUE(form->ShowArrows1->Checked());  // restored from the previous run
   EXPECT_FALSE(form->MD->ShowArrows());
   Choose("Show arrows");
-  EXPECT_TRUE(sim.Value("HKCR\\lnkfile", "IsShortcut"));
+  EXPECT_TRUE(sim.registry.Value("HKCR\\lnkfile", "IsShortcut"));
   EXPECT_FALSE(form->ShowArrows1->Checked());
   Choose("Show arrows");
-  EXPECT_FALSE(sim.Value("HKCR\\lnkfile", "IsShortcut"));
+  EXPECT_FALSE(sim.registry.Value("HKCR\\lnkfile", "IsShortcut"));
   EXPECT_TRUE(form->ShowArrows1->Checked());
 }
 
 TEST_F(AppTest, ControlPanelOpenedInTheRunningShellReturnsAfterOneWait) {
   Start();
-  sim.startedProcessWaits = -1;
+  sim.system.startedProcessWaits = -1;
   auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
   EXPECT_EQ(waits, std::vector<std::string>{"WaitForSingleObject(0x0, 500)"});
-  auto exec = sim.Calls("ShellExecuteExA");
+  auto exec = sim.journal.Calls("ShellExecuteExA");
   ASSERT_EQ(exec.size(), 1u);
-  EXPECT_NE(exec[0].find("cbSize 60, fMask 0x44, hwnd " + sim::SimWindows::Hex(form->Handle())),
+  EXPECT_NE(exec[0].find("cbSize 60, fMask 0x44, hwnd " + sim::Hex(form->Handle())),
             std::string::npos);
   EXPECT_NE(exec[0].find("nShow 1"), std::string::npos);
-  EXPECT_EQ(sim.OpenPidlCount(), 0);
+  EXPECT_EQ(sim.system.OpenPidlCount(), 0);
 }
 
 TEST_F(AppTest, ControlPanelWaitsForItsProcessKeepsTheMenuWorkingAndFreesEverything) {
   Start();
-  sim.startedProcessWaits = 2;
+  sim.system.startedProcessWaits = 2;
   bool choseDuringWait = false;
-  sim.onWait = [&] {
+  sim.system.onWait = [&] {
     if (choseDuringWait) return;
     choseDuringWait = true;
     // Posted like the tray's notification, so the wait's dispatch runs it.
     for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.PostMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
-                       vcl::TCoolTrayIcon::kIconId, m);
-    sim.onTrackPopupMenu = [this](win::Handle menu, Hwnd) {
-      return static_cast<int>(*sim.MenuCommand(menu, "Start button visible"));
+      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
+                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
+                               m);
+    sim.menus.onTrackPopupMenu = [this](win::Handle menu, Hwnd) {
+      return static_cast<int>(*sim.menus.MenuCommand(menu, "Start button visible"));
     };
   };
   auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
   EXPECT_EQ(waits.size(), 3u);
   EXPECT_FALSE(form->Startbuttonvisible1->Checked());
   EXPECT_FALSE(Visible(shell.startButton));
-  EXPECT_EQ(sim.OpenHandleCount(), 0);
-  EXPECT_EQ(sim.OpenPidlCount(), 0);
+  EXPECT_EQ(sim.system.OpenHandleCount(), 0);
+  EXPECT_EQ(sim.system.OpenPidlCount(), 0);
 }
 
 TEST_F(AppTest, ShortcutsIntoTheSystem) {
   Start();
   EXPECT_EQ(CallsDuring("ShellExecuteA", [&] { Choose("Display properties"); }),
-            std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(form->Handle()) +
+            std::vector<std::string>{"ShellExecuteA(" + sim::Hex(form->Handle()) +
                                      ", \"open\", \"rundll32.exe\", \"shell32.dll,Control_RunDLL "
                                      "desk.cpl,,0\", NULL, 1)"});
   EXPECT_EQ(CallsDuring("SendMessageA", [&] { Choose("Start screensaver"); }).back(),
-            "SendMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x112, 0xF140, 0x0)");
-  sim.ClearJournal();
+            "SendMessageA(" + sim::Hex(form->Handle()) + ", 0x112, 0xF140, 0x0)");
+  sim.journal.Clear();
   form->Image1->Click();
-  EXPECT_EQ(
-      sim.Calls("ShellExecuteA"),
-      std::vector<std::string>{"ShellExecuteA(" + sim::SimWindows::Hex(sim.GetDesktopWindow()) +
-                               ", \"open\", \"" + kMakerWebAddress + "\", NULL, NULL, 5)"});
+  EXPECT_EQ(sim.journal.Calls("ShellExecuteA"),
+            std::vector<std::string>{"ShellExecuteA(" + sim::Hex(sim.windows.GetDesktopWindow()) +
+                                     ", \"open\", \"" + kMakerWebAddress + "\", NULL, NULL, 5)"});
 }
 
 TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
   Start();
-  sim.Fail("RegSetValueExA", "IsShortcut");
+  sim.journal.Fail("RegSetValueExA", "IsShortcut");
   Choose("Show arrows");
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'.");
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
-  EXPECT_TRUE(sim.MessageBoxes()[0].type & win::kMbIconError);
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'.");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_TRUE(sim.windows.MessageBoxes()[0].type & win::kMbIconError);
   EXPECT_FALSE(form->ShowArrows1->Checked());  // the handler ended at the error
-  EXPECT_EQ(sim.OpenKeyCount(), 0);
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 
   Choose("Start button visible");
   EXPECT_FALSE(Visible(shell.startButton));
@@ -316,13 +316,13 @@ TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
 
 TEST_F(AppTest, AnAnswerThatNamesNoCommandRunsNothing) {
   Start();
-  sim.onTrackPopupMenu = [](win::Handle, Hwnd) { return static_cast<int>(0xFFFFFFFE); };
-  sim.ClearJournal();
+  sim.menus.onTrackPopupMenu = [](win::Handle, Hwnd) { return static_cast<int>(0xFFFFFFFE); };
+  sim.journal.Clear();
   RightClickIcon();
-  EXPECT_TRUE(sim.Calls("ShowWindow").empty());
-  EXPECT_TRUE(sim.Calls("ExitWindowsEx").empty());
-  EXPECT_TRUE(sim.Calls("ShellExecuteA").empty());
-  EXPECT_TRUE(sim.MessageBoxes().empty());
+  EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
+  EXPECT_TRUE(sim.journal.Calls("ExitWindowsEx").empty());
+  EXPECT_TRUE(sim.journal.Calls("ShellExecuteA").empty());
+  EXPECT_TRUE(sim.windows.MessageBoxes().empty());
 }
 
 TEST_F(AppTest, AboutWindowShowsHidesAndItsCloseButtonEndsLikeClose) {
@@ -354,19 +354,18 @@ TEST_F(AppTest, CloseShowsEveryHiddenElementAndRemovesTheIcon) {
   app.reset();  // the end of the message loop destroys the form
   for (Hwnd h : {shell.defView, shell.startButton, shell.taskSw, shell.quickLaunch, shell.clock})
     EXPECT_TRUE(Visible(h));
-  EXPECT_TRUE(sim.TrayIcons().empty());
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
 }
 
 // ---- the menu and a command that keeps the program busy ----
 
 TEST_F(AppTest, WmNullIsPostedAsSoonAsTheMenuClosesBeforeTheChosenCommandRuns) {
   Start();
-  sim.chooseColorAnswer = 0x0000FF;
-  const std::string null =
-      "PostMessageA(" + sim::SimWindows::Hex(form->Handle()) + ", 0x0, 0x0, 0x0)";
-  sim.ClearJournal();
+  sim.menus.chooseColorAnswer = 0x0000FF;
+  const std::string null = "PostMessageA(" + sim::Hex(form->Handle()) + ", 0x0, 0x0, 0x0)";
+  sim.journal.Clear();
   Choose("Text color");
-  const auto journal = sim.JournalTexts();
+  const auto journal = sim.journal.Texts();
   auto at = [&](const std::string& prefix) {
     for (size_t i = 0; i < journal.size(); ++i)
       if (journal[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
@@ -450,16 +449,16 @@ TEST_F(AppTest, EachItemHasItsTagAndTheTopLevelOnesTheirPicture) {
 // choice that hid the start button in the same wait.
 TEST_F(AppTest, CloseDuringTheControlPanelWaitEndsTheWaitAndTheProgram) {
   Start();
-  sim.startedProcessWaits = 100;
+  sim.system.startedProcessWaits = 100;
   std::vector<std::string> answers = {"Start button visible", "Close"};
   bool clicked = false;
-  sim.onWait = [&] {
+  sim.system.onWait = [&] {
     if (clicked) return;
     clicked = true;
-    sim.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
+    sim.menus.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
       const std::string caption = answers.front();
       answers.erase(answers.begin());
-      return static_cast<int>(*sim.MenuCommand(menu, caption));
+      return static_cast<int>(*sim.menus.MenuCommand(menu, caption));
     };
     for (int i = 0; i < 2; ++i) PostRightClick();
   };
@@ -468,33 +467,34 @@ TEST_F(AppTest, CloseDuringTheControlPanelWaitEndsTheWaitAndTheProgram) {
   EXPECT_EQ(waits.size(), 1u) << "the wait goes on after the close";
   EXPECT_TRUE(app->Terminated());
   EXPECT_TRUE(Visible(shell.startButton));
-  EXPECT_EQ(sim.OpenHandleCount(), 0);
-  EXPECT_EQ(sim.String("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "Startbuttonvisible1_Checked"),
-            "False");
-  sim.ClearJournal();
+  EXPECT_EQ(sim.system.OpenHandleCount(), 0);
+  EXPECT_EQ(
+      sim.registry.String("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "Startbuttonvisible1_Checked"),
+      "False");
+  sim.journal.Clear();
   app->Run();  // ends at once, destroying everything
-  EXPECT_TRUE(sim.Calls("DispatchMessageA").empty());
-  EXPECT_TRUE(sim.TrayIcons().empty());
+  EXPECT_TRUE(sim.journal.Calls("DispatchMessageA").empty());
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
   EXPECT_TRUE(Visible(shell.startButton));
 }
 
 TEST_F(AppTest, ASecondControlPanelDuringTheWaitOpensTheFolderWithoutASecondWait) {
   Start();
-  sim.startedProcessWaits = 2;
+  sim.system.startedProcessWaits = 2;
   bool clicked = false;
-  sim.onWait = [&] {
+  sim.system.onWait = [&] {
     if (clicked) return;
     clicked = true;
     PostRightClick();  // the menu still answers "Control panel"
   };
   auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
   std::vector<std::string> processes;
-  for (const auto& c : sim.Journal())
+  for (const auto& c : sim.journal.Lines())
     if (c.name == "ShellExecuteExA") processes.push_back(c.result);
   ASSERT_EQ(processes.size(), 2u);
   const std::string first = processes[0].substr(processes[0].find(' ') + 1);
   EXPECT_EQ(waits, std::vector<std::string>(3, "WaitForSingleObject(" + first + ", 500)"));
-  EXPECT_EQ(sim.OpenHandleCount(), 0);
+  EXPECT_EQ(sim.system.OpenHandleCount(), 0);
   EXPECT_FALSE(app->Terminated());
 }
 
@@ -502,16 +502,16 @@ TEST_F(AppTest, ASecondControlPanelDuringTheWaitOpensTheFolderWithoutASecondWait
 // from the tray meanwhile would hide again what the close showed.
 TEST_F(AppTest, NoCommandRunsWhileTheCloseIsUnderWay) {
   Start();
-  sim.Fail("RegSetValueExA", "");
+  sim.journal.Fail("RegSetValueExA", "");
   int boxes = 0;
-  sim.onMessageBox = [&] {
+  sim.windows.onMessageBox = [&] {
     if (++boxes > 1) return;
-    sim.ClearJournal();
+    sim.journal.Clear();
     Choose("Start button visible");
   };
   Choose("Close");
   EXPECT_GE(boxes, 1);
-  EXPECT_TRUE(sim.Calls("TrackPopupMenu").empty()) << "the menu opened during the close";
+  EXPECT_TRUE(sim.journal.Calls("TrackPopupMenu").empty()) << "the menu opened during the close";
   EXPECT_TRUE(Visible(shell.startButton));
   EXPECT_TRUE(form->Startbuttonvisible1->Checked());
   app.reset();

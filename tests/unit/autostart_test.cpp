@@ -24,21 +24,21 @@ class AutostartTest : public support::SimTest {
  protected:
   void SetUp() override { TOstrelinAutostart::ResetFirstUpdate(); }
 
-  std::string Quoted() const { return "\"" + sim.modulePath + "\""; }
+  std::string Quoted() const { return "\"" + sim.system.modulePath + "\""; }
 
   // Uses up the process's first update without touching any entry.
   void SpendFirstUpdate() {
     TOstrelinAutostart nameless(nullptr);
     nameless.SetAppName("");
     nameless.SetAutostart(false);
-    sim.ClearJournal();
+    sim.journal.Clear();
   }
 
   // The component as the program names it, with an empty journal.
   std::unique_ptr<TOstrelinAutostart> Named(const std::string& name = "Nimbrel!") {
     auto a = std::make_unique<TOstrelinAutostart>(nullptr);
     a->SetAppName(name);
-    sim.ClearJournal();
+    sim.journal.Clear();
     return a;
   }
 
@@ -46,7 +46,7 @@ class AutostartTest : public support::SimTest {
   std::vector<std::string> Updates() const {
     std::vector<std::string> out;
     std::string where = "?";
-    for (const auto& c : sim.Journal()) {
+    for (const auto& c : sim.journal.Lines()) {
       const auto q1 = c.args.find('"');
       const auto q2 = c.args.find('"', q1 + 1);
       const std::string quoted = q1 == std::string::npos ? "" : c.args.substr(q1 + 1, q2 - q1 - 1);
@@ -88,7 +88,8 @@ TEST_F(AutostartTest, CreatedWithTheApplicationTitleAndNoRegistryAccess) {
     TOstrelinAutostart a(nullptr);
     EXPECT_EQ(a.appName(), "#Autostart") << "no application object: empty title";
   }
-  EXPECT_TRUE(sim.Journal().empty()) << "construction and destruction leave the registry alone";
+  EXPECT_TRUE(sim.journal.Lines().empty())
+      << "construction and destruction leave the registry alone";
 
   TOstrelinAutostart a(nullptr);
   for (const char* name : {"autostart", "StartNextLogon", "Global"}) {
@@ -106,10 +107,10 @@ TEST_F(AutostartTest, LoadingRefreshesAnExistingRunEntryAndNeverCreatesOne) {
     support::ScopedSim world;
     TOstrelinAutostart::ResetFirstUpdate();
     if (present)
-      world.SetString(kCuRun, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
+      world.registry.SetString(kCuRun, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
     else
-      world.CreateKey(kCuRun);
-    world.SetString(kCuRunOnce, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
+      world.registry.CreateKey(kCuRun);
+    world.registry.SetString(kCuRunOnce, "Nimbrel!", "\"D:\\old place\\Nimbrel.exe\"");
 
     vcl::TApplication app;
     app.SetTitle("Nimbrel! 2000");
@@ -120,44 +121,45 @@ TEST_F(AutostartTest, LoadingRefreshesAnExistingRunEntryAndNeverCreatesOne) {
     a.FindProperty("Global")->setOrdinal(0);
 
     if (present) {
-      EXPECT_EQ(world.String(kCuRun, "Nimbrel!"), "\"" + world.modulePath + "\"")
+      EXPECT_EQ(world.registry.String(kCuRun, "Nimbrel!"), "\"" + world.system.modulePath + "\"")
           << "the stored False rewrites the entry with the current path";
       EXPECT_EQ(a.FindProperty("autostart")->getOrdinal(), 1);
     } else {
-      EXPECT_FALSE(world.Value(kCuRun, "Nimbrel!"));
-      EXPECT_TRUE(world.Calls("RegSetValueExA").empty());
+      EXPECT_FALSE(world.registry.Value(kCuRun, "Nimbrel!"));
+      EXPECT_TRUE(world.journal.Calls("RegSetValueExA").empty());
     }
-    EXPECT_FALSE(world.Value(kCuRunOnce, "Nimbrel!")) << "StartNextLogon False is ordinary";
+    EXPECT_FALSE(world.registry.Value(kCuRunOnce, "Nimbrel!"))
+        << "StartNextLogon False is ordinary";
     EXPECT_FALSE(a.Global());
-    EXPECT_EQ(world.OpenKeyCount(), 0);
+    EXPECT_EQ(world.registry.OpenKeyCount(), 0);
 
     // From now on False means False.
     a.SetAutostart(false);
-    EXPECT_FALSE(world.Value(kCuRun, "Nimbrel!"));
+    EXPECT_FALSE(world.registry.Value(kCuRun, "Nimbrel!"));
   }
 }
 
 TEST_F(AutostartTest, FirstUpdateFollowsTheRunEntryWhateverKeyItIsFor) {
   auto a = Named();
   a->SetStartNextLogon(true);  // first update: Run is absent, so nothing is written
-  EXPECT_FALSE(sim.Value(kCuRunOnce, "Nimbrel!"));
-  EXPECT_TRUE(sim.KeyExists(kCuRunOnce));
+  EXPECT_FALSE(sim.registry.Value(kCuRunOnce, "Nimbrel!"));
+  EXPECT_TRUE(sim.registry.KeyExists(kCuRunOnce));
   a->SetStartNextLogon(true);
-  EXPECT_EQ(sim.String(kCuRunOnce, "Nimbrel!"), Quoted());
+  EXPECT_EQ(sim.registry.String(kCuRunOnce, "Nimbrel!"), Quoted());
 
   // The flag belongs to the process, not to an instance.
-  sim.SetString(kCuRun, "Nimbrel!", "x");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "x");
   auto b = Named();
   b->SetAutostart(false);
-  EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "Nimbrel!"));
 }
 
 TEST_F(AutostartTest, FirstUpdateWithRunPresentWritesEvenWhenAskedToRemove) {
-  sim.SetString(kCuRun, "Nimbrel!", "x");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "x");
   auto a = Named();
   a->SetStartNextLogon(false);
-  EXPECT_EQ(sim.String(kCuRunOnce, "Nimbrel!"), Quoted());
-  EXPECT_EQ(sim.String(kCuRun, "Nimbrel!"), "x") << "only the RunOnce key was written";
+  EXPECT_EQ(sim.registry.String(kCuRunOnce, "Nimbrel!"), Quoted());
+  EXPECT_EQ(sim.registry.String(kCuRun, "Nimbrel!"), "x") << "only the RunOnce key was written";
 }
 
 TEST_F(AutostartTest, EveryWriteStoresTheExactQuotedPath) {
@@ -168,21 +170,21 @@ TEST_F(AutostartTest, EveryWriteStoresTheExactQuotedPath) {
                     "berwachung \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\\driver.exe"),
         "C:\\" + longDir + "\\" + longDir + "\\Nimbrel.exe"}) {
     SCOPED_TRACE(path.substr(0, 60));
-    sim.ClearJournal();
-    sim.DeleteKeyTree(kCuRun);
-    sim.modulePath = path;
+    sim.journal.Clear();
+    sim.registry.DeleteKeyTree(kCuRun);
+    sim.system.modulePath = path;
     SpendFirstUpdate();
     auto a = Named();
     a->SetAutostart(true);
     a->SetAutostart(true);
-    const auto sets = sim.Calls("RegSetValueExA");
+    const auto sets = sim.journal.Calls("RegSetValueExA");
     ASSERT_EQ(sets.size(), 2u) << "the value is written on every write";
     const std::string quoted = "\"" + path + "\"";
     EXPECT_NE(sets[1].find(", \"Nimbrel!\", 1, \"" + quoted + "\", " +
                            std::to_string(quoted.size() + 1) + ")"),
               std::string::npos)
         << sets[1];
-    auto v = sim.Value(kCuRun, "Nimbrel!");
+    auto v = sim.registry.Value(kCuRun, "Nimbrel!");
     ASSERT_TRUE(v);
     EXPECT_EQ(v->type, kRegSz);
     EXPECT_EQ(v->data, quoted + '\0');
@@ -194,41 +196,41 @@ TEST_F(AutostartTest, WriteAndRemoveMakeTheExactCalls) {
   SpendFirstUpdate();
   auto a = Named();
   a->SetAutostart(true);
-  ASSERT_GE(sim.Journal().size(), 1u);
-  const std::string k = sim.Journal()[0].result.substr(2);
-  EXPECT_EQ(sim.JournalTexts(),
+  ASSERT_GE(sim.journal.Lines().size(), 1u);
+  const std::string k = sim.journal.Lines()[0].result.substr(2);
+  EXPECT_EQ(sim.journal.Texts(),
             (std::vector<std::string>{
                 std::string("RegCreateKeyExA(HKEY_CURRENT_USER, ") + kRunPath + ", 0, 0xF003F)",
                 "GetModuleFileNameA(NULL)",
                 "RegSetValueExA(" + k + ", \"Nimbrel!\", 1, \"" + Quoted() + "\", " +
                     std::to_string(Quoted().size() + 1) + ")",
                 "RegCloseKey(" + k + ")"}));
-  sim.ClearJournal();
+  sim.journal.Clear();
   a->SetAutostart(false);
-  const std::string k2 = sim.Journal()[0].result.substr(2);
-  EXPECT_EQ(sim.JournalTexts(),
+  const std::string k2 = sim.journal.Lines()[0].result.substr(2);
+  EXPECT_EQ(sim.journal.Texts(),
             (std::vector<std::string>{
                 std::string("RegCreateKeyExA(HKEY_CURRENT_USER, ") + kRunPath + ", 0, 0xF003F)",
                 "RegDeleteValueA(" + k2 + ", \"Nimbrel!\")", "RegCloseKey(" + k2 + ")"}));
-  EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "Nimbrel!"));
 }
 
 TEST_F(AutostartTest, RemovingWithoutRunKeyCreatesItAndIsSilent) {
   SpendFirstUpdate();
   auto a = Named();
   EXPECT_NO_THROW(a->SetAutostart(false));
-  EXPECT_TRUE(sim.KeyExists(kCuRun));
-  ASSERT_EQ(sim.Calls("RegDeleteValueA").size(), 1u);
-  EXPECT_EQ(sim.Journal()[1].result, "2");
+  EXPECT_TRUE(sim.registry.KeyExists(kCuRun));
+  ASSERT_EQ(sim.journal.Calls("RegDeleteValueA").size(), 1u);
+  EXPECT_EQ(sim.journal.Lines()[1].result, "2");
 }
 
 TEST_F(AutostartTest, ReadingWithoutRunKeyCreatesNothing) {
   auto a = Named();
   EXPECT_FALSE(a->autostart());
-  EXPECT_EQ(sim.JournalTexts(),
+  EXPECT_EQ(sim.journal.Texts(),
             std::vector<std::string>{std::string("RegOpenKeyExA(HKEY_CURRENT_USER, ") + kRunPath +
                                      ", 0, 0xF003F)"});
-  EXPECT_FALSE(sim.KeyExists(kCuRun));
+  EXPECT_FALSE(sim.registry.KeyExists(kCuRun));
 }
 
 TEST_F(AutostartTest, AnyNonEmptyTextCountsAsPresentAndEmptyTextAsAbsent) {
@@ -248,50 +250,50 @@ TEST_F(AutostartTest, AnyNonEmptyTextCountsAsPresentAndEmptyTextAsAbsent) {
   auto a = Named();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sim.SetValue(kCuRun, "Nimbrel!", c.type, c.bytes);
-    sim.SetValue(kCuRunOnce, "Nimbrel!", c.type, c.bytes);
+    sim.registry.SetValue(kCuRun, "Nimbrel!", c.type, c.bytes);
+    sim.registry.SetValue(kCuRunOnce, "Nimbrel!", c.type, c.bytes);
     EXPECT_EQ(a->autostart(), c.present);
     EXPECT_EQ(a->StartNextLogon(), c.present);
   }
-  sim.DeleteKeyTree(kCuRun);
-  sim.CreateKey(kCuRun);
+  sim.registry.DeleteKeyTree(kCuRun);
+  sim.registry.CreateKey(kCuRun);
   EXPECT_FALSE(a->autostart()) << "a missing value";
 }
 
 TEST_F(AutostartTest, WrongTypedValueRaisesAndEndsTheOperation) {
-  sim.SetDword(kCuRun, "Nimbrel!", 1);
+  sim.registry.SetDword(kCuRun, "Nimbrel!", 1);
   auto a = Named();
   EXPECT_EQ(ErrorOf([&] { a->autostart(); }), "Invalid data type for 'Nimbrel!'");
   EXPECT_EQ(ErrorOf([&] { a->FindProperty("autostart")->getOrdinal(); }),
             "Invalid data type for 'Nimbrel!'");
   // The first update reads the Run entry too, so the write never happens.
   EXPECT_EQ(ErrorOf([&] { a->SetStartNextLogon(true); }), "Invalid data type for 'Nimbrel!'");
-  EXPECT_FALSE(sim.KeyExists(kCuRunOnce));
+  EXPECT_FALSE(sim.registry.KeyExists(kCuRunOnce));
   // A rename stops before anything moves; the name stays.
   EXPECT_EQ(ErrorOf([&] { a->SetAppName("Other"); }), "Invalid data type for 'Nimbrel!'");
   EXPECT_EQ(a->appName(), "Nimbrel!");
   // So does a move, and the flag stays.
   EXPECT_EQ(ErrorOf([&] { a->SetGlobal(true); }), "Invalid data type for 'Nimbrel!'");
   EXPECT_FALSE(a->Global());
-  EXPECT_EQ(sim.Value(kCuRun, "Nimbrel!")->type, kRegDword);
+  EXPECT_EQ(sim.registry.Value(kCuRun, "Nimbrel!")->type, kRegDword);
 }
 
 TEST_F(AutostartTest, FailedWriteRaisesTheRegistryLayersMessage) {
   SpendFirstUpdate();
-  sim.Fail("RegSetValueExA", "\"Nimbrel!\"");
+  sim.journal.Fail("RegSetValueExA", "\"Nimbrel!\"");
   auto a = Named();
   EXPECT_EQ(ErrorOf([&] { a->SetAutostart(true); }), "Failed to set data for 'Nimbrel!'");
 }
 
 TEST_F(AutostartTest, EmptyNameTouchesNothing) {
-  sim.SetString(kCuRun, "", "x");
+  sim.registry.SetString(kCuRun, "", "x");
   SpendFirstUpdate();
   auto a = Named("");
   EXPECT_FALSE(a->autostart());
   a->SetAutostart(true);
   a->SetStartNextLogon(false);
   EXPECT_FALSE(a->StartNextLogon());
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 }
 
 TEST_F(AutostartTest, RenameFoldsOnlyTheLettersAToZ) {
@@ -315,25 +317,26 @@ TEST_F(AutostartTest, RenameFoldsOnlyTheLettersAToZ) {
   SpendFirstUpdate();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.to);
-    sim.DeleteKeyTree(kCuRun);
-    sim.SetString(kCuRun, c.from, "x");
+    sim.registry.DeleteKeyTree(kCuRun);
+    sim.registry.SetString(kCuRun, c.from, "x");
     auto a = Named(c.from);
     a->SetAppName(c.to);
     if (c.renamed) {
       EXPECT_EQ(a->appName(), c.to);
-      EXPECT_EQ(sim.ValueNames(kCuRun), std::vector<std::string>{c.to});
-      EXPECT_EQ(sim.String(kCuRun, c.to), Quoted());
+      EXPECT_EQ(sim.registry.ValueNames(kCuRun), std::vector<std::string>{c.to});
+      EXPECT_EQ(sim.registry.String(kCuRun, c.to), Quoted());
     } else {
       EXPECT_EQ(a->appName(), c.from) << "the old letter case is kept";
-      EXPECT_TRUE(sim.Journal().empty());
-      EXPECT_EQ(sim.String(kCuRun, c.from), "x");
+      EXPECT_TRUE(sim.journal.Lines().empty());
+      EXPECT_EQ(sim.registry.String(kCuRun, c.from), "x");
     }
   }
 }
 
 TEST_F(AutostartTest, RenameMovesEachPresentEntryRemovalsFirstInTheStatedOrder) {
   SpendFirstUpdate();
-  for (const auto& key : {kCuRun, kLmRun, kCuRunOnce, kLmRunOnce}) sim.SetString(key, "Old", "x");
+  for (const auto& key : {kCuRun, kLmRun, kCuRunOnce, kLmRunOnce})
+    sim.registry.SetString(key, "Old", "x");
   auto a = Named("Old");
   a->SetAppName("New");
   EXPECT_EQ(Updates(), (std::vector<std::string>{
@@ -341,114 +344,115 @@ TEST_F(AutostartTest, RenameMovesEachPresentEntryRemovalsFirstInTheStatedOrder) 
                            "HKLM RunOnce delete Old", "HKCU Run set New", "HKLM Run set New",
                            "HKCU RunOnce set New", "HKLM RunOnce set New"}));
   for (const auto& key : {kCuRun, kLmRun, kCuRunOnce, kLmRunOnce}) {
-    EXPECT_EQ(sim.ValueNames(key), std::vector<std::string>{"New"}) << key;
-    EXPECT_EQ(sim.String(key, "New"), Quoted()) << key;
+    EXPECT_EQ(sim.registry.ValueNames(key), std::vector<std::string>{"New"}) << key;
+    EXPECT_EQ(sim.registry.String(key, "New"), Quoted()) << key;
   }
 }
 
 TEST_F(AutostartTest, RenameLeavesAbsentEntriesAbsent) {
   SpendFirstUpdate();
-  sim.SetString(kLmRun, "Old", "x");
-  sim.SetString(kCuRunOnce, "Old", "x");
-  sim.SetString(kCuRun, "Old", "");  // empty text is no entry
+  sim.registry.SetString(kLmRun, "Old", "x");
+  sim.registry.SetString(kCuRunOnce, "Old", "x");
+  sim.registry.SetString(kCuRun, "Old", "");  // empty text is no entry
   auto a = Named("Old");
   a->SetAppName("New");
   EXPECT_EQ(Updates(), (std::vector<std::string>{"HKLM Run delete Old", "HKCU RunOnce delete Old",
                                                  "HKLM Run set New", "HKCU RunOnce set New"}));
-  EXPECT_FALSE(sim.Value(kCuRun, "New"));
-  EXPECT_TRUE(sim.Value(kCuRun, "Old")) << "an entry not counted as present is not touched";
-  EXPECT_FALSE(sim.KeyExists(kLmRunOnce));
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "New"));
+  EXPECT_TRUE(sim.registry.Value(kCuRun, "Old"))
+      << "an entry not counted as present is not touched";
+  EXPECT_FALSE(sim.registry.KeyExists(kLmRunOnce));
 }
 
 TEST_F(AutostartTest, GlobalMovesBothEntriesToTheMachineAndBack) {
   SpendFirstUpdate();
-  sim.SetString(kCuRun, "Nimbrel!", "a");
-  sim.SetString(kCuRunOnce, "Nimbrel!", "b");
-  sim.CreateKey("HKLM\\Software\\Ostrelin\\test\\left over");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "a");
+  sim.registry.SetString(kCuRunOnce, "Nimbrel!", "b");
+  sim.registry.CreateKey("HKLM\\Software\\Ostrelin\\test\\left over");
   auto a = Named();
 
   a->SetGlobal(true);
-  ASSERT_GE(sim.Journal().size(), 3u);
-  const std::string t = sim.Journal()[0].result.substr(2);
-  const auto texts = sim.JournalTexts();
+  ASSERT_GE(sim.journal.Lines().size(), 3u);
+  const std::string t = sim.journal.Lines()[0].result.substr(2);
+  const auto texts = sim.journal.Texts();
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
             (std::vector<std::string>{
                 "RegCreateKeyExA(HKEY_LOCAL_MACHINE, \"Software\\Ostrelin\\test\\\", 0, 0xF003F)",
                 "RegCloseKey(" + t + ")",
                 "RegDeleteKeyA(HKEY_LOCAL_MACHINE, \"Software\\Ostrelin\\test\\\")"}));
-  EXPECT_FALSE(sim.KeyExists("HKLM\\Software\\Ostrelin\\test"));
-  EXPECT_TRUE(sim.KeyExists("HKLM\\Software\\Ostrelin")) << "only the test key goes";
+  EXPECT_FALSE(sim.registry.KeyExists("HKLM\\Software\\Ostrelin\\test"));
+  EXPECT_TRUE(sim.registry.KeyExists("HKLM\\Software\\Ostrelin")) << "only the test key goes";
   EXPECT_EQ(Updates(), (std::vector<std::string>{
                            "HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!",
                            "HKLM RunOnce set Nimbrel!", "HKCU RunOnce delete Nimbrel!"}));
   EXPECT_TRUE(a->Global());
-  EXPECT_EQ(sim.String(kLmRun, "Nimbrel!"), Quoted());
-  EXPECT_EQ(sim.String(kLmRunOnce, "Nimbrel!"), Quoted());
-  EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
-  EXPECT_FALSE(sim.Value(kCuRunOnce, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.String(kLmRun, "Nimbrel!"), Quoted());
+  EXPECT_EQ(sim.registry.String(kLmRunOnce, "Nimbrel!"), Quoted());
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "Nimbrel!"));
+  EXPECT_FALSE(sim.registry.Value(kCuRunOnce, "Nimbrel!"));
   EXPECT_TRUE(a->autostart() && a->StartNextLogon()) << "read from the machine now";
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   a->SetGlobal(false);
-  EXPECT_TRUE(sim.Calls("RegDeleteKeyA").empty()) << "no write test on the way back";
+  EXPECT_TRUE(sim.journal.Calls("RegDeleteKeyA").empty()) << "no write test on the way back";
   EXPECT_EQ(Updates(), (std::vector<std::string>{
                            "HKCU Run set Nimbrel!", "HKLM Run delete Nimbrel!",
                            "HKCU RunOnce set Nimbrel!", "HKLM RunOnce delete Nimbrel!"}));
   EXPECT_FALSE(a->Global());
-  EXPECT_EQ(sim.String(kCuRun, "Nimbrel!"), Quoted());
-  EXPECT_FALSE(sim.Value(kLmRun, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.String(kCuRun, "Nimbrel!"), Quoted());
+  EXPECT_FALSE(sim.registry.Value(kLmRun, "Nimbrel!"));
 }
 
 TEST_F(AutostartTest, GlobalWithoutMachineAccessStaysFalseAndTouchesNoEntry) {
   SpendFirstUpdate();
-  sim.SetString(kCuRun, "Nimbrel!", "a");
-  sim.DenyWrite("HKLM");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "a");
+  sim.registry.DenyWrite("HKLM");
   auto a = Named();
   a->SetGlobal(true);
   EXPECT_FALSE(a->Global());
-  EXPECT_EQ(sim.JournalTexts(),
+  EXPECT_EQ(sim.journal.Texts(),
             std::vector<std::string>{
                 "RegCreateKeyExA(HKEY_LOCAL_MACHINE, \"Software\\Ostrelin\\test\\\", 0, 0xF003F)"});
-  EXPECT_EQ(sim.String(kCuRun, "Nimbrel!"), "a");
+  EXPECT_EQ(sim.registry.String(kCuRun, "Nimbrel!"), "a");
 }
 
 TEST_F(AutostartTest, GlobalToTheValueItHoldsMovesNothing) {
   SpendFirstUpdate();
-  sim.SetString(kCuRun, "Nimbrel!", "a");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "a");
   auto a = Named();
   a->SetGlobal(false);
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
   a->SetGlobal(true);
-  sim.ClearJournal();
+  sim.journal.Clear();
   a->SetGlobal(true);
-  EXPECT_EQ(sim.Calls("RegCreateKeyExA").size(), 1u) << "the write test still runs";
-  EXPECT_EQ(sim.Calls("RegDeleteKeyA").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("RegCreateKeyExA").size(), 1u) << "the write test still runs";
+  EXPECT_EQ(sim.journal.Calls("RegDeleteKeyA").size(), 1u);
   EXPECT_TRUE(Updates().empty());
 }
 
 TEST_F(AutostartTest, MoveKeepsTheSourceWhenTheDestinationCannotBeWritten) {
   SpendFirstUpdate();
-  sim.SetString(kCuRun, "Nimbrel!", "a");
-  sim.SetString(kCuRunOnce, "Nimbrel!", "b");
-  sim.DenyWrite(kLmRun);
+  sim.registry.SetString(kCuRun, "Nimbrel!", "a");
+  sim.registry.SetString(kCuRunOnce, "Nimbrel!", "b");
+  sim.registry.DenyWrite(kLmRun);
   auto a = Named();
   a->SetGlobal(true);
   EXPECT_EQ(Updates(), (std::vector<std::string>{"HKLM RunOnce set Nimbrel!",
                                                  "HKCU RunOnce delete Nimbrel!"}));
-  EXPECT_EQ(sim.String(kCuRun, "Nimbrel!"), "a") << "the only Run entry must survive";
-  EXPECT_FALSE(sim.Value(kLmRun, "Nimbrel!"));
-  EXPECT_EQ(sim.String(kLmRunOnce, "Nimbrel!"), Quoted());
+  EXPECT_EQ(sim.registry.String(kCuRun, "Nimbrel!"), "a") << "the only Run entry must survive";
+  EXPECT_FALSE(sim.registry.Value(kLmRun, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.String(kLmRunOnce, "Nimbrel!"), Quoted());
   EXPECT_TRUE(a->Global());
 }
 
 TEST_F(AutostartTest, MoveAsTheFirstUpdateKeepsAnEntryItDidNotWrite) {
   // The first update turns the RunOnce write into a removal (no Run entry);
   // the source must stay.
-  sim.SetString(kCuRunOnce, "Nimbrel!", "b");
+  sim.registry.SetString(kCuRunOnce, "Nimbrel!", "b");
   auto a = Named();
   a->SetGlobal(true);
-  EXPECT_EQ(sim.String(kCuRunOnce, "Nimbrel!"), "b");
-  EXPECT_FALSE(sim.Value(kLmRunOnce, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.String(kCuRunOnce, "Nimbrel!"), "b");
+  EXPECT_FALSE(sim.registry.Value(kLmRunOnce, "Nimbrel!"));
 }
 
 // The Run entry's read takes only the two string types; any other type under
@@ -469,7 +473,7 @@ TEST_F(AutostartTest, TheEntryReadAcceptsOnlyTheTwoStringTypes) {
   auto a = Named();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    sim.SetValue(kCuRun, "Nimbrel!", c.type, c.bytes);
+    sim.registry.SetValue(kCuRun, "Nimbrel!", c.type, c.bytes);
     std::string outcome;
     try {
       outcome = a->autostart() ? "present" : "absent";
@@ -481,13 +485,13 @@ TEST_F(AutostartTest, TheEntryReadAcceptsOnlyTheTwoStringTypes) {
 }
 
 TEST_F(AutostartTest, AMoveAsTheFirstUpdateCarriesAnExistingRunEntryToTheMachine) {
-  sim.SetString(kCuRun, "Nimbrel!", "a");
+  sim.registry.SetString(kCuRun, "Nimbrel!", "a");
   auto a = Named();
   a->SetGlobal(true);
   EXPECT_EQ(Updates(),
             (std::vector<std::string>{"HKLM Run set Nimbrel!", "HKCU Run delete Nimbrel!"}));
-  EXPECT_EQ(sim.String(kLmRun, "Nimbrel!"), Quoted()) << "the entry was lost in the move";
-  EXPECT_FALSE(sim.Value(kCuRun, "Nimbrel!"));
+  EXPECT_EQ(sim.registry.String(kLmRun, "Nimbrel!"), Quoted()) << "the entry was lost in the move";
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "Nimbrel!"));
   EXPECT_TRUE(a->Global());
   EXPECT_TRUE(a->autostart());
 }
@@ -496,23 +500,23 @@ TEST_F(AutostartTest, AMoveAsTheFirstUpdateCarriesAnExistingRunEntryToTheMachine
 // error reaches the general error report.
 TEST_F(AutostartTest, ARenameWhoseWriteFailsAfterTheRemovalsLosesTheEntryAndSaysSo) {
   SpendFirstUpdate();
-  sim.SetString(kCuRun, "Old", "x");
-  sim.SetString(kCuRunOnce, "Old", "y");
+  sim.registry.SetString(kCuRun, "Old", "x");
+  sim.registry.SetString(kCuRunOnce, "Old", "y");
   auto a = Named("Old");
-  sim.Fail("RegSetValueExA", "\"New\"");
+  sim.journal.Fail("RegSetValueExA", "\"New\"");
   vcl::TApplication app;
   app.SetTitle("Nimbrel! 2000");
   app.Guard([&] { a->SetAppName("New"); });
   EXPECT_EQ(Updates(), (std::vector<std::string>{"HKCU Run delete Old", "HKCU RunOnce delete Old",
                                                  "HKCU Run set New"}));
-  EXPECT_FALSE(sim.Value(kCuRun, "Old"));
-  EXPECT_FALSE(sim.Value(kCuRunOnce, "Old"));
-  EXPECT_FALSE(sim.Value(kCuRun, "New"));
-  EXPECT_FALSE(sim.Value(kCuRunOnce, "New"));
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "Old"));
+  EXPECT_FALSE(sim.registry.Value(kCuRunOnce, "Old"));
+  EXPECT_FALSE(sim.registry.Value(kCuRun, "New"));
+  EXPECT_FALSE(sim.registry.Value(kCuRunOnce, "New"));
   EXPECT_EQ(a->appName(), "New");
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'New'.");
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to set data for 'New'.");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
 }
 
 }  // namespace

@@ -75,15 +75,15 @@ class FormStorageTest : public support::SimTest {
     form = nullptr;
   }
   void Store(const std::string& name, const std::string& text) {
-    sim.SetString(kSection, name, text);
+    sim.registry.SetString(kSection, name, text);
   }
   std::optional<std::string> Stored(const std::string& name) const {
-    return sim.String(kSection, name);
+    return sim.registry.String(kSection, name);
   }
   // Names of the values written, in order.
   std::vector<std::string> Written() const {
     std::vector<std::string> names;
-    for (const auto& c : sim.Journal()) {
+    for (const auto& c : sim.journal.Lines()) {
       if (c.name != "RegSetValueExA") continue;
       std::smatch m;
       std::regex_search(c.args, m, std::regex("^[^,]+, \"([^\"]*)\""));
@@ -93,7 +93,7 @@ class FormStorageTest : public support::SimTest {
   }
   WindowPlacement Placement() {
     WindowPlacement wp;
-    sim.GetWindowPlacement(form->Handle(), &wp);
+    sim.windows.GetWindowPlacement(form->Handle(), &wp);
     return wp;
   }
   static std::string Quad(int a, int b, int c, int d) {
@@ -109,14 +109,14 @@ std::vector<std::string> RegistryPattern(const sim::SimWindows& sim) {
   naming.sources = {{"RegCreateKeyExA", "k#"}, {"RegOpenKeyExA", "k#"}};
   naming.callPrefix = "Reg";
   naming.withResults = true;
-  return support::NamedJournal(sim.Journal(), naming);
+  return support::NamedJournal(sim.journal.Lines(), naming);
 }
 
 TEST_F(FormStorageTest, FirstStartCreatesTheKeyOnlyAndRunsEverySetter) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
-  EXPECT_TRUE(sim.KeyExists(kKey));
-  EXPECT_TRUE(sim.SubkeyNames(kKey).empty());
+  EXPECT_TRUE(sim.registry.KeyExists(kKey));
+  EXPECT_TRUE(sim.registry.SubkeyNames(kKey).empty());
   EXPECT_TRUE(f.Showdesktop1->Checked());
   EXPECT_TRUE(f.Transparent1->Checked());
   EXPECT_FALSE(f.ShowArrows1->Checked());
@@ -133,7 +133,7 @@ TEST_F(FormStorageTest, SaveWritesThirtyValuesInOrderWithTheirTexts) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
   const WindowPlacement wp = Placement();
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->SaveSettings();
 
   std::vector<std::pair<std::string, std::string>> expected = {
@@ -155,13 +155,13 @@ TEST_F(FormStorageTest, SaveWritesThirtyValuesInOrderWithTheirTexts) {
   std::vector<std::string> names;
   for (const auto& [name, text] : expected) {
     names.push_back(name);
-    auto v = sim.Value(kSection, name);
+    auto v = sim.registry.Value(kSection, name);
     ASSERT_TRUE(v) << name;
     EXPECT_EQ(v->type, kRegSz) << name;
     EXPECT_EQ(v->data, text + '\0') << name;
   }
   EXPECT_EQ(Written(), names);
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 30u);
   // The designed window: where the form was placed, normal, hidden.
   EXPECT_EQ(wp.rcNormalPosition.left, 254);
   EXPECT_EQ(wp.rcNormalPosition.top, 155);
@@ -173,10 +173,10 @@ TEST_F(FormStorageTest, AnActiveControlIsTheThirtyFirstValue) {
   f.FormStorage1->RestoreSettings();
   f.SetActiveControl(f.Edit1);
   ASSERT_EQ(f.ActiveControl(), f.Edit1);
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->SaveSettings();
   EXPECT_EQ(Stored("ActiveControl"), "Edit1");
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 31u);
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 31u);
   const auto w = Written();
   ASSERT_GE(w.size(), 10u);
   EXPECT_EQ(w[8], "ActiveControl");  // after the placement, before "Visible"
@@ -188,7 +188,7 @@ TEST_F(FormStorageTest, RegistryAccessPattern) {
   auto& f = Make(&lines);
   f.FormStorage1->Options = 0;  // only "FormVersion" and "Visible"
   Store("FormVersion", "0");
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->RestoreSettings();
   f.FormStorage1->SaveSettings();
   const std::vector<std::string> expected = {
@@ -218,10 +218,10 @@ TEST_F(FormStorageTest, RegistryAccessPattern) {
 
 TEST_F(FormStorageTest, MissingSectionGivesDefaultsWithoutQueries) {
   auto& f = Make();
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->RestoreSettings();
-  EXPECT_TRUE(sim.Calls("RegQueryValueExA").empty());
-  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegQueryValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegSetValueExA").empty());
 }
 
 // ---- the load rules, one stored value at a time ----
@@ -302,7 +302,7 @@ TEST_F(FormStorageTest, LoadRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    sim.DeleteKeyTree(kKey);
+    sim.registry.DeleteKeyTree(kKey);
     if (c.text) Store(c.name, *c.text);
     auto& f = Make();
     c.arrange(f);
@@ -367,7 +367,7 @@ TEST_F(FormStorageTest, LinesBindWithoutRegardToCaseAndMissingComponentsDrop) {
   Store("Showdesktop1_Checked", "False");
   f.FormStorage1->RestoreSettings();
   EXPECT_FALSE(f.Showdesktop1->Checked());
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->SaveSettings();
   const auto w = Written();
   const std::vector<std::string> props(w.begin() + 9, w.end());
@@ -394,7 +394,7 @@ TEST_F(FormStorageTest, StoredNormalPositionPlacesTheHiddenWindow) {
   // The last step always puts the maximised position at minus the frame.
   EXPECT_EQ(wp.ptMaxPosition.x, -4);
   EXPECT_EQ(wp.ptMaxPosition.y, -4);
-  EXPECT_FALSE(sim.IsWindowVisible(f.Handle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(f.Handle()));
 }
 
 TEST_F(FormStorageTest, PlacementEdges) {
@@ -425,7 +425,7 @@ TEST_F(FormStorageTest, PlacementEdges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    sim.DeleteKeyTree(kKey);
+    sim.registry.DeleteKeyTree(kKey);
     for (const auto& [name, text] : c.stored) Store(name, text);
     auto& f = Make();
     const Rect designed = Placement().rcNormalPosition;
@@ -464,7 +464,7 @@ TEST_F(FormStorageTest, OtherPixelsPerInchIgnoresThePositionButNotTheState) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
   EXPECT_EQ(f.WindowState(), vcl::wsMaximized);
-  EXPECT_FALSE(sim.IsWindowVisible(f.Handle()));  // waits for the next showing
+  EXPECT_FALSE(sim.windows.IsWindowVisible(f.Handle()));  // waits for the next showing
 }
 
 TEST_F(FormStorageTest, OlderVersionLoadsNothingButTheMaximisedPosition) {
@@ -473,12 +473,12 @@ TEST_F(FormStorageTest, OlderVersionLoadsNothingButTheMaximisedPosition) {
   Store("ShowCmd", "2");
   auto& f = Make();
   f.SetActiveControl(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.FormStorage1->RestoreSettings();
   EXPECT_TRUE(f.Showdesktop1->Checked());
   EXPECT_TRUE(f.OstrelinAutostart1->writes.empty());
-  EXPECT_TRUE(sim.Calls("PostMessageA").empty());
-  EXPECT_EQ(sim.Calls("SetWindowPlacement").size(), 1u);
+  EXPECT_TRUE(sim.journal.Calls("PostMessageA").empty());
+  EXPECT_EQ(sim.journal.Calls("SetWindowPlacement").size(), 1u);
   EXPECT_EQ(Placement().ptMaxPosition.x, -4);
   f.FormStorage1->SaveSettings();
   EXPECT_EQ(Stored("FormVersion"), "0");
@@ -499,19 +499,19 @@ TEST_F(FormStorageTest, WindowStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("ShowCmd ") + c.showCmd);
-    sim.DeleteKeyTree(kKey);
+    sim.registry.DeleteKeyTree(kKey);
     Store("ShowCmd", c.showCmd);
     auto& f = Make();
-    sim.TakePosted();
+    sim.windows.TakePosted();
     f.FormStorage1->RestoreSettings();
     EXPECT_EQ(f.WindowState(), c.state);
     bool minimise = false;
-    for (const auto& m : sim.TakePosted())
+    for (const auto& m : sim.windows.TakePosted())
       if (m.hwnd == app->Handle() && m.msg == kWmSysCommand && m.wParam == kScMinimize &&
           m.lParam == 0)
         minimise = true;
     EXPECT_EQ(minimise, c.minimise);
-    EXPECT_FALSE(sim.IsWindowVisible(f.Handle()));
+    EXPECT_FALSE(sim.windows.IsWindowVisible(f.Handle()));
     Destroy();
   }
 }
@@ -520,7 +520,7 @@ TEST_F(FormStorageTest, MinimisedApplicationIsSavedAsShowCmdTwo) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
   app->Minimize();
-  ASSERT_TRUE(sim.IsIconic(app->Handle()));
+  ASSERT_TRUE(sim.windows.IsIconic(app->Handle()));
   f.FormStorage1->SaveSettings();
   EXPECT_EQ(Stored("ShowCmd"), "2");
 }
@@ -542,7 +542,7 @@ TEST_F(FormStorageTest, ActiveControlIsRestoredOnlyWhenItCanTakeTheFocus) {
 // ---- errors ----
 
 TEST_F(FormStorageTest, WrongTypeOutsideThePropertiesEndsTheLoad) {
-  sim.SetDword(kSection, "Flags", 0);
+  sim.registry.SetDword(kSection, "Flags", 0);
   Store("Showdesktop1_Checked", "False");
   auto& f = Make();
   try {
@@ -553,33 +553,33 @@ TEST_F(FormStorageTest, WrongTypeOutsideThePropertiesEndsTheLoad) {
   }
   EXPECT_TRUE(f.Showdesktop1->Checked());
   EXPECT_FALSE(f.FormStorage1->Restored());
-  EXPECT_EQ(sim.OpenKeyCount(), 0);
-  sim.ClearJournal();
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
+  sim.journal.Clear();
   f.FormStorage1->SaveSettings();
   Destroy();
-  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
-  EXPECT_TRUE(sim.Calls("RegCreateKeyExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegSetValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegCreateKeyExA").empty());
   EXPECT_EQ(Stored("Showdesktop1_Checked"), "False");
 }
 
 TEST_F(FormStorageTest, WrongTypeOfTheActiveControlEndsTheLoadAfterTheProperties) {
-  sim.SetDword(kSection, "ActiveControl", 1);
+  sim.registry.SetDword(kSection, "ActiveControl", 1);
   Store("Showdesktop1_Checked", "False");
   auto& f = Make();
   EXPECT_THROW(f.FormStorage1->RestoreSettings(), vcl::ERegistryException);
   EXPECT_FALSE(f.Showdesktop1->Checked());
   EXPECT_TRUE(f.FormStorage1->Restored());  // so the next save writes
   f.FormStorage1->SaveSettings();
-  EXPECT_EQ(sim.Value(kSection, "ActiveControl")->type, kRegDword);  // not ours to replace
+  EXPECT_EQ(sim.registry.Value(kSection, "ActiveControl")->type, kRegDword);  // not ours to replace
   EXPECT_EQ(Stored("Visible"), "0");
 }
 
 TEST_F(FormStorageTest, WrongTypeInsideThePropertiesCostsOnlyThatProperty) {
-  sim.SetDword(kSection, "Showdesktop1_Checked", 0);
-  sim.SetValue(kSection, "lblIcon_FontName", kRegBinary, "Arial");
+  sim.registry.SetDword(kSection, "Showdesktop1_Checked", 0);
+  sim.registry.SetValue(kSection, "lblIcon_FontName", kRegBinary, "Arial");
   Store("ShowArrows1_Checked", "True");
   Store("lblIcon_FontSize", "10");
-  sim.SetValue(kSection, "lblIcon_FontPitch", kRegExpandSz, std::string("fpFixed\0", 8));
+  sim.registry.SetValue(kSection, "lblIcon_FontPitch", kRegExpandSz, std::string("fpFixed\0", 8));
   auto& f = Make();
   EXPECT_NO_THROW(f.FormStorage1->RestoreSettings());
   EXPECT_TRUE(f.Showdesktop1->Checked());
@@ -593,7 +593,7 @@ TEST_F(FormStorageTest, FailedValueStopsTheSaveAndDestructionRetriesIt) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
   f.Showdesktop1->SetChecked(false);
-  sim.Fail("RegSetValueExA", "\"ShowCmd\"", kErrorAccessDenied, 1);
+  sim.journal.Fail("RegSetValueExA", "\"ShowCmd\"", kErrorAccessDenied, 1);
   try {
     f.FormStorage1->SaveSettings();
     FAIL() << "no error";
@@ -602,17 +602,17 @@ TEST_F(FormStorageTest, FailedValueStopsTheSaveAndDestructionRetriesIt) {
   }
   EXPECT_FALSE(f.FormStorage1->Saved());
   EXPECT_FALSE(Stored("Showdesktop1_Checked"));  // stopped at "ShowCmd"
-  EXPECT_EQ(sim.OpenKeyCount(), 0);
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
   Destroy();
   EXPECT_EQ(Stored("Visible"), "1");
   EXPECT_EQ(Stored("Showdesktop1_Checked"), "False");
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 30u);
 }
 
 TEST_F(FormStorageTest, SectionThatCannotBeCreatedStopsTheSave) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
-  sim.Fail("RegCreateKeyExA", "\"Nimbrel! 2000\"", kErrorAccessDenied, 1);
+  sim.journal.Fail("RegCreateKeyExA", "\"Nimbrel! 2000\"", kErrorAccessDenied, 1);
   try {
     f.FormStorage1->SaveSettings();
     FAIL() << "no error";
@@ -620,13 +620,13 @@ TEST_F(FormStorageTest, SectionThatCannotBeCreatedStopsTheSave) {
     EXPECT_STREQ(e.what(), "Failed to create key Nimbrel! 2000");
   }
   EXPECT_FALSE(f.FormStorage1->Saved());
-  EXPECT_FALSE(sim.KeyExists(kSection));
+  EXPECT_FALSE(sim.registry.KeyExists(kSection));
 }
 
 TEST_F(FormStorageTest, SectionThatCannotBeOpenedForWritingSkipsThatValue) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
-  sim.Fail("RegOpenKeyExA", "0xF003F", kErrorAccessDenied, 1);  // the first write's open
+  sim.journal.Fail("RegOpenKeyExA", "0xF003F", kErrorAccessDenied, 1);  // the first write's open
   EXPECT_NO_THROW(f.FormStorage1->SaveSettings());
   EXPECT_FALSE(Stored("FormVersion"));
   EXPECT_EQ(Stored("Flags"), "0");
@@ -634,7 +634,7 @@ TEST_F(FormStorageTest, SectionThatCannotBeOpenedForWritingSkipsThatValue) {
 }
 
 TEST_F(FormStorageTest, StoreKeyThatCannotBeOpened) {
-  sim.Fail("RegCreateKeyExA", "\"Software\\Quillaro\"");
+  sim.journal.Fail("RegCreateKeyExA", "\"Software\\Quillaro\"");
   Store("Showdesktop1_Checked", "False");
   auto& f = Make();
   EXPECT_NO_THROW(f.FormStorage1->RestoreSettings());
@@ -655,15 +655,15 @@ TEST_F(FormStorageTest, CloseQueryRunsTheFormsHandlerThenSaves) {
   f.FormStorage1->RestoreSettings();
   size_t writtenBefore = 99;
   auto own = f.events;
-  f.onCloseQuery = [&] { writtenBefore = sim.Calls("RegSetValueExA").size(); };
-  sim.ClearJournal();
+  f.onCloseQuery = [&] { writtenBefore = sim.journal.Calls("RegSetValueExA").size(); };
+  sim.journal.Clear();
   EXPECT_TRUE(f.CloseQuery());
   EXPECT_EQ(writtenBefore, 0u);
   EXPECT_EQ(Stored("Visible"), "0");
   EXPECT_TRUE(f.FormStorage1->Saved());
-  sim.ClearJournal();
+  sim.journal.Clear();
   Destroy();  // a save completed: nothing more is written
-  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegSetValueExA").empty());
   EXPECT_EQ((std::vector<std::string>{"FormCloseQuery", "FormDestroy"}), *own);
 }
 
@@ -671,9 +671,9 @@ TEST_F(FormStorageTest, RefusedCloseSavesNothing) {
   auto& f = Make();
   f.FormStorage1->RestoreSettings();
   f.allowClose = false;
-  sim.ClearJournal();
+  sim.journal.Clear();
   EXPECT_FALSE(f.CloseQuery());
-  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegSetValueExA").empty());
 }
 
 TEST_F(FormStorageTest, DestructionWithoutASaveWritesVisibleOneThenRunsTheFormsHandler) {
@@ -682,7 +682,7 @@ TEST_F(FormStorageTest, DestructionWithoutASaveWritesVisibleOneThenRunsTheFormsH
   auto own = f.events;
   Destroy();
   EXPECT_EQ(Stored("Visible"), "1");
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 30u);
   EXPECT_EQ(*own, std::vector<std::string>{"FormDestroy"});
 }
 
@@ -692,7 +692,7 @@ TEST_F(FormStorageTest, ALoadAfterASaveMakesDestructionSaveAgain) {
   f.FormStorage1->SaveSettings();
   f.FormStorage1->RestoreSettings();
   EXPECT_FALSE(f.FormStorage1->Saved());
-  sim.ClearJournal();
+  sim.journal.Clear();
   Destroy();
   EXPECT_EQ(Stored("Visible"), "1");
 }
@@ -703,12 +703,12 @@ TEST_F(FormStorageTest, ShowingTheWindowLoadsNothing) {
   f.FormStorage1->RestoreSettings();
   f.Showdesktop1->SetChecked(true);  // this run's choice
   auto own = f.events;
-  sim.ClearJournal();
+  sim.journal.Clear();
   f.Show();
-  EXPECT_TRUE(sim.IsWindowVisible(f.Handle()));
+  EXPECT_TRUE(sim.windows.IsWindowVisible(f.Handle()));
   EXPECT_TRUE(f.Showdesktop1->Checked());
-  EXPECT_TRUE(sim.Calls("RegOpenKeyExA").empty());
-  EXPECT_TRUE(sim.Calls("RegCreateKeyExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegOpenKeyExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegCreateKeyExA").empty());
   EXPECT_EQ(*own, std::vector<std::string>{"FormShow"});
 }
 
@@ -717,7 +717,7 @@ TEST_F(FormStorageTest, NoLoadNoSave) {
   f.FormStorage1->SaveSettings();
   EXPECT_TRUE(f.CloseQuery());
   Destroy();
-  EXPECT_FALSE(sim.KeyExists(kKey));
+  EXPECT_FALSE(sim.registry.KeyExists(kKey));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
       {120, 10, -17, -13, 8}, {144, 9, -18, -16, 8},
   };
   for (const auto& t : cases) {
-    sim.logPixelsY = t.ppi;
+    sim.gdi.logPixelsY = t.ppi;
     TFont font;
     font.FindProperty("Size")->setOrdinal(t.size);
     EXPECT_EQ(font.Height(), t.height) << t.ppi << " ppi, size " << t.size;
@@ -95,7 +95,8 @@ TEST_F(FontTest, SizeAndHeightFollowThePixelsPerInch) {
     EXPECT_EQ(font.FindProperty("Size")->getOrdinal(), t.readSize)
         << t.ppi << " ppi, height " << t.setHeight;
   }
-  EXPECT_EQ(sim.OpenDcCount(), 0) << "the screen DC asked for its pixels per inch is given back";
+  EXPECT_EQ(sim.gdi.OpenDcCount(), 0)
+      << "the screen DC asked for its pixels per inch is given back";
 }
 
 TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
@@ -106,12 +107,12 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     font.SetStyle(StyleBit(fsBold) | StyleBit(fsItalic));
     font.SetPitch(fpVariable);
     font.SetCharset(0);
-    EXPECT_TRUE(sim.Calls("CreateFontIndirectA").empty()) << "created only when asked for";
+    EXPECT_TRUE(sim.journal.Calls("CreateFontIndirectA").empty()) << "created only when asked for";
 
     const win::Handle h = font.Handle();
     EXPECT_EQ(font.Handle(), h);
-    ASSERT_EQ(sim.Calls("CreateFontIndirectA").size(), 1u);
-    const sim::GdiObject* o = sim.GdiObjectOf(h);
+    ASSERT_EQ(sim.journal.Calls("CreateFontIndirectA").size(), 1u);
+    const sim::GdiObject* o = sim.gdi.GdiObjectOf(h);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->font.lfHeight, -16);
     EXPECT_EQ(o->font.lfWeight, win::kFwBold);
@@ -126,7 +127,7 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     font.SetColor(clSilver);  // not part of the handle
     EXPECT_EQ(font.Handle(), h);
     font.SetHeight(-20);
-    EXPECT_EQ(sim.GdiObjectOf(h), nullptr) << "the old handle is deleted";
+    EXPECT_EQ(sim.gdi.GdiObjectOf(h), nullptr) << "the old handle is deleted";
     const win::Handle h2 = font.Handle();
     EXPECT_NE(h2, h);
     font.SetHeight(-20);  // the same value changes nothing
@@ -135,9 +136,9 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     // An adopted handle is the font's own from then on.
     win::LogFont rotated = font.ToLogFont();
     rotated.lfEscapement = 900;
-    const win::Handle adopted = sim.CreateFontIndirectA(rotated);
+    const win::Handle adopted = sim.gdi.CreateFontIndirectA(rotated);
     font.SetHandle(adopted);
-    EXPECT_EQ(sim.GdiObjectOf(h2), nullptr);
+    EXPECT_EQ(sim.gdi.GdiObjectOf(h2), nullptr);
     EXPECT_EQ(font.Handle(), adopted);
     EXPECT_EQ(changes, 3);
 
@@ -145,15 +146,15 @@ TEST_F(FontTest, HandleIsMadeOnceAndReplacedWhenTheLookChanges) {
     TFont same;
     same.Assign(font);
     font.Assign(same);
-    EXPECT_EQ(sim.GdiObjectOf(adopted), nullptr);
+    EXPECT_EQ(sim.gdi.GdiObjectOf(adopted), nullptr);
     EXPECT_NE(font.Handle(), adopted);
   }
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
 }
 
 class CanvasTest : public FontTest {
  protected:
-  win::Hdc dc = sim.CreateTestDC(40, 30);
+  win::Hdc dc = sim.gdi.CreateTestDC(40, 30);
 };
 
 TEST_F(CanvasTest, DeletesEveryBrushAndPenItMakes) {
@@ -165,14 +166,14 @@ TEST_F(CanvasTest, DeletesEveryBrushAndPenItMakes) {
   canvas.MoveTo(0, 20);
   canvas.LineTo(30, 20);
   canvas.LineTo(30, 29);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
-  EXPECT_EQ(sim.Calls("CreateSolidBrush").size(), 1u);
-  EXPECT_EQ(sim.Calls("CreatePen").size(), 2u);
-  EXPECT_EQ(sim.Pixel(dc, 5, 5), 0x0000FFu);
-  EXPECT_EQ(sim.Pixel(dc, 10, 5), sim::kUnpainted);
-  EXPECT_EQ(sim.Pixel(dc, 15, 20), sim.GetSysColor(win::kColorBtnShadow));
-  EXPECT_EQ(sim.Pixel(dc, 30, 25), sim.GetSysColor(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  EXPECT_EQ(sim.journal.Calls("CreateSolidBrush").size(), 1u);
+  EXPECT_EQ(sim.journal.Calls("CreatePen").size(), 2u);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 5, 5), 0x0000FFu);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 10, 5), sim::kUnpainted);
+  EXPECT_EQ(sim.gdi.Pixel(dc, 15, 20), sim.windows.GetSysColor(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 30, 25), sim.windows.GetSysColor(win::kColorBtnShadow));
 }
 
 TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
@@ -182,8 +183,8 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     canvas.Font()->SetName("Tahoma");
     canvas.Font()->SetColor(clSilver);
     canvas.TextOut(2, 3, "Nimbrel");
-    ASSERT_EQ(sim.TextCalls().size(), 1u);
-    const auto& t = sim.TextCalls()[0];
+    ASSERT_EQ(sim.gdi.TextCalls().size(), 1u);
+    const auto& t = sim.gdi.TextCalls()[0];
     EXPECT_EQ(t.logFont.lfFaceName, "Tahoma");
     EXPECT_EQ(t.textColor, 0xC0C0C0u);
     EXPECT_EQ(t.x, 2);
@@ -192,16 +193,16 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     // A change of the font while it is selected: the DC gets its own font
     // back first, so the old handle can really be deleted.
     canvas.Font()->SetStyle(StyleBit(fsBold));
-    EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Font), 0);
+    EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Font), 0);
     TRect r{0, 0, 40, 30};
     canvas.DrawText("two", r, win::kDtSingleLine);
-    ASSERT_EQ(sim.TextCalls().size(), 2u);
-    EXPECT_EQ(sim.TextCalls()[1].logFont.lfWeight, win::kFwBold);
+    ASSERT_EQ(sim.gdi.TextCalls().size(), 2u);
+    EXPECT_EQ(sim.gdi.TextCalls()[1].logFont.lfWeight, win::kFwBold);
     EXPECT_GT(canvas.TextWidth("wide text"), canvas.TextWidth("w"));
 
     canvas.SetHandle(0);
     std::vector<sim::Call> selects;
-    for (const auto& c : sim.Journal())
+    for (const auto& c : sim.journal.Lines())
       if (c.name == "SelectObject") selects.push_back(c);
     ASSERT_GE(selects.size(), 2u);
     // The first selection answered the DC's own font; the last one puts it back.
@@ -209,7 +210,7 @@ TEST_F(CanvasTest, SelectsItsFontForTextAndPutsTheOriginalBack) {
     EXPECT_EQ(selects.back().args,
               first.substr(0, first.find(", ")) + ", " + selects.front().result);
   }
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
 }
 
 // ---- pictures and icons ----
@@ -222,10 +223,10 @@ win::Pixels SmallPicture() { return win::Pixels{3, 2, {kRed, kBlue, kWhite, kWhi
 using PictureTest = support::SimTest;
 
 TEST_F(PictureTest, DrawsEveryPixelInItsColourOrLeavesTheSeeThroughOnes) {
-  const win::Hdc dc = sim.CreateTestDC(8, 3);
-  const win::Handle green = sim.CreateSolidBrush(kGreen);
-  sim.FillRect(dc, win::Rect{0, 0, 8, 3}, green);
-  sim.DeleteObject(green);
+  const win::Hdc dc = sim.gdi.CreateTestDC(8, 3);
+  const win::Handle green = sim.gdi.CreateSolidBrush(kGreen);
+  sim.gdi.FillRect(dc, win::Rect{0, 0, 8, 3}, green);
+  sim.gdi.DeleteObject(green);
   EXPECT_TRUE(DrawPixels(dc, 0, 1, SmallPicture(), std::nullopt));
   EXPECT_TRUE(DrawPixels(dc, 4, 1, SmallPicture(), kWhite));
   const std::vector<std::string> rows = {
@@ -237,11 +238,11 @@ TEST_F(PictureTest, DrawsEveryPixelInItsColourOrLeavesTheSeeThroughOnes) {
   const win::DWord colours[] = {kRed, kBlue, kWhite, kGreen};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(sim.Pixel(dc, x, y), colours[names.find(rows[y][x])]) << x << "," << y;
+      EXPECT_EQ(sim.gdi.Pixel(dc, x, y), colours[names.find(rows[y][x])]) << x << "," << y;
   // Nothing drawn for a picture that has fewer pixels than its size says.
-  sim.ClearJournal();
+  sim.journal.Clear();
   EXPECT_FALSE(DrawPixels(dc, 0, 0, win::Pixels{3, 3, {kRed}}, std::nullopt));
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 }
 
 TEST(PictureSteps, AFailedStepDrawsNothingAndLeavesNothingBehind) {
@@ -256,12 +257,12 @@ TEST(PictureSteps, AFailedStepDrawsNothingAndLeavesNothingBehind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     support::ScopedSim sim;  // fails the case when a bitmap or a memory DC is left
-    const win::Hdc opaque = sim.CreateTestDC(3, 2), seeThrough = sim.CreateTestDC(3, 2);
-    sim.Fail(c.step, "");
+    const win::Hdc opaque = sim.gdi.CreateTestDC(3, 2), seeThrough = sim.gdi.CreateTestDC(3, 2);
+    sim.journal.Fail(c.step, "");
     EXPECT_EQ(DrawPixels(opaque, 0, 0, SmallPicture(), std::nullopt), c.opaqueDrawn);
     EXPECT_EQ(DrawPixels(seeThrough, 0, 0, SmallPicture(), kWhite), c.seeThroughDrawn);
-    EXPECT_EQ(sim.Pixel(opaque, 0, 0), c.opaqueDrawn ? kRed : sim::kUnpainted);
-    EXPECT_EQ(sim.Pixel(seeThrough, 0, 0), c.seeThroughDrawn ? kRed : sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(opaque, 0, 0), c.opaqueDrawn ? kRed : sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(seeThrough, 0, 0), c.seeThroughDrawn ? kRed : sim::kUnpainted);
   }
 }
 
@@ -275,7 +276,7 @@ TEST_F(IconTest, SeeThroughPixelsAreSetInTheMaskAndBlackInTheColour) {
   picture.data[1] = kBlue;
 
   const win::Handle icon = CreateIconFromPixels(picture, kWhite);
-  const sim::GdiObject* o = sim.GdiObjectOf(icon);
+  const sim::GdiObject* o = sim.gdi.GdiObjectOf(icon);
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->kind, sim::GdiKind::Icon);
   ASSERT_EQ(o->picture.width, 17);
@@ -287,21 +288,21 @@ TEST_F(IconTest, SeeThroughPixelsAreSetInTheMaskAndBlackInTheColour) {
       EXPECT_EQ(o->mask.At(x, y), through ? 1u : 0u) << x << "," << y;
       EXPECT_EQ(o->picture.At(x, y), through ? 0u : picture.At(x, y)) << x << "," << y;
     }
-  sim.DestroyIcon(icon);
+  sim.gdi.DestroyIcon(icon);
 
   // Without a transparent colour every pixel is the icon's own, white too.
   const win::Handle opaque = CreateIconFromPixels(picture, std::nullopt);
-  ASSERT_NE(sim.GdiObjectOf(opaque), nullptr);
-  for (win::DWord bit : sim.GdiObjectOf(opaque)->mask.data) EXPECT_EQ(bit, 0u);
-  EXPECT_EQ(sim.GdiObjectOf(opaque)->picture.At(0, 0), kWhite);
-  sim.DestroyIcon(opaque);
+  ASSERT_NE(sim.gdi.GdiObjectOf(opaque), nullptr);
+  for (win::DWord bit : sim.gdi.GdiObjectOf(opaque)->mask.data) EXPECT_EQ(bit, 0u);
+  EXPECT_EQ(sim.gdi.GdiObjectOf(opaque)->picture.At(0, 0), kWhite);
+  sim.gdi.DestroyIcon(opaque);
 }
 
 TEST(IconSteps, AFailedStepMakesNoIconAndLeavesNothingBehind) {
   for (const char* step : {"GetDC", "CreateDIBitmap", "CreateBitmap", "CreateIconIndirect"}) {
     SCOPED_TRACE(step);
     support::ScopedSim sim;  // fails the case when a bitmap or a DC is left
-    sim.Fail(step, "");
+    sim.journal.Fail(step, "");
     EXPECT_EQ(CreateIconFromPixels(SmallPicture(), kWhite), 0u);
   }
   support::ScopedSim sim;

@@ -16,8 +16,8 @@ class IconColorsTest : public support::SimTest {
 };
 
 std::string Msg(Hwnd h, DWord msg, std::uint64_t w, std::uint64_t l) {
-  return "SendMessageA(" + SimWindows::Hex(h) + ", " + SimWindows::Hex(msg) + ", " +
-         SimWindows::Hex(w) + ", " + SimWindows::Hex(l) + ")";
+  return "SendMessageA(" + sim::Hex(h) + ", " + sim::Hex(msg) + ", " + sim::Hex(w) + ", " +
+         sim::Hex(l) + ")";
 }
 
 const char kBroadcast[] = "SendMessageTimeoutA(0xFFFF, 0x1A, 0x2A, 0x0, 0x2, 1000)";
@@ -48,10 +48,10 @@ TEST_F(IconColorsTest, EachPathSendsExactlyItsMessages) {
     SCOPED_TRACE(c.name);
     support::ScopedSim world;
     Hwnd list = 0;
-    if (c.icons >= 0) list = world.AddClassicShell(c.icons).listView;
+    if (c.icons >= 0) list = world.windows.AddClassicShell(c.icons).listView;
     TNewDesktop md(nullptr);
     ASSERT_EQ(md.WindowHandles().iconList, list);
-    world.ClearJournal();
+    world.journal.Clear();
 
     md.ApplyIconColors(c.text, c.back, c.transparent, c.activeDesktop);
 
@@ -65,10 +65,10 @@ TEST_F(IconColorsTest, EachPathSendsExactlyItsMessages) {
       expected.push_back(Msg(list, 0x1004, 0, 0));
       expected.push_back(Msg(list, 0x1015, 0, static_cast<std::uint64_t>(c.redrawLast)));
     }
-    EXPECT_EQ(world.JournalTexts(), expected);
+    EXPECT_EQ(world.journal.Texts(), expected);
 
     if (list) {
-      const auto& view = world.WindowOf(list);
+      const auto& view = world.windows.WindowOf(list);
       EXPECT_EQ(view.textColor, static_cast<DWord>(c.text));
       EXPECT_EQ(view.textBkColor, c.sentBack);
       if (c.activeDesktop) {
@@ -82,39 +82,39 @@ TEST_F(IconColorsTest, EachPathSendsExactlyItsMessages) {
 }
 
 TEST_F(IconColorsTest, ColourMessagesGoOutEvenWhenNothingChanged) {
-  auto shell = sim.AddClassicShell(2);
+  auto shell = sim.windows.AddClassicShell(2);
   TNewDesktop md(nullptr);
   md.ApplyIconColors(0x00404040, 0, true, false);
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.ApplyIconColors(0x00404040, 0, true, false);
   EXPECT_EQ(
-      sim.Calls("SendMessageA"),
+      sim.journal.Calls("SendMessageA"),
       (std::vector<std::string>{
           Msg(shell.listView, 0x1026, 0, 0xFFFFFFFF), Msg(shell.listView, 0x1024, 0, 0x404040),
           Msg(shell.listView, 0x1004, 0, 0), Msg(shell.listView, 0x1015, 0, 1)}));
 }
 
 TEST_F(IconColorsTest, TheFourPlainPropertiesOnlyStore) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.SetTextColor(0x000000FF);
   md.SetBackColor(vcl::clBtnFace);
   md.SetTransparent(false);
   md.SetRefreshAD(true);
   md.FindProperty("TextColor")->setOrdinal(0x0000FF00);
-  EXPECT_TRUE(sim.Journal().empty()) << "no property may reach the shell";
+  EXPECT_TRUE(sim.journal.Lines().empty()) << "no property may reach the shell";
   EXPECT_EQ(md.TextColor(), 0x0000FF00);
   EXPECT_EQ(md.BackColor(), vcl::clBtnFace);
   EXPECT_FALSE(md.Transparent());
   EXPECT_TRUE(md.RefreshAD());
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, kClrDefault);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, kClrDefault);
 
   // The operation uses its arguments, never the stored values.
   md.ApplyIconColors(0x00111111, 0x00222222, true, false);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 0x00111111u);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, kClrNone);
-  EXPECT_TRUE(sim.Calls("SendMessageTimeoutA").empty()) << "RefreshAD must not be read";
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, 0x00111111u);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textBkColor, kClrNone);
+  EXPECT_TRUE(sim.journal.Calls("SendMessageTimeoutA").empty()) << "RefreshAD must not be read";
 }
 
 }  // namespace

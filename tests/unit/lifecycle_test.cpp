@@ -24,7 +24,7 @@ const char kRun[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class LifecycleTest : public support::SimTest {
  protected:
-  sim::SimWindows::Shell shell = sim.AddClassicShell();
+  sim::ClassicShell shell = sim.windows.AddClassicShell();
   std::unique_ptr<vcl::TApplication> app;
   TNewDesktop::Handles h{};  // the shell windows the desktop component drives
 
@@ -46,39 +46,39 @@ class LifecycleTest : public support::SimTest {
     app->Run();
     app.reset();
   }
-  bool Visible(Hwnd hwnd) { return sim.WindowOf(hwnd).visible; }
+  bool Visible(Hwnd hwnd) { return sim.windows.WindowOf(hwnd).visible; }
   std::map<std::string, std::string> StoredValues() const {
     std::map<std::string, std::string> values;
-    for (const auto& name : sim.ValueNames(kSection)) {
-      auto v = sim.Value(kSection, name);
+    for (const auto& name : sim.registry.ValueNames(kSection)) {
+      auto v = sim.registry.Value(kSection, name);
       values[name] = std::to_string(v->type) + ":" + v->data;
     }
     return values;
   }
   int ShellShowWindowCalls() const {
     int n = 0;
-    for (const auto& c : sim.Calls("ShowWindow"))
+    for (const auto& c : sim.journal.Calls("ShowWindow"))
       for (Hwnd w : {h.iconList, h.desktopView, h.taskBar, h.trayClock, h.appSwitchBar,
                      h.quickLaunch, h.startButton})
-        if (c.rfind("ShowWindow(" + sim::SimWindows::Hex(w) + ",", 0) == 0) ++n;
+        if (c.rfind("ShowWindow(" + sim::Hex(w) + ",", 0) == 0) ++n;
     return n;
   }
 };
 
 TEST_F(LifecycleTest, FirstStartWithNothingStored) {
   Start();
-  EXPECT_TRUE(sim.KeyExists(kKey));
-  EXPECT_TRUE(sim.SubkeyNames(kKey).empty());
+  EXPECT_TRUE(sim.registry.KeyExists(kKey));
+  EXPECT_TRUE(sim.registry.SubkeyNames(kKey).empty());
   EXPECT_TRUE(Form1->Showdesktop1->Checked());
   EXPECT_TRUE(Form1->Startbuttonvisible1->Checked());
   EXPECT_TRUE(Form1->Transparent1->Checked());
   EXPECT_EQ(ShellShowWindowCalls(), 0);
   // The label's colours as the form gave them reach the icon list view;
   // a transparent back colour is CLR_NONE.
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 0x80000008u);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, kClrNone);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, 0x80000008u);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textBkColor, kClrNone);
   EXPECT_FALSE(Visible(Form1->Handle()));
-  EXPECT_TRUE(sim.MessageBoxes().empty());
+  EXPECT_TRUE(sim.windows.MessageBoxes().empty());
 }
 
 TEST_F(LifecycleTest, CloseWritesThirtyValuesAndTheNextStartHidesAgain) {
@@ -87,36 +87,36 @@ TEST_F(LifecycleTest, CloseWritesThirtyValuesAndTheNextStartHidesAgain) {
   Form1->TrayClockVisible1Click(nullptr);
   ASSERT_FALSE(Visible(h.startButton));
   ASSERT_FALSE(Visible(h.trayClock));
-  sim.ClearJournal();
+  sim.journal.Clear();
   Form1->Exit1Click(nullptr);
   // Shown again before anything was written.
-  const auto journal = sim.JournalTexts();
+  const auto journal = sim.journal.Texts();
   size_t firstWrite = journal.size(), lastShow = 0;
   for (size_t i = 0; i < journal.size(); ++i) {
     if (journal[i].rfind("RegSetValueExA", 0) == 0 && firstWrite == journal.size()) firstWrite = i;
-    if (journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.trayClock), 0) == 0 ||
-        journal[i].rfind("ShowWindow(" + sim::SimWindows::Hex(h.startButton), 0) == 0)
+    if (journal[i].rfind("ShowWindow(" + sim::Hex(h.trayClock), 0) == 0 ||
+        journal[i].rfind("ShowWindow(" + sim::Hex(h.startButton), 0) == 0)
       lastShow = i;
   }
   EXPECT_LT(lastShow, firstWrite);
   RunToEnd();
   EXPECT_TRUE(Visible(h.startButton));
   EXPECT_TRUE(Visible(h.trayClock));
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
-  EXPECT_EQ(sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
-  EXPECT_EQ(sim.String(kSection, "TrayClockVisible1_Checked"), "False");
-  EXPECT_EQ(sim.String(kSection, "Showdesktop1_Checked"), "True");
-  EXPECT_EQ(sim.String(kSection, "Visible"), "0");
-  EXPECT_EQ(sim.String(kSection, "OstrelinAutostart1_autostart"), "False");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_Color"), "-2147483633");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontColor"), "-2147483640");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontName"), "MS Sans Serif");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontSize"), "8");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontHeight"), "-11");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontStyle"), "[]");
-  EXPECT_EQ(sim.String(kSection, "FormVersion"), "0");
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "TrayClockVisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "Showdesktop1_Checked"), "True");
+  EXPECT_EQ(sim.registry.String(kSection, "Visible"), "0");
+  EXPECT_EQ(sim.registry.String(kSection, "OstrelinAutostart1_autostart"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_Color"), "-2147483633");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontColor"), "-2147483640");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontName"), "MS Sans Serif");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontSize"), "8");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontHeight"), "-11");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontStyle"), "[]");
+  EXPECT_EQ(sim.registry.String(kSection, "FormVersion"), "0");
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   Start();
   EXPECT_FALSE(Visible(h.startButton));
   EXPECT_FALSE(Visible(h.trayClock));
@@ -130,84 +130,84 @@ TEST_F(LifecycleTest, CloseWritesThirtyValuesAndTheNextStartHidesAgain) {
 }
 
 TEST_F(LifecycleTest, StoredValuesReachTheShellAtStart) {
-  sim.SetString(kSection, "Showdesktop1_Checked", "False");
-  sim.SetString(kSection, "Quicklaunchvisible1_Checked", "false");
-  sim.SetString(kSection, "ApplicationSwitchbarvisible1_Checked", "FALSE");
-  sim.SetString(kSection, "lblIcon_FontColor", "255");
-  sim.SetString(kSection, "lblIcon_Color", "16777215");
-  sim.SetString(kSection, "lblIcon_Transparent", "False");
-  sim.SetString(kSection, "Transparent1_Checked", "True");  // the label decides
+  sim.registry.SetString(kSection, "Showdesktop1_Checked", "False");
+  sim.registry.SetString(kSection, "Quicklaunchvisible1_Checked", "false");
+  sim.registry.SetString(kSection, "ApplicationSwitchbarvisible1_Checked", "FALSE");
+  sim.registry.SetString(kSection, "lblIcon_FontColor", "255");
+  sim.registry.SetString(kSection, "lblIcon_Color", "16777215");
+  sim.registry.SetString(kSection, "lblIcon_Transparent", "False");
+  sim.registry.SetString(kSection, "Transparent1_Checked", "True");  // the label decides
   Start();
   EXPECT_FALSE(Visible(h.desktopView));
   EXPECT_FALSE(Visible(h.quickLaunch));
   EXPECT_FALSE(Visible(h.appSwitchBar));
   EXPECT_TRUE(Visible(h.startButton));
   EXPECT_FALSE(Form1->Transparent1->Checked());
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, 255u);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textBkColor, 0xFFFFFFu);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, 255u);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textBkColor, 0xFFFFFFu);
   Form1->Exit1Click(nullptr);
   RunToEnd();
   EXPECT_TRUE(Visible(h.desktopView));
   EXPECT_TRUE(Visible(h.quickLaunch));
   EXPECT_TRUE(Visible(h.appSwitchBar));
-  EXPECT_EQ(sim.String(kSection, "Quicklaunchvisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "Quicklaunchvisible1_Checked"), "False");
 }
 
 TEST_F(LifecycleTest, StoredAutostartWritesTheRunEntryAtStart) {
-  sim.SetString(kSection, "OstrelinAutostart1_autostart", "True");
+  sim.registry.SetString(kSection, "OstrelinAutostart1_autostart", "True");
   Start();
-  EXPECT_TRUE(sim.String(kRun, "Nimbrel!").has_value());
+  EXPECT_TRUE(sim.registry.String(kRun, "Nimbrel!").has_value());
 }
 
 TEST_F(LifecycleTest, WrongTypeOfFlagsStopsTheStartAndNothingIsWritten) {
-  sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
-  sim.SetString(kSection, "lblIcon_FontColor", "255");
-  sim.SetDword(kSection, "Flags", 3);
+  sim.registry.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+  sim.registry.SetString(kSection, "lblIcon_FontColor", "255");
+  sim.registry.SetDword(kSection, "Flags", 3);
   const auto before = StoredValues();
   Start();
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Invalid data type for 'Flags'.");
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
-  EXPECT_EQ(sim.MessageBoxes()[0].type, kMbOk | kMbIconError);
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Invalid data type for 'Flags'.");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].type, kMbOk | kMbIconError);
   // Nothing pushed to the shell: neither visibility nor colours.
   EXPECT_TRUE(Visible(h.startButton));
   EXPECT_EQ(ShellShowWindowCalls(), 0);
-  EXPECT_EQ(sim.WindowOf(shell.listView).textColor, kClrDefault);
+  EXPECT_EQ(sim.windows.WindowOf(shell.listView).textColor, kClrDefault);
   EXPECT_TRUE(Form1->Startbuttonvisible1->Checked());
-  sim.ClearJournal();
+  sim.journal.Clear();
   Form1->Exit1Click(nullptr);
   RunToEnd();
-  EXPECT_TRUE(sim.Calls("RegSetValueExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegSetValueExA").empty());
   EXPECT_EQ(StoredValues(), before);
-  EXPECT_EQ(sim.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes().size(), 1u);
 }
 
 TEST_F(LifecycleTest, FailedSaveAtCloseIsReportedAndRetriedAtDestruction) {
   Start();
   Form1->Quicklaunchvisible1Click(nullptr);
-  sim.Fail("RegSetValueExA", "\"Flags\"", kErrorAccessDenied, 1);
+  sim.journal.Fail("RegSetValueExA", "\"Flags\"", kErrorAccessDenied, 1);
   Form1->Exit1Click(nullptr);
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_TRUE(Visible(h.quickLaunch));  // shown again all the same
   RunToEnd();                           // the window closes all the same
-  EXPECT_EQ(sim.String(kSection, "Visible"), "1");
-  EXPECT_EQ(sim.String(kSection, "Quicklaunchvisible1_Checked"), "False");
-  EXPECT_EQ(sim.ValueNames(kSection).size(), 30u);
+  EXPECT_EQ(sim.registry.String(kSection, "Visible"), "1");
+  EXPECT_EQ(sim.registry.String(kSection, "Quicklaunchvisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.ValueNames(kSection).size(), 30u);
 }
 
 TEST_F(LifecycleTest, EndOfSessionWritesWhatCloseWrites) {
   auto run = [&](bool endSession) {
-    sim.DeleteKeyTree(kKey);
+    sim.registry.DeleteKeyTree(kKey);
     Start();
     Form1->Startbuttonvisible1Click(nullptr);
     Form1->Force1Click(nullptr);
     if (endSession) {
       const Hwnd form = Form1->Handle();
-      EXPECT_EQ(sim.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+      EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
       EXPECT_TRUE(Visible(h.startButton));
-      sim.SendMessageA(form, kWmEndSession, 1, 0);
+      sim.windows.SendMessageA(form, kWmEndSession, 1, 0);
       EXPECT_EQ(Form1, nullptr);
       app.reset();
     } else {
@@ -224,42 +224,42 @@ TEST_F(LifecycleTest, EndOfSessionWritesWhatCloseWrites) {
 }
 
 TEST_F(LifecycleTest, StoredMinimisedStateLeavesTheProgramInTheTrayAndTheAboutWindowOpens) {
-  sim.SetString(kSection, "ShowCmd", "2");
+  sim.registry.SetString(kSection, "ShowCmd", "2");
   Start();
   app->ProcessMessages();  // the loop gets the minimise the load posted
-  EXPECT_TRUE(sim.IsIconic(app->Handle()));
+  EXPECT_TRUE(sim.windows.IsIconic(app->Handle()));
   EXPECT_FALSE(Visible(app->Handle()));
   EXPECT_FALSE(Visible(Form1->Handle()));
-  EXPECT_EQ(sim.TrayIcons().size(), 1u);
+  EXPECT_EQ(sim.menus.TrayIcons().size(), 1u);
 
   Form1->AboutNimbrel1Click(nullptr);
   app->ProcessMessages();
   EXPECT_TRUE(Visible(Form1->Handle()));
-  EXPECT_FALSE(sim.IsIconic(app->Handle()));
+  EXPECT_FALSE(sim.windows.IsIconic(app->Handle()));
   app->ProcessMessages();
   EXPECT_TRUE(Visible(Form1->Handle()));  // stays open
 
   Form1->Exit1Click(nullptr);
   RunToEnd();
-  EXPECT_EQ(sim.String(kSection, "ShowCmd"), "1");
+  EXPECT_EQ(sim.registry.String(kSection, "ShowCmd"), "1");
 }
 
 TEST_F(LifecycleTest, ShowingTheAboutWindowKeepsThisRunsChoices) {
-  sim.SetString(kSection, "Startbuttonvisible1_Checked", "True");
-  sim.SetString(kSection, "lblIcon_FontColor", "255");
+  sim.registry.SetString(kSection, "Startbuttonvisible1_Checked", "True");
+  sim.registry.SetString(kSection, "lblIcon_FontColor", "255");
   Start();
   Form1->Startbuttonvisible1Click(nullptr);  // hidden in this run
   Form1->lblIcon->Font()->SetColor(0x00FF00);
-  sim.ClearJournal();
+  sim.journal.Clear();
   Form1->AboutNimbrel1Click(nullptr);
   EXPECT_FALSE(Form1->Startbuttonvisible1->Checked());
   EXPECT_EQ(Form1->lblIcon->Font()->Color(), 0x00FF00);
   EXPECT_FALSE(Visible(h.startButton));
-  EXPECT_TRUE(sim.Calls("RegOpenKeyExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("RegOpenKeyExA").empty());
   Form1->Exit1Click(nullptr);
   RunToEnd();
-  EXPECT_EQ(sim.String(kSection, "Startbuttonvisible1_Checked"), "False");
-  EXPECT_EQ(sim.String(kSection, "lblIcon_FontColor"), "65280");
+  EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "lblIcon_FontColor"), "65280");
 }
 
 // ---- error boxes while the program ends ----
@@ -270,20 +270,20 @@ TEST_F(LifecycleTest, ShowingTheAboutWindowKeepsThisRunsChoices) {
 TEST_F(LifecycleTest, EveryErrorBoxOfAFailingEndWaitsForTheUser) {
   for (bool endSession : {false, true}) {
     SCOPED_TRACE(endSession ? "end of session" : "Close");
-    sim.DeleteKeyTree(kKey);
-    sim.Fail("RegSetValueExA", "");
-    const size_t before = sim.MessageBoxes().size();
+    sim.registry.DeleteKeyTree(kKey);
+    sim.journal.Fail("RegSetValueExA", "");
+    const size_t before = sim.windows.MessageBoxes().size();
     Start();
     if (endSession) {
       const Hwnd form = Form1->Handle();
-      EXPECT_EQ(sim.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
-      sim.SendMessageA(form, kWmEndSession, 1, 0);
+      EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+      sim.windows.SendMessageA(form, kWmEndSession, 1, 0);
       app.reset();
     } else {
       Form1->Exit1Click(nullptr);
       RunToEnd();
     }
-    const auto& boxes = sim.MessageBoxes();
+    const auto& boxes = sim.windows.MessageBoxes();
     ASSERT_EQ(boxes.size(), before + 2) << "the close's box, then the destruction's";
     for (size_t i = before; i < boxes.size(); ++i) {
       EXPECT_EQ(boxes[i].text, "Failed to set data for 'FormVersion'.");
@@ -295,34 +295,34 @@ TEST_F(LifecycleTest, EveryErrorBoxOfAFailingEndWaitsForTheUser) {
 // ---- the program failing abnormally ----
 
 TEST_F(LifecycleTest, AnAbnormalEndShowsWhatWasHiddenRemovesTheIconAndWritesNothing) {
-  sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
-  sim.SetString(kSection, "TrayClockVisible1_Checked", "False");
+  sim.registry.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+  sim.registry.SetString(kSection, "TrayClockVisible1_Checked", "False");
   Start();
   Form1->Quicklaunchvisible1Click(nullptr);
   ASSERT_FALSE(Visible(h.startButton));
   ASSERT_FALSE(Visible(h.trayClock));
   ASSERT_FALSE(Visible(h.quickLaunch));
-  ASSERT_EQ(sim.TrayIcons().size(), 1u);
-  ASSERT_EQ(sim.Calls("SetCrashHandler").size(), 1u);
+  ASSERT_EQ(sim.menus.TrayIcons().size(), 1u);
+  ASSERT_EQ(sim.journal.Calls("SetCrashHandler").size(), 1u);
   const auto stored = StoredValues();
-  sim.ClearJournal();
+  sim.journal.Clear();
 
-  sim.Crash();
+  sim.system.Crash();
   EXPECT_TRUE(Visible(h.startButton));
   EXPECT_TRUE(Visible(h.trayClock));
   EXPECT_TRUE(Visible(h.quickLaunch));
   EXPECT_TRUE(Visible(h.desktopView));
-  EXPECT_TRUE(sim.TrayIcons().empty());
-  for (const auto& line : sim.JournalTexts()) EXPECT_NE(line.rfind("Reg", 0), 0u) << line;
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
+  for (const auto& line : sim.journal.Texts()) EXPECT_NE(line.rfind("Reg", 0), 0u) << line;
   EXPECT_EQ(StoredValues(), stored);
-  EXPECT_EQ(sim.MessageBoxes().size(), 0u);
+  EXPECT_EQ(sim.windows.MessageBoxes().size(), 0u);
 
   // Once the program has ended normally nothing is left to undo.
   Form1->Exit1Click(nullptr);
   RunToEnd();
-  sim.ClearJournal();
-  sim.Crash();
-  EXPECT_EQ(sim.JournalTexts(), std::vector<std::string>{"Crash()"});
+  sim.journal.Clear();
+  sim.system.Crash();
+  EXPECT_EQ(sim.journal.Texts(), std::vector<std::string>{"Crash()"});
 }
 
 // ---- wrong-typed values of the placement and of the store ----
@@ -343,33 +343,33 @@ TEST_F(LifecycleTest, AWrongTypedPlacementOrStoreValueEndsTheLoadAndDecidesTheEx
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sim.DeleteKeyTree(kKey);
-    sim.SetString(kSection, "Startbuttonvisible1_Checked", "False");
-    sim.SetDword(kSection, c.name, 1);
-    const size_t boxes = sim.MessageBoxes().size();
+    sim.registry.DeleteKeyTree(kKey);
+    sim.registry.SetString(kSection, "Startbuttonvisible1_Checked", "False");
+    sim.registry.SetDword(kSection, c.name, 1);
+    const size_t boxes = sim.windows.MessageBoxes().size();
     Start();
-    ASSERT_EQ(sim.MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(sim.MessageBoxes().back().text,
+    ASSERT_EQ(sim.windows.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(sim.windows.MessageBoxes().back().text,
               std::string("Invalid data type for '") + c.name + "'.");
     EXPECT_EQ(!Form1->Startbuttonvisible1->Checked(), c.propertiesLoaded);
     // The load ended creation: nothing reached the shell.
     EXPECT_TRUE(Visible(h.startButton));
     EXPECT_EQ(ShellShowWindowCalls(), 0);
-    sim.ClearJournal();
+    sim.journal.Clear();
     Form1->Exit1Click(nullptr);
     RunToEnd();
-    EXPECT_EQ(!sim.Calls("RegSetValueExA").empty(), c.exitWrites);
-    EXPECT_EQ(sim.Value(kSection, c.name)->type, kRegDword) << "the planted value stays";
+    EXPECT_EQ(!sim.journal.Calls("RegSetValueExA").empty(), c.exitWrites);
+    EXPECT_EQ(sim.registry.Value(kSection, c.name)->type, kRegDword) << "the planted value stays";
   }
 }
 
 // ---- the order of the start ----
 
 TEST_F(LifecycleTest, ThePlacementIsReadInItsOrderBeforeTheState) {
-  sim.SetString(kSection, "FormVersion", "0");
+  sim.registry.SetString(kSection, "FormVersion", "0");
   Start();
   std::vector<std::string> names;
-  for (const auto& c : sim.Calls("RegQueryValueExA")) {
+  for (const auto& c : sim.journal.Calls("RegQueryValueExA")) {
     if (c.find(", NULL)") == std::string::npos) continue;
     const size_t q = c.find('"');
     names.push_back(c.substr(q + 1, c.find('"', q + 1) - q - 1));
@@ -384,13 +384,13 @@ TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours
   for (const char* name :
        {"Showdesktop1_Checked", "TrayClockVisible1_Checked", "Quicklaunchvisible1_Checked",
         "ApplicationSwitchbarvisible1_Checked", "Startbuttonvisible1_Checked"})
-    sim.SetString(kSection, name, "False");
+    sim.registry.SetString(kSection, name, "False");
   Start();
   // Each step as the journal shows it: the store's last read, the five
   // hides, the first list-view colour message.
   std::vector<std::string> steps;
-  const std::string list = sim::SimWindows::Hex(shell.listView);
-  for (const auto& line : sim.JournalTexts()) {
+  const std::string list = sim::Hex(shell.listView);
+  for (const auto& line : sim.journal.Texts()) {
     if (line.rfind("RegQueryValueExA", 0) == 0 || line.rfind("RegCloseKey", 0) == 0) {
       if (steps.empty() || steps.back() != "load") steps.push_back("load");
     } else if (line.rfind("ShowWindow(", 0) == 0) {
@@ -399,7 +399,7 @@ TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours
                              {"quick launch", h.quickLaunch},
                              {"switch bar", h.appSwitchBar},
                              {"start button", h.startButton}})
-        if (line == "ShowWindow(" + sim::SimWindows::Hex(w) + ", 0)") steps.push_back(name);
+        if (line == "ShowWindow(" + sim::Hex(w) + ", 0)") steps.push_back(name);
     } else if (line.rfind("SendMessageA(" + list, 0) == 0) {
       if (steps.empty() || steps.back() != "colours") steps.push_back("colours");
     }

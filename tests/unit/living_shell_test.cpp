@@ -15,14 +15,14 @@ using namespace win;
 
 namespace {
 
-std::string X(Hwnd h) { return sim::SimWindows::Hex(h); }
+std::string X(Hwnd h) { return sim::Hex(h); }
 
 class LivingShellTest : public support::SimTest {
  protected:
   std::vector<std::string> JournalOf(const std::function<void()>& act) {
-    sim.ClearJournal();
+    sim.journal.Clear();
     act();
-    return sim.JournalTexts();
+    return sim.journal.Texts();
   }
   // The journal lines from the first that contains `from` on.
   std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& from) {
@@ -30,13 +30,13 @@ class LivingShellTest : public support::SimTest {
                            [&](const std::string& l) { return l.find(from) != std::string::npos; });
     return std::vector<std::string>(it, lines.end());
   }
-  bool Visible(Hwnd h) { return sim.WindowOf(h).visible; }
+  bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
 };
 
 // ---- a classic shell that never restarts: the operations as they were ----
 
 TEST_F(LivingShellTest, OnAShellThatNeverRestartsEachOperationMakesExactlyItsOwnCalls) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   const std::string L = X(shell.listView);
   struct Step {
@@ -79,18 +79,18 @@ TEST_F(LivingShellTest, OnAShellThatNeverRestartsEachOperationMakesExactlyItsOwn
 }
 
 TEST_F(LivingShellTest, AReassertionWithNothingComeBackOnlyAsks) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   md.SetShowStartButton(false);
   md.SetShowTrayClock(false);
   const auto journal = JournalOf([&] { md.KeepHidden(); });
-  EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+  EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
   for (const auto& line : journal)
     EXPECT_TRUE(line.rfind("IsWindow(", 0) == 0 || line.rfind("IsWindowVisible(", 0) == 0 ||
                 line.rfind("FindWindowExA(0x0, ", 0) == 0)
         << line;
   // Only the two hidden elements were asked whether they are visible.
-  EXPECT_EQ(sim.Calls("IsWindowVisible"),
+  EXPECT_EQ(sim.journal.Calls("IsWindowVisible"),
             (std::vector<std::string>{"IsWindowVisible(" + X(shell.clock) + ")",
                                       "IsWindowVisible(" + X(shell.startButton) + ")"}));
 }
@@ -98,7 +98,7 @@ TEST_F(LivingShellTest, AReassertionWithNothingComeBackOnlyAsks) {
 // ---- keep hidden ----
 
 TEST_F(LivingShellTest, ReassertionHidesOnlyHiddenElementsThatCameBack) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   md.SetShowStartButton(false);
   md.SetShowDesktop(false);
@@ -106,23 +106,23 @@ TEST_F(LivingShellTest, ReassertionHidesOnlyHiddenElementsThatCameBack) {
   // The shell lays its taskbar out again: the start button comes back; the
   // clock stays hidden. Another tool hides the quick launch bar, which the
   // user left visible.
-  sim.WindowOf(shell.startButton).visible = true;
-  sim.WindowOf(shell.quickLaunch).visible = false;
+  sim.windows.WindowOf(shell.startButton).visible = true;
+  sim.windows.WindowOf(shell.quickLaunch).visible = false;
   JournalOf([&] { md.KeepHidden(); });
-  EXPECT_EQ(sim.Calls("ShowWindow"),
+  EXPECT_EQ(sim.journal.Calls("ShowWindow"),
             (std::vector<std::string>{"ShowWindow(" + X(shell.startButton) + ", 0)"}));
   EXPECT_FALSE(Visible(shell.startButton));
   EXPECT_FALSE(Visible(shell.quickLaunch));  // not ours to touch
-  for (const auto& asked : sim.Calls("IsWindowVisible"))
+  for (const auto& asked : sim.journal.Calls("IsWindowVisible"))
     EXPECT_EQ(asked.find(X(shell.quickLaunch)), std::string::npos) << asked;
 }
 
 TEST_F(LivingShellTest, AWindowShownAgainIsHiddenOnlyIfTheUserHidItAndItIsOne) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   md.SetShowStartButton(false);
-  sim.WindowOf(shell.startButton).visible = true;
-  Hwnd other = sim.AddWindow("Button", "other", shell.trayWnd);
+  sim.windows.WindowOf(shell.startButton).visible = true;
+  Hwnd other = sim.windows.AddWindow("Button", "other", shell.trayWnd);
   EXPECT_TRUE(JournalOf([&] { md.WindowShown(other); }).empty());
   EXPECT_TRUE(JournalOf([&] { md.WindowShown(shell.clock); }).empty());
   EXPECT_EQ(JournalOf([&] { md.WindowShown(shell.startButton); }),
@@ -133,12 +133,12 @@ TEST_F(LivingShellTest, AWindowShownAgainIsHiddenOnlyIfTheUserHidItAndItIsOne) {
 // ---- a restarted shell and stale handles ----
 
 TEST_F(LivingShellTest, ARestartedShellIsFoundAgainThroughTheChainsAndGetsWhatTheUserHid) {
-  auto old = sim.AddClassicShell();
+  auto old = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   md.SetShowStartButton(false);
   md.SetShowTrayClock(false);
-  for (Hwnd h : {old.progman, old.trayWnd}) sim.RemoveWindow(h);
-  auto now = sim.AddClassicShell();
+  for (Hwnd h : {old.progman, old.trayWnd}) sim.windows.RemoveWindow(h);
+  auto now = sim.windows.AddClassicShell();
   const auto journal = JournalOf([&] { md.ShellRestarted(); });
   const auto h = md.WindowHandles();
   EXPECT_EQ(h.desktopView, now.defView);
@@ -161,16 +161,16 @@ TEST_F(LivingShellTest, ARestartedShellIsFoundAgainThroughTheChainsAndGetsWhatTh
 }
 
 TEST_F(LivingShellTest, AWindowThatIsGoneIsLookedUpAgainAloneBeforeUse) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
-  sim.RemoveWindow(shell.clock);
-  const Hwnd clock = sim.AddWindow("TrayClockWClass", "12:01", shell.trayNotify);
+  sim.windows.RemoveWindow(shell.clock);
+  const Hwnd clock = sim.windows.AddWindow("TrayClockWClass", "12:01", shell.trayNotify);
   const auto journal = JournalOf([&] { md.RefindLost(); });
   EXPECT_EQ(md.WindowHandles().trayClock, clock);
-  EXPECT_EQ(sim.Calls("IsWindow").size(), 7u);
-  EXPECT_EQ(sim.Calls("FindWindowA"),
+  EXPECT_EQ(sim.journal.Calls("IsWindow").size(), 7u);
+  EXPECT_EQ(sim.journal.Calls("FindWindowA"),
             (std::vector<std::string>{"FindWindowA(\"Shell_TrayWnd\", NULL)"}));
-  EXPECT_EQ(sim.Calls("FindWindowExA"),
+  EXPECT_EQ(sim.journal.Calls("FindWindowExA"),
             (std::vector<std::string>{
                 "FindWindowExA(" + X(shell.trayWnd) + ", 0x0, \"TrayNotifyWnd\", NULL)",
                 "FindWindowExA(" + X(shell.trayNotify) + ", 0x0, \"TrayClockWClass\", NULL)"}));
@@ -235,19 +235,19 @@ TEST_F(LivingShellTest, FallbacksAreTriedOnlyAfterTheChainGaveNothingInTheirOrde
     EXPECT_EQ(md.WindowHandles().*c.kept, shell.*c.window);
     std::vector<std::string> tail;
     for (const auto& l : c.tail) tail.push_back(Fill(l, shell));
-    auto from = From(local.JournalTexts(), tail.front());
+    auto from = From(local.journal.Texts(), tail.front());
     from.resize(std::min(from.size(), tail.size()));
     EXPECT_EQ(from, tail);
   }
 }
 
 TEST_F(LivingShellTest, AListViewWithAnotherTitleIsTakenLast) {
-  Hwnd progman = sim.AddWindow("Progman");
-  Hwnd view = sim.AddWindow("SHELLDLL_DefView", "", progman);
-  Hwnd list = sim.AddWindow("SysListView32", "Desktop", view);
+  Hwnd progman = sim.windows.AddWindow("Progman");
+  Hwnd view = sim.windows.AddWindow("SHELLDLL_DefView", "", progman);
+  Hwnd list = sim.windows.AddWindow("SysListView32", "Desktop", view);
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().iconList, list);
-  const auto tail = From(sim.JournalTexts(), "SysListView32");
+  const auto tail = From(sim.journal.Texts(), "SysListView32");
   ASSERT_GE(tail.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 3),
             (std::vector<std::string>{
@@ -257,15 +257,15 @@ TEST_F(LivingShellTest, AListViewWithAnotherTitleIsTakenLast) {
 }
 
 TEST_F(LivingShellTest, TheDesktopViewIsFoundUnderATopLevelWorkerWWhenProgmanHasNone) {
-  sim.AddWindow("Progman", "Program Manager");
-  Hwnd withView = sim.AddWindow("WorkerW");
-  Hwnd view = sim.AddWindow("SHELLDLL_DefView", "", withView);
-  Hwnd list = sim.AddWindow("SysListView32", "FolderView", view);
-  Hwnd empty = sim.AddWindow("WorkerW");  // on top, so looked at first
+  sim.windows.AddWindow("Progman", "Program Manager");
+  Hwnd withView = sim.windows.AddWindow("WorkerW");
+  Hwnd view = sim.windows.AddWindow("SHELLDLL_DefView", "", withView);
+  Hwnd list = sim.windows.AddWindow("SysListView32", "FolderView", view);
+  Hwnd empty = sim.windows.AddWindow("WorkerW");  // on top, so looked at first
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().desktopView, view);
   EXPECT_EQ(md.WindowHandles().iconList, list);
-  const auto tail = From(sim.JournalTexts(), "\"WorkerW\"");
+  const auto tail = From(sim.journal.Texts(), "\"WorkerW\"");
   ASSERT_GE(tail.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 4),
             (std::vector<std::string>{
@@ -278,11 +278,11 @@ TEST_F(LivingShellTest, TheDesktopViewIsFoundUnderATopLevelWorkerWWhenProgmanHas
 TEST_F(LivingShellTest, OnSevenTheStartOrbIsTheTopLevelStartButtonOfTheTaskbarsProcess) {
   const auto shell = layouts::Add(sim, "7");
   // Another program's button titled "Start", above the orb in the z-order.
-  Hwnd foreign = sim.AddWindow("Button", "Start");
-  sim.WindowOf(foreign).processId = 0x999;
+  Hwnd foreign = sim.windows.AddWindow("Button", "Start");
+  sim.windows.WindowOf(foreign).processId = 0x999;
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().startButton, shell.startButton);
-  const auto tail = From(sim.JournalTexts(), "\"Start\", NULL)");
+  const auto tail = From(sim.journal.Texts(), "\"Start\", NULL)");
   ASSERT_GE(tail.size(), 2u);
   EXPECT_EQ(tail[1], "GetWindowThreadProcessId(" + X(shell.trayWnd) + ")");
   md.SetShowStartButton(false);
@@ -314,14 +314,14 @@ TEST_F(LivingShellTest, ATaskbarThatAppearsLaterGetsTheCurrentState) {
   TNewDesktop md(nullptr);
   md.SetShowStartButton(false);
   md.SetShowAppSwitchBar(false);
-  const auto later = layouts::AddSecondary(sim);  // a monitor plugged in
-  sim.WindowOf(later.clock).visible = false;      // hidden by someone else
+  const auto later = layouts::AddSecondary(sim);      // a monitor plugged in
+  sim.windows.WindowOf(later.clock).visible = false;  // hidden by someone else
   md.KeepHidden();
   EXPECT_FALSE(Visible(later.start));
   EXPECT_FALSE(Visible(later.tasks));
   EXPECT_FALSE(Visible(later.clock));
-  EXPECT_EQ(sim.Calls("ShowWindow").back(), "ShowWindow(" + X(later.tasks) + ", 0)");
-  for (const auto& call : sim.Calls("ShowWindow"))
+  EXPECT_EQ(sim.journal.Calls("ShowWindow").back(), "ShowWindow(" + X(later.tasks) + ", 0)");
+  for (const auto& call : sim.journal.Calls("ShowWindow"))
     EXPECT_EQ(call.find(X(later.clock)), std::string::npos) << call;
   // It follows from now on.
   md.SetShowStartButton(true);

@@ -37,39 +37,40 @@ struct Drawn {  // one picture blitted onto a DC
 class MenuPaintingTest : public support::SimTest {
  protected:
   MenuPaintingTest() {
-    sim.AddClassicShell();
-    sim.sysColors[win::kColorBtnShadow] = kShadow;
-    sim.sysColors[win::kColorBtnHighlight] = kHighlight;
+    sim.windows.AddClassicShell();
+    sim.windows.sysColors[win::kColorBtnShadow] = kShadow;
+    sim.windows.sysColors[win::kColorBtnHighlight] = kHighlight;
     TOstrelinAutostart::ResetFirstUpdate();
     app = std::make_unique<vcl::TApplication>();
     app->Initialize();
     app->SetTitle("Nimbrel! 2000");
     app->CreateForm(Form1);
     form = Form1;
-    sim.PumpMessages();
+    sim.windows.PumpMessages();
   }
 
   // The right mouse button on the tray icon; `whileOpen` runs while the
   // top-level menu is shown, then the menu closes with nothing chosen.
   sim::MenuPaint OpenMenu(
       const std::function<void(win::Handle menu, win::Hwnd owner)>& whileOpen = {}) {
-    sim.onTrackPopupMenu = [&](win::Handle menu, win::Hwnd owner) {
+    sim.menus.onTrackPopupMenu = [&](win::Handle menu, win::Hwnd owner) {
       if (whileOpen) whileOpen(menu, owner);
       return 0;
     };
-    const size_t before = sim.MenuPaints().size();
+    const size_t before = sim.menus.MenuPaints().size();
     for (win::DWord button : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.SendMessageA(form->CoolTrayIcon1->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage,
-                       vcl::TCoolTrayIcon::kIconId, button);
-    sim.PumpMessages();
-    EXPECT_GT(sim.MenuPaints().size(), before) << "the menu did not open";
-    return sim.MenuPaints().empty() ? sim::MenuPaint{} : sim.MenuPaints()[before];
+      sim.windows.SendMessageA(form->CoolTrayIcon1->WindowHandle(),
+                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
+                               button);
+    sim.windows.PumpMessages();
+    EXPECT_GT(sim.menus.MenuPaints().size(), before) << "the menu did not open";
+    return sim.menus.MenuPaints().empty() ? sim::MenuPaint{} : sim.menus.MenuPaints()[before];
   }
 
   std::vector<Drawn> DrawnPictures() {
     std::vector<Drawn> out;
     for (const std::string blit : {"BitBlt", "GdiTransparentBlt"})
-      for (const std::string& line : sim.Calls(blit)) {
+      for (const std::string& line : sim.journal.Calls(blit)) {
         Drawn d;
         unsigned long long dc = 0;
         if (std::sscanf(line.c_str() + blit.size(), "(0x%llx, %d, %d, %d, %d", &dc, &d.x, &d.y,
@@ -81,14 +82,14 @@ class MenuPaintingTest : public support::SimTest {
 
   std::vector<sim::TextCall> TitleCalls() {
     std::vector<sim::TextCall> out;
-    for (const auto& t : sim.TextCalls())
+    for (const auto& t : sim.gdi.TextCalls())
       if (t.text == "Nimbrel! 2000") out.push_back(t);
     return out;
   }
 
   // The band handler alone, on a fresh test DC of the band's size.
   win::Hdc DrawBand(int height) {
-    const win::Hdc dc = sim.CreateTestDC(24, height);
+    const win::Hdc dc = sim.gdi.CreateTestDC(24, height);
     form->RxPopupMenu1->Canvas()->SetHandle(dc);
     form->RxPopupMenu1DrawMargin(form->RxPopupMenu1, vcl::TRect{0, 0, 24, height});
     form->RxPopupMenu1->Canvas()->SetHandle(0);
@@ -96,7 +97,7 @@ class MenuPaintingTest : public support::SimTest {
   }
 
   int MenuHeight(const sim::MenuPaint& mp) {
-    const win::Rect& r = sim.WindowOf(mp.window).rect;
+    const win::Rect& r = sim.windows.WindowOf(mp.window).rect;
     return r.bottom - r.top;
   }
 
@@ -109,33 +110,33 @@ TEST_F(MenuPaintingTest, TheTopLevelMenuHasTheBandOverItsWholeHeight) {
   const sim::MenuPaint mp = OpenMenu([&](win::Handle, win::Hwnd) {});
   ASSERT_TRUE(mp.dc);
   // The menu window is gone; its size is the raster's.
-  height = sim.Picture(mp.dc).height;
+  height = sim.gdi.Picture(mp.dc).height;
   ASSERT_GT(height, 64);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x <= 20; ++x) {
-      const win::DWord c = sim.Pixel(mp.dc, x, y);
+      const win::DWord c = sim.gdi.Pixel(mp.dc, x, y);
       ASSERT_EQ(128, Red(c)) << x << "," << y;
       ASSERT_EQ(128, Green(c)) << x << "," << y;
-      ASSERT_EQ(sim.Pixel(mp.dc, 0, y), c) << "rows are one colour, " << x << "," << y;
+      ASSERT_EQ(sim.gdi.Pixel(mp.dc, 0, y), c) << "rows are one colour, " << x << "," << y;
       if (y > 0) {
-        ASSERT_LE(Blue(c), Blue(sim.Pixel(mp.dc, x, y - 1))) << x << "," << y;
+        ASSERT_LE(Blue(c), Blue(sim.gdi.Pixel(mp.dc, x, y - 1))) << x << "," << y;
       }
     }
-    EXPECT_EQ(sim::kUnpainted, sim.Pixel(mp.dc, 21, y)) << y;
-    EXPECT_EQ(kShadow, sim.Pixel(mp.dc, 22, y)) << y;
-    EXPECT_EQ(kHighlight, sim.Pixel(mp.dc, 23, y)) << y;
+    EXPECT_EQ(sim::kUnpainted, sim.gdi.Pixel(mp.dc, 21, y)) << y;
+    EXPECT_EQ(kShadow, sim.gdi.Pixel(mp.dc, 22, y)) << y;
+    EXPECT_EQ(kHighlight, sim.gdi.Pixel(mp.dc, 23, y)) << y;
   }
-  EXPECT_EQ(kTop, sim.Pixel(mp.dc, 0, 0));
-  EXPECT_EQ(kBottom, sim.Pixel(mp.dc, 20, height - 1));
+  EXPECT_EQ(kTop, sim.gdi.Pixel(mp.dc, 0, 0));
+  EXPECT_EQ(kBottom, sim.gdi.Pixel(mp.dc, 20, height - 1));
   // Every brush and pen went back; the turned font too, once the menu font replaced it.
-  EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Brush));
-  EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Pen));
-  for (const auto& t : TitleCalls()) EXPECT_EQ(nullptr, sim.GdiObjectOf(t.font));
+  EXPECT_EQ(0, sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush));
+  EXPECT_EQ(0, sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen));
+  for (const auto& t : TitleCalls()) EXPECT_EQ(nullptr, sim.gdi.GdiObjectOf(t.font));
 }
 
 TEST_F(MenuPaintingTest, TheTitleIsWrittenUpwardsFromFivePixelsAboveTheBottom) {
   const sim::MenuPaint mp = OpenMenu();
-  const int height = sim.Picture(mp.dc).height;
+  const int height = sim.gdi.Picture(mp.dc).height;
   const auto titles = TitleCalls();
   // Each full draw of a top-level item paints the band again, the same way.
   ASSERT_EQ(form->RxPopupMenu1->Items()->Items().size(), titles.size());
@@ -183,17 +184,18 @@ TEST_F(MenuPaintingTest, ShortBandsStepOncePerRowAndLongOnesEndInTheEndColour) {
     SCOPED_TRACE("height " + std::to_string(c.height));
     const win::Hdc dc = DrawBand(c.height);
     for (auto [row, blue] : c.blueAtRow) {
-      const win::DWord px = sim.Pixel(dc, 10, row);
+      const win::DWord px = sim.gdi.Pixel(dc, 10, row);
       EXPECT_EQ(blue, Blue(px)) << "row " << row;
       EXPECT_EQ(0x8080, px & 0xFFFF) << "row " << row;
     }
     if (c.height < 32) {
       for (int y = 1; y < c.height; ++y) {
-        EXPECT_LT(Blue(sim.Pixel(dc, 10, y)), Blue(sim.Pixel(dc, 10, y - 1))) << "row " << y;
+        EXPECT_LT(Blue(sim.gdi.Pixel(dc, 10, y)), Blue(sim.gdi.Pixel(dc, 10, y - 1)))
+            << "row " << y;
       }
     }
-    EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Brush));
-    EXPECT_EQ(0, sim.OpenGdiObjectCount(sim::GdiKind::Pen));
+    EXPECT_EQ(0, sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush));
+    EXPECT_EQ(0, sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen));
   }
 }
 
@@ -226,7 +228,7 @@ TEST_F(MenuPaintingTest, EachTopLevelItemWithATagShowsItsCellAndNoOtherItemAPict
       for (int x = 0; x < 16; ++x) {
         const win::DWord want = strip.At(16 * cell + x, y);
         if (want == 0xFFFFFF) continue;  // the mask colour lets the item show through
-        ASSERT_EQ(want, sim.Pixel(mp.dc, here[0].x + x, here[0].y + y)) << x << "," << y;
+        ASSERT_EQ(want, sim.gdi.Pixel(mp.dc, here[0].x + x, here[0].y + y)) << x << "," << y;
       }
   }
   EXPECT_EQ(9u, withPicture);
@@ -238,16 +240,17 @@ TEST_F(MenuPaintingTest, SubMenusHaveNeitherBandNorPictures) {
   size_t titlesBefore = 0;
   OpenMenu([&](win::Handle menu, win::Hwnd owner) {
     titlesBefore = TitleCalls().size();
-    sim.ClearJournal();
-    const auto& entries = sim.MenuOf(menu).items;
+    sim.journal.Clear();
+    const auto& entries = sim.menus.MenuOf(menu).items;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].submenu) subs.push_back(sim.ShowSubMenu(owner, menu, static_cast<int>(i)));
+      if (entries[i].submenu)
+        subs.push_back(sim.menus.ShowSubMenu(owner, menu, static_cast<int>(i)));
   });
   ASSERT_EQ(4u, subs.size());
   EXPECT_EQ(titlesBefore, TitleCalls().size());
   EXPECT_TRUE(DrawnPictures().empty());
   for (const auto& mp : subs) {
-    const win::Pixels pic = sim.Picture(mp.dc);
+    const win::Pixels pic = sim.gdi.Picture(mp.dc);
     int shadowRows = 0;
     for (int y = 0; y < pic.height; ++y) {
       for (int x = 0; x < 3; ++x) ASSERT_EQ(sim::kUnpainted, pic.At(x, y)) << x << "," << y;

@@ -56,18 +56,18 @@ class MenuTest : public support::SimTest {
 
   // Opens the menu and, while it is open, its first sub-menu.
   void PopupWithSubMenu() {
-    sim.onTrackPopupMenu = [this](win::Handle m, win::Hwnd ownerWindow) {
-      sim.ShowSubMenu(ownerWindow, m, 0);
+    sim.menus.onTrackPopupMenu = [this](win::Handle m, win::Hwnd ownerWindow) {
+      sim.menus.ShowSubMenu(ownerWindow, m, 0);
       return 0;
     };
     menu->Popup(100, 200);
   }
 
-  win::DWord Sys(int index) { return sim.GetSysColor(index); }
+  win::DWord Sys(int index) { return sim.windows.GetSysColor(index); }
 
   // Pictures are blitted, opaque or see-through.
   size_t PicturesDrawn() const {
-    return sim.Calls("BitBlt").size() + sim.Calls("GdiTransparentBlt").size();
+    return sim.journal.Calls("BitBlt").size() + sim.journal.Calls("GdiTransparentBlt").size();
   }
 
   TComponent owner{nullptr};
@@ -77,10 +77,10 @@ class MenuTest : public support::SimTest {
 
 TEST_F(MenuTest, BuildsOwnerDrawnMenusWithSubMenusAndCheckMarksAndDestroysThem) {
   std::vector<sim::MenuEntry> top, sub;
-  sim.onTrackPopupMenu = [&](win::Handle m, win::Hwnd ownerWindow) {
+  sim.menus.onTrackPopupMenu = [&](win::Handle m, win::Hwnd ownerWindow) {
     EXPECT_EQ(ownerWindow, menu->WindowHandle());
-    top = sim.MenuOf(m).items;
-    if (!top.empty() && top[0].submenu) sub = sim.MenuOf(top[0].submenu).items;
+    top = sim.menus.MenuOf(m).items;
+    if (!top.empty() && top[0].submenu) sub = sim.menus.MenuOf(top[0].submenu).items;
     return 0;
   };
   menu->Popup(100, 200);
@@ -98,10 +98,11 @@ TEST_F(MenuTest, BuildsOwnerDrawnMenusWithSubMenusAndCheckMarksAndDestroysThem) 
   for (size_t i = 0; i < top.size(); ++i)
     EXPECT_EQ(top[i].itemData, static_cast<std::uint64_t>(items[i]->Command())) << i;
 
-  const auto tracks = sim.Calls("TrackPopupMenu");
+  const auto tracks = sim.journal.Calls("TrackPopupMenu");
   ASSERT_EQ(tracks.size(), 1u);
   EXPECT_NE(tracks[0].find(", 100, 200, "), std::string::npos) << tracks[0];
-  EXPECT_EQ(sim.OpenMenuCount(), 0) << "the menu and its sub-menu are destroyed after tracking";
+  EXPECT_EQ(sim.menus.OpenMenuCount(), 0)
+      << "the menu and its sub-menu are destroyed after tracking";
 }
 
 TEST_F(MenuTest, CommandIdsAreUniqueAndFoundInTheTree) {
@@ -157,7 +158,7 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
 
   // A selected item is about to get the highlight colour.
   seen.clear();
-  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   win::DrawItem di{win::kOdtMenu,
                    static_cast<win::DWord>(display->Command()),
                    win::kOdaSelect,
@@ -166,7 +167,8 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
                    dc,
                    win::Rect{0, 0, 200, 20},
                    static_cast<std::uint64_t>(display->Command())};
-  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
+  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                           reinterpret_cast<win::LParam>(&di));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].color, clHighlight);
   EXPECT_TRUE(seen[0].state & odSelected);
@@ -179,8 +181,8 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
     for (TMenuItem* i : {line, display}) {
       win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
                           static_cast<std::uint64_t>(i->Command())};
-      sim.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
-                       reinterpret_cast<win::LParam>(&mi));
+      sim.windows.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
+                               reinterpret_cast<win::LParam>(&mi));
       heights.push_back(mi.itemHeight);
       heights.push_back(mi.itemWidth);
     }
@@ -203,7 +205,7 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
   EXPECT_EQ(withPictures[1], plain[1]) << "separator width";
   EXPECT_GT(withPictures[2], plain[2]) << "the picture counts for a normal item";
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   menu->Popup(0, 0);
   EXPECT_EQ(PicturesDrawn(), 3u) << "every top-level item but the separator";
 }
@@ -218,12 +220,12 @@ TEST_F(MenuTest, TheMenuFontComesFromTheNonClientMetricsOfOldWindowsToo) {
     fonts.push_back(font->Name());
     font->SetName("Courier New");  // what the next item finds unless the system says
   };
-  sim.menuFont.lfFaceName = "Verdana";
-  sim.paddedBorderMetrics = false;
+  sim.windows.menuFont.lfFaceName = "Verdana";
+  sim.windows.paddedBorderMetrics = false;
   menu->Popup(0, 0);
   ASSERT_EQ(fonts.size(), 8u) << "four items measured and drawn";
   for (const std::string& f : fonts) EXPECT_EQ(f, "Verdana");
-  const auto asked = sim.Journal();
+  const auto asked = sim.journal.Lines();
   std::vector<std::string> sizes;
   for (const auto& c : asked)
     if (c.name == "SystemParametersInfoA") sizes.push_back(c.args.substr(0, 7) + " " + c.result);
@@ -232,7 +234,7 @@ TEST_F(MenuTest, TheMenuFontComesFromTheNonClientMetricsOfOldWindowsToo) {
   EXPECT_EQ(sizes[1].substr(0, 12), "41, 340 TRUE");
 
   fonts.clear();
-  sim.Fail("SystemParametersInfoA", "");
+  sim.journal.Fail("SystemParametersInfoA", "");
   menu->Popup(0, 0);
   ASSERT_EQ(fonts.size(), 8u);
   for (const std::string& f : fonts) EXPECT_EQ(f, "Courier New") << "left as the last item left it";
@@ -243,8 +245,8 @@ TEST_F(MenuTest, TopLevelItemsAreWiderByTheMarginAndOne) {
   auto measure = [&](TMenuItem* i) {
     win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
                         static_cast<std::uint64_t>(i->Command())};
-    EXPECT_EQ(sim.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
-                               reinterpret_cast<win::LParam>(&mi)),
+    EXPECT_EQ(sim.windows.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
+                                       reinterpret_cast<win::LParam>(&mi)),
               1);
     return mi;
   };
@@ -258,7 +260,7 @@ TEST_F(MenuTest, TopLevelItemsAreWiderByTheMarginAndOne) {
   // Longer captions are wider; the width comes from the text.
   TMenuItem* longer = Add(icons, "Display properties and more");
   EXPECT_GT(measure(longer).itemWidth, measure(twin).itemWidth);
-  EXPECT_EQ(sim.OpenDcCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenDcCount(), 0);
 }
 
 TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
@@ -271,12 +273,12 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
   menu->OnDrawMargin = [&](TMenu* sender, const TRect& rect) {
     EXPECT_EQ(sender, menu);
     Margin m{rect, {}, menu->Canvas()->Handle()};
-    sim.GetClipBox(m.dc, &m.clip);
+    sim.gdi.GetClipBox(m.dc, &m.clip);
     margins.push_back(m);
   };
   PopupWithSubMenu();
   ASSERT_EQ(margins.size(), 4u) << "one per top-level item, none for the sub-menu";
-  const win::Hdc menuDc = sim.MenuPaints()[0].dc;
+  const win::Hdc menuDc = sim.menus.MenuPaints()[0].dc;
   for (const auto& m : margins) {
     EXPECT_EQ(m.dc, menuDc) << "the canvas is bound to the item's DC";
     EXPECT_EQ(m.rect.Left, 0);
@@ -288,7 +290,7 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
 
   // A selection change redraws an item, not the band.
   margins.clear();
-  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   win::DrawItem di{win::kOdtMenu,
                    static_cast<win::DWord>(close->Command()),
                    win::kOdaSelect,
@@ -297,7 +299,8 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
                    dc,
                    win::Rect{3, 3, 150, 23},
                    static_cast<std::uint64_t>(close->Command())};
-  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
+  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                           reinterpret_cast<win::LParam>(&di));
   EXPECT_TRUE(margins.empty());
   EXPECT_EQ(menu->Canvas()->Handle(), 0u) << "unbound after the draw";
 
@@ -317,26 +320,26 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
     if (item->Tag) graphic = Picture();
     if (item == display) {
       win::Rect clip;
-      sim.GetClipBox(menu->Canvas()->Handle(), &clip);
+      sim.gdi.GetClipBox(menu->Canvas()->Handle(), &clip);
       displayClips.push_back(clip);
     }
   };
   PopupWithSubMenu();
-  ASSERT_EQ(sim.MenuPaints().size(), 2u);
-  const auto& top = sim.MenuPaints()[0];
-  const auto& sub = sim.MenuPaints()[1];
+  ASSERT_EQ(sim.menus.MenuPaints().size(), 2u);
+  const auto& top = sim.menus.MenuPaints()[0];
+  const auto& sub = sim.menus.MenuPaints()[1];
 
   // The band, then the item moved right by LeftMargin + 1.
   const win::Rect rc = top.itemRects[2];  // "Display properties"
   const int y = (rc.top + rc.bottom) / 2;
-  const win::Pixels shot = sim.Picture(top.dc);
-  EXPECT_EQ(sim.Pixel(top.dc, 0, 0), 0xFF8080u) << "the band over the whole menu";
-  EXPECT_EQ(sim.Pixel(top.dc, 20, shot.height - 1), 0x808080u);
-  EXPECT_EQ(sim.Pixel(top.dc, 22, y), Sys(win::kColorBtnShadow));
-  EXPECT_EQ(sim.Pixel(top.dc, 23, y), Sys(win::kColorBtnHighlight));
-  EXPECT_EQ(sim.Pixel(top.dc, rc.left + 24, y), sim::kUnpainted) << "the gap before the item";
-  EXPECT_EQ(sim.Pixel(top.dc, rc.left + 25, rc.top), Sys(win::kColorMenu));
-  EXPECT_EQ(sim.Pixel(top.dc, rc.right - 1, rc.top), Sys(win::kColorMenu));
+  const win::Pixels shot = sim.gdi.Picture(top.dc);
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, 0, 0), 0xFF8080u) << "the band over the whole menu";
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, 20, shot.height - 1), 0x808080u);
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, 22, y), Sys(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, 23, y), Sys(win::kColorBtnHighlight));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, rc.left + 24, y), sim::kUnpainted) << "the gap before the item";
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, rc.left + 25, rc.top), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, rc.right - 1, rc.top), Sys(win::kColorMenu));
 
   ASSERT_EQ(displayClips.size(), 2u);
   EXPECT_EQ(displayClips[1].left, rc.left + 25) << "drawing is clipped to the moved item";
@@ -347,14 +350,14 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   // The picture: centred in the column at the item's left, white left out.
   const int col = rc.left + 25;
   const int py = rc.top + (rc.bottom - rc.top - 16) / 2;
-  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 8, py + 8), kRed);
-  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 1, py + 1), Sys(win::kColorMenu));
-  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 3, py + 8), Sys(win::kColorMenu));
-  EXPECT_EQ(sim.Pixel(top.dc, col + 3 + 4, py + 8), kRed);
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, col + 3 + 8, py + 8), kRed);
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, col + 3 + 1, py + 1), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, col + 3 + 3, py + 8), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, col + 3 + 4, py + 8), kRed);
 
   // The caption: one line, tabs expanded, menu text colour, right of the column.
   const sim::TextCall* caption = nullptr;
-  for (const auto& t : sim.TextCalls())
+  for (const auto& t : sim.gdi.TextCalls())
     if (t.text == "Display properties") caption = &t;
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->fn, "DrawTextA");
@@ -369,19 +372,20 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   const win::Rect sr = top.itemRects[1];
   const int mid = sr.top + (sr.bottom - sr.top) / 2;
   const int x = (sr.left + sr.right) / 2;
-  EXPECT_EQ(sim.Pixel(top.dc, x, mid - 1), Sys(win::kColorBtnShadow));
-  EXPECT_EQ(sim.Pixel(top.dc, x, mid), Sys(win::kColorBtnHighlight));
-  EXPECT_EQ(sim.Pixel(top.dc, x, sr.top), Sys(win::kColorMenu));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, x, mid - 1), Sys(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, x, mid), Sys(win::kColorBtnHighlight));
+  EXPECT_EQ(sim.gdi.Pixel(top.dc, x, sr.top), Sys(win::kColorMenu));
 
   // The sub-menu: no band, no pictures; a check mark only on the checked item.
   const win::Rect tr = sub.itemRects[0], ar = sub.itemRects[2];
-  EXPECT_EQ(sim.Pixel(sub.dc, tr.left, tr.top), Sys(win::kColorMenu)) << "content from the left";
-  EXPECT_EQ(sim.Pixel(sub.dc, 0, tr.top), sim::kUnpainted) << "no band";
+  EXPECT_EQ(sim.gdi.Pixel(sub.dc, tr.left, tr.top), Sys(win::kColorMenu))
+      << "content from the left";
+  EXPECT_EQ(sim.gdi.Pixel(sub.dc, 0, tr.top), sim::kUnpainted) << "no band";
   auto inkInColumn = [&](const win::Rect& r) {
     int ink = 0;
     for (int yy = r.top; yy < r.bottom; ++yy)
       for (int xx = r.left; xx < r.left + 22; ++xx)
-        ink += sim.Pixel(sub.dc, xx, yy) == Sys(win::kColorMenuText);
+        ink += sim.gdi.Pixel(sub.dc, xx, yy) == Sys(win::kColorMenuText);
     return ink;
   };
   EXPECT_EQ(inkInColumn(tr), 0);
@@ -389,7 +393,7 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   EXPECT_EQ(PicturesDrawn(), 3u) << "pictures only for the tagged top-level items";
 
   // A selected item: highlight behind highlight text.
-  const win::Hdc dc = sim.CreateTestDC(200, 30);
+  const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   win::DrawItem di{win::kOdtMenu,
                    static_cast<win::DWord>(text->Command()),
                    win::kOdaSelect,
@@ -398,16 +402,17 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
                    dc,
                    win::Rect{0, 0, 150, 20},
                    static_cast<std::uint64_t>(text->Command())};
-  sim.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0, reinterpret_cast<win::LParam>(&di));
-  EXPECT_EQ(sim.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
-  EXPECT_EQ(sim.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
-  EXPECT_EQ(sim.TextCalls().back().textColor, Sys(win::kColorHighlightText));
+  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                           reinterpret_cast<win::LParam>(&di));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
+  EXPECT_EQ(sim.gdi.TextCalls().back().textColor, Sys(win::kColorHighlightText));
 
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
   delete menu;
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
-  EXPECT_EQ(sim.OpenDcCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenDcCount(), 0);
 }
 
 // ---- the margin fill ----
@@ -416,7 +421,7 @@ class MarginTest : public MenuTest {
  protected:
   // Fills a band LeftMargin wide and `height` high from row 2 of a test DC.
   win::Hdc Fill(int height) {
-    const win::Hdc dc = sim.CreateTestDC(30, height + 4);
+    const win::Hdc dc = sim.gdi.CreateTestDC(30, height + 4);
     menu->Canvas()->SetHandle(dc);
     menu->DefaultDrawMargin(TRect{0, 2, 24, 2 + height}, 0xFF8080, 0x808080);
     menu->Canvas()->SetHandle(0);
@@ -429,27 +434,28 @@ TEST_F(MarginTest, ColumnsGradientGapShadowAndHighlight) {
   const win::Hdc dc = Fill(100);
   for (int y = 2; y < 102; ++y) {
     SCOPED_TRACE(y);
-    const win::DWord row = sim.Pixel(dc, 0, y);
-    for (int x = 1; x <= 20; ++x) ASSERT_EQ(sim.Pixel(dc, x, y), row) << "column " << x;
+    const win::DWord row = sim.gdi.Pixel(dc, 0, y);
+    for (int x = 1; x <= 20; ++x) ASSERT_EQ(sim.gdi.Pixel(dc, x, y), row) << "column " << x;
     EXPECT_EQ(row & 0xFFFF, 0x8080u) << "only blue changes";
-    EXPECT_EQ(sim.Pixel(dc, 21, y), sim::kUnpainted);
-    EXPECT_EQ(sim.Pixel(dc, 22, y), Sys(win::kColorBtnShadow));
-    EXPECT_EQ(sim.Pixel(dc, 23, y), Sys(win::kColorBtnHighlight));
-    EXPECT_EQ(sim.Pixel(dc, 24, y), sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(dc, 21, y), sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(dc, 22, y), Sys(win::kColorBtnShadow));
+    EXPECT_EQ(sim.gdi.Pixel(dc, 23, y), Sys(win::kColorBtnHighlight));
+    EXPECT_EQ(sim.gdi.Pixel(dc, 24, y), sim::kUnpainted);
   }
   for (int x = 0; x < 24; ++x) {
-    EXPECT_EQ(sim.Pixel(dc, x, 1), sim::kUnpainted);
-    EXPECT_EQ(sim.Pixel(dc, x, 102), sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(dc, x, 1), sim::kUnpainted);
+    EXPECT_EQ(sim.gdi.Pixel(dc, x, 102), sim::kUnpainted);
   }
-  EXPECT_EQ(sim.Pixel(dc, 0, 2), Blue(255));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 0, 2), Blue(255));
   // 100 rows: 32 steps of 3 rows, the last 4 rows in the end colour.
   for (int i = 0; i < 32; ++i) {
     const int b = static_cast<int>(std::lround(255.0 - 127.0 * i / 31.0));
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(sim.Pixel(dc, 5, 2 + 3 * i + r), Blue(b)) << "step " << i;
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(sim.gdi.Pixel(dc, 5, 2 + 3 * i + r), Blue(b)) << "step " << i;
   }
-  for (int y = 98; y < 102; ++y) EXPECT_EQ(sim.Pixel(dc, 5, y), Blue(128));
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0) << "every brush and pen deleted";
-  EXPECT_EQ(sim.Calls("CreateSolidBrush").size(), 33u);
+  for (int y = 98; y < 102; ++y) EXPECT_EQ(sim.gdi.Pixel(dc, 5, y), Blue(128));
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0) << "every brush and pen deleted";
+  EXPECT_EQ(sim.journal.Calls("CreateSolidBrush").size(), 33u);
 }
 
 TEST_F(MarginTest, ShortBandsStepEveryRow) {
@@ -459,23 +465,23 @@ TEST_F(MarginTest, ShortBandsStepEveryRow) {
     const int n = std::max(2, height);
     for (int i = 0; i < height && height >= 2; ++i) {
       const int b = static_cast<int>(std::lround(255.0 - 127.0 * i / (n - 1)));
-      EXPECT_EQ(sim.Pixel(dc, 10, 2 + i), Blue(b)) << "row " << i;
+      EXPECT_EQ(sim.gdi.Pixel(dc, 10, 2 + i), Blue(b)) << "row " << i;
     }
     if (height == 1) {
-      EXPECT_EQ(sim.Pixel(dc, 10, 2), Blue(128)) << "all remainder";
+      EXPECT_EQ(sim.gdi.Pixel(dc, 10, 2), Blue(128)) << "all remainder";
     }
-    EXPECT_EQ(sim.Pixel(dc, 22, 2), Sys(win::kColorBtnShadow));
+    EXPECT_EQ(sim.gdi.Pixel(dc, 22, 2), Sys(win::kColorBtnShadow));
   }
-  EXPECT_EQ(sim.OpenGdiObjectCount(), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(), 0);
 }
 
 TEST_F(MarginTest, SystemColoursAreTurnedIntoRgb) {
-  const win::Hdc dc = sim.CreateTestDC(30, 40);
+  const win::Hdc dc = sim.gdi.CreateTestDC(30, 40);
   menu->Canvas()->SetHandle(dc);
   menu->DefaultDrawMargin(TRect{0, 0, 24, 40}, clHighlight, clBtnShadow);
   menu->Canvas()->SetHandle(0);
-  EXPECT_EQ(sim.Pixel(dc, 0, 0), Sys(win::kColorHighlight));
-  EXPECT_EQ(sim.Pixel(dc, 0, 39), Sys(win::kColorBtnShadow));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 0, 0), Sys(win::kColorHighlight));
+  EXPECT_EQ(sim.gdi.Pixel(dc, 0, 39), Sys(win::kColorBtnShadow));
 }
 
 // ---- the answer of the menu loop ----
@@ -485,21 +491,21 @@ TEST_F(MenuTest, OnlyAnAnswerNamingACommandItemRunsIt) {
   for (TMenuItem* i : {menu->Items(), icons, text, subLine, arrows, line, display, close})
     i->OnClick = [&, i](TObject* sender) {
       EXPECT_EQ(sender, i);
-      EXPECT_EQ(sim.OpenMenuCount(), 0) << "the menu is gone before the command runs";
+      EXPECT_EQ(sim.menus.OpenMenuCount(), 0) << "the menu is gone before the command runs";
       ++clicks;
     };
   const int nothing[] = {
       0,    -2 /* 0xFFFFFFFE */, -1, icons->Command(), line->Command(), menu->Items()->Command(),
       40000};
   for (int answer : nothing) {
-    sim.trackPopupMenuAnswer = answer;
+    sim.menus.trackPopupMenuAnswer = answer;
     menu->Popup(0, 0);
     EXPECT_EQ(clicks, 0) << "answer " << answer;
   }
   TMenuItem* ran = nullptr;
   for (TMenuItem* chosen : {display, arrows}) {
     chosen->OnClick = [&, chosen](TObject*) { ran = chosen; };
-    sim.trackPopupMenuAnswer = chosen->Command();
+    sim.menus.trackPopupMenuAnswer = chosen->Command();
     menu->Popup(0, 0);
     EXPECT_EQ(ran, chosen);
   }
@@ -509,12 +515,12 @@ TEST_F(MenuTest, AnErrorInACommandIsReportedAndTheMenuGoesOn) {
   TApplication application;
   application.SetTitle("Nimbrel! 2000");
   display->OnClick = [](TObject*) { throw std::runtime_error("Failed to set data for 'x'"); };
-  sim.trackPopupMenuAnswer = display->Command();
+  sim.menus.trackPopupMenuAnswer = display->Command();
   EXPECT_NO_THROW(menu->Popup(0, 0));
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
-  EXPECT_EQ(sim.MessageBoxes()[0].type & win::kMbIconError, win::kMbIconError);
-  EXPECT_EQ(sim.OpenMenuCount(), 0);
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].type & win::kMbIconError, win::kMbIconError);
+  EXPECT_EQ(sim.menus.OpenMenuCount(), 0);
 }
 
 TEST_F(MenuTest, AnErrorInAnItemEventIsReportedAndLeavesNothingBehind) {
@@ -525,20 +531,20 @@ TEST_F(MenuTest, AnErrorInAnItemEventIsReportedAndLeavesNothingBehind) {
     if (item->Tag == 5) throw std::out_of_range("no such cell");
   };
   EXPECT_NO_THROW(menu->Popup(0, 0));
-  ASSERT_EQ(sim.MessageBoxes().size(), 2u) << "its measure and its draw";
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "no such cell.");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 2u) << "its measure and its draw";
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "no such cell.");
   EXPECT_EQ(menu->Canvas()->Handle(), 0u);
-  EXPECT_EQ(sim.OpenDcCount(), 0);
-  EXPECT_EQ(sim.Calls("SaveDC").size(), sim.Calls("RestoreDC").size());
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
-  EXPECT_EQ(sim.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
+  EXPECT_EQ(sim.gdi.OpenDcCount(), 0);
+  EXPECT_EQ(sim.journal.Calls("SaveDC").size(), sim.journal.Calls("RestoreDC").size());
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Brush), 0);
+  EXPECT_EQ(sim.gdi.OpenGdiObjectCount(sim::GdiKind::Pen), 0);
 }
 
 TEST_F(MenuTest, TheOwnerWindowGoesWithTheMenu) {
   const win::Hwnd w = menu->WindowHandle();
-  ASSERT_TRUE(sim.HasWindow(w));
+  ASSERT_TRUE(sim.windows.HasWindow(w));
   delete menu;
-  EXPECT_FALSE(sim.HasWindow(w));
+  EXPECT_FALSE(sim.windows.HasWindow(w));
 }
 
 }  // namespace

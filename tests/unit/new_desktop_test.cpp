@@ -14,7 +14,7 @@ class NewDesktopTest : public support::SimTest {
 };
 
 TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   auto h = md.WindowHandles();
   EXPECT_EQ(h.desktopView, shell.defView);
@@ -25,12 +25,12 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
   EXPECT_EQ(h.quickLaunch, shell.quickLaunch);
   EXPECT_EQ(h.startButton, shell.startButton);
 
-  const std::string P = sim::SimWindows::Hex(shell.progman);
-  const std::string D = sim::SimWindows::Hex(shell.defView);
-  const std::string T = sim::SimWindows::Hex(shell.trayWnd);
-  const std::string N = sim::SimWindows::Hex(shell.trayNotify);
-  const std::string R = sim::SimWindows::Hex(shell.rebar);
-  const std::string S = sim::SimWindows::Hex(shell.taskSw);
+  const std::string P = sim::Hex(shell.progman);
+  const std::string D = sim::Hex(shell.defView);
+  const std::string T = sim::Hex(shell.trayWnd);
+  const std::string N = sim::Hex(shell.trayNotify);
+  const std::string R = sim::Hex(shell.rebar);
+  const std::string S = sim::Hex(shell.taskSw);
   const std::vector<std::string> expected = {
       "FindWindowA(\"Progman\", NULL)",
       "FindWindowExA(" + P + ", 0x0, \"Shelldll_Defview\", NULL)",
@@ -51,11 +51,11 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       // The look for the taskbars of further monitors, which finds none here.
       "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)",
   };
-  EXPECT_EQ(sim.JournalTexts(), expected);
+  EXPECT_EQ(sim.journal.Texts(), expected);
 }
 
 TEST_F(NewDesktopTest, ConstructionValuesAndFixedCopyright) {
-  sim.AddClassicShell();
+  sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   EXPECT_FALSE(md.ShowArrows());
   EXPECT_TRUE(md.ShowDesktop() && md.ShowTaskBar() && md.ShowTrayClock() && md.ShowAppSwitchBar() &&
@@ -72,27 +72,27 @@ TEST_F(NewDesktopTest, ConstructionValuesAndFixedCopyright) {
 // The untitled list view is asked for first; a titled one is found only by
 // the lookups tried after that one gave nothing.
 TEST_F(NewDesktopTest, UntitledListViewIsPreferredToATitledOne) {
-  Hwnd progman = sim.AddWindow("Progman");
-  Hwnd view = sim.AddWindow("SHELLDLL_DefView", "", progman);
-  sim.AddWindow("SysListView32", "FolderView", view);
-  Hwnd untitled = sim.AddWindow("SysListView32", "", view);
+  Hwnd progman = sim.windows.AddWindow("Progman");
+  Hwnd view = sim.windows.AddWindow("SHELLDLL_DefView", "", progman);
+  sim.windows.AddWindow("SysListView32", "FolderView", view);
+  Hwnd untitled = sim.windows.AddWindow("SysListView32", "", view);
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().desktopView, view);
   EXPECT_EQ(md.WindowHandles().iconList, untitled);
 }
 
 TEST_F(NewDesktopTest, MissingProgmanSearchesTopLevelWindows) {
-  Hwnd loneView = sim.AddWindow("SHELLDLL_DefView");
-  Hwnd list = sim.AddWindow("SysListView32", "", loneView);
+  Hwnd loneView = sim.windows.AddWindow("SHELLDLL_DefView");
+  Hwnd list = sim.windows.AddWindow("SysListView32", "", loneView);
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().desktopView, loneView);
   EXPECT_EQ(md.WindowHandles().iconList, list);
-  EXPECT_EQ(sim.JournalTexts()[1], "FindWindowExA(0x0, 0x0, \"Shelldll_Defview\", NULL)");
+  EXPECT_EQ(sim.journal.Texts()[1], "FindWindowExA(0x0, 0x0, \"Shelldll_Defview\", NULL)");
 }
 
 TEST_F(NewDesktopTest, WithoutTaskbarTheFirstTopLevelButtonIsTaken) {
-  sim.AddWindow("Button", "older");
-  Hwnd newest = sim.AddWindow("Button", "newest");
+  sim.windows.AddWindow("Button", "older");
+  Hwnd newest = sim.windows.AddWindow("Button", "newest");
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().startButton, newest);
   EXPECT_EQ(md.WindowHandles().taskBar, 0u);
@@ -103,76 +103,77 @@ struct VisibilityCase {
   const char* name;
   void (TNewDesktop::*set)(bool);
   bool (TNewDesktop::*get)() const;
-  Hwnd sim::SimWindows::Shell::*window;
+  Hwnd sim::ClassicShell::*window;
 };
 
 const VisibilityCase kVisibility[] = {
     {"ShowDesktop", &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop,
-     &sim::SimWindows::Shell::defView},
+     &sim::ClassicShell::defView},
     {"ShowTaskBar", &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar,
-     &sim::SimWindows::Shell::trayWnd},
+     &sim::ClassicShell::trayWnd},
     {"ShowTrayClock", &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock,
-     &sim::SimWindows::Shell::clock},
+     &sim::ClassicShell::clock},
     {"ShowAppSwitchBar", &TNewDesktop::SetShowAppSwitchBar, &TNewDesktop::ShowAppSwitchBar,
-     &sim::SimWindows::Shell::tabs},
+     &sim::ClassicShell::tabs},
     {"ShowQuickLaunch", &TNewDesktop::SetShowQuickLaunch, &TNewDesktop::ShowQuickLaunch,
-     &sim::SimWindows::Shell::quickLaunch},
+     &sim::ClassicShell::quickLaunch},
     {"ShowStartButton", &TNewDesktop::SetShowStartButton, &TNewDesktop::ShowStartButton,
-     &sim::SimWindows::Shell::startButton},
+     &sim::ClassicShell::startButton},
 };
 
 TEST_F(NewDesktopTest, EachVisibilitySetterActsOnlyOnChange) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   for (const auto& c : kVisibility) {
     SCOPED_TRACE(c.name);
     TNewDesktop md(nullptr);
-    const std::string h = sim::SimWindows::Hex(shell.*c.window);
-    sim.ClearJournal();
+    const std::string h = sim::Hex(shell.*c.window);
+    sim.journal.Clear();
     (md.*c.set)(true);  // already True after construction
-    EXPECT_TRUE(sim.Calls("ShowWindow").empty());
+    EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
     (md.*c.set)(false);
     (md.*c.set)(false);
     EXPECT_FALSE((md.*c.get)());
-    EXPECT_FALSE(sim.WindowOf(shell.*c.window).visible);
+    EXPECT_FALSE(sim.windows.WindowOf(shell.*c.window).visible);
     (md.*c.set)(true);
-    EXPECT_TRUE(sim.WindowOf(shell.*c.window).visible);
-    EXPECT_EQ(sim.Calls("ShowWindow"),
+    EXPECT_TRUE(sim.windows.WindowOf(shell.*c.window).visible);
+    EXPECT_EQ(sim.journal.Calls("ShowWindow"),
               (std::vector<std::string>{"ShowWindow(" + h + ", 0)", "ShowWindow(" + h + ", 5)"}));
     // The property table reaches the same setter.
-    sim.ClearJournal();
+    sim.journal.Clear();
     md.FindProperty(c.name)->setOrdinal(0);
-    EXPECT_EQ(sim.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(" + h + ", 0)"}));
+    EXPECT_EQ(sim.journal.Calls("ShowWindow"),
+              (std::vector<std::string>{"ShowWindow(" + h + ", 0)"}));
     (md.*c.set)(true);
   }
 }
 
 TEST_F(NewDesktopTest, HidingTheDesktopViewHidesTheIconsWithIt) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   md.SetShowDesktop(false);
-  EXPECT_FALSE(sim.IsWindowVisible(shell.listView));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(shell.listView));
 }
 
 TEST_F(NewDesktopTest, ZeroHandleStillChangesTheFlagAndCallsShowWindow) {
   TNewDesktop md(nullptr);  // no shell at all
   md.SetShowTrayClock(false);
   EXPECT_FALSE(md.ShowTrayClock());
-  EXPECT_EQ(sim.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(0x0, 0)"}));
+  EXPECT_EQ(sim.journal.Calls("ShowWindow"), (std::vector<std::string>{"ShowWindow(0x0, 0)"}));
 }
 
 // Destruction shows nothing again and touches nothing: the main form's close
 // does the showing.
 TEST_F(NewDesktopTest, DestructionMakesNoCall) {
-  auto shell = sim.AddClassicShell();
+  auto shell = sim.windows.AddClassicShell();
   auto* md = new TNewDesktop(nullptr);
   md->SetShowStartButton(false);
   md->SetShowTrayClock(false);
   md->SetShowArrows(true);
-  sim.ClearJournal();
+  sim.journal.Clear();
   delete md;
-  EXPECT_TRUE(sim.Journal().empty());
-  EXPECT_FALSE(sim.WindowOf(shell.startButton).visible);
-  EXPECT_FALSE(sim.WindowOf(shell.clock).visible);
+  EXPECT_TRUE(sim.journal.Lines().empty());
+  EXPECT_FALSE(sim.windows.WindowOf(shell.startButton).visible);
+  EXPECT_FALSE(sim.windows.WindowOf(shell.clock).visible);
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ class RegistryTest : public support::SimTest {
 };
 
 TEST_F(RegistryTest, LeadingBackslashStartsAtTheRootAndIsNotPassedOn) {
-  sim.CreateKey("HKCU\\Software\\A\\B");
+  sim.registry.CreateKey("HKCU\\Software\\A\\B");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\A", false));
   ASSERT_TRUE(reg.OpenKey("B", false));  // relative to the open key
   ASSERT_TRUE(reg.OpenKey("\\Software\\A\\B", false));
   reg.CloseKey();
-  auto opens = sim.Calls("RegOpenKeyExA");
+  auto opens = sim.journal.Calls("RegOpenKeyExA");
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[0], "RegOpenKeyExA(HKEY_CURRENT_USER, \"Software\\A\", 0, 0xF003F)");
   EXPECT_NE(opens[1].find("\"B\""), std::string::npos);
@@ -32,9 +32,9 @@ TEST_F(RegistryTest, LeadingBackslashStartsAtTheRootAndIsNotPassedOn) {
 TEST_F(RegistryTest, OpenWithoutCreateFailsOnMissingKeyAndCreatesNothing) {
   TRegistry reg;
   EXPECT_FALSE(reg.OpenKey("\\Software\\Missing", false));
-  EXPECT_FALSE(sim.KeyExists("HKCU\\Software\\Missing"));
+  EXPECT_FALSE(sim.registry.KeyExists("HKCU\\Software\\Missing"));
   EXPECT_TRUE(reg.OpenKey("\\Software\\Missing", true));
-  EXPECT_TRUE(sim.KeyExists("HKCU\\Software\\Missing"));
+  EXPECT_TRUE(sim.registry.KeyExists("HKCU\\Software\\Missing"));
 }
 
 TEST_F(RegistryTest, WriteStringStoresRegSzWithItsNul) {
@@ -42,18 +42,19 @@ TEST_F(RegistryTest, WriteStringStoresRegSzWithItsNul) {
   ASSERT_TRUE(reg.OpenKey("\\Software\\X", true));
   reg.WriteString("Name", "C:\\Pfad mit Ü");
   reg.WriteString("Empty", "");
-  auto v = sim.Value("HKCU\\Software\\X", "Name");
+  auto v = sim.registry.Value("HKCU\\Software\\X", "Name");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, kRegSz);
   EXPECT_EQ(v->data, std::string("C:\\Pfad mit \xC3\x9C") + '\0');
-  EXPECT_EQ(sim.Value("HKCU\\Software\\X", "Empty")->data, std::string(1, '\0'));
+  EXPECT_EQ(sim.registry.Value("HKCU\\Software\\X", "Empty")->data, std::string(1, '\0'));
 }
 
 TEST_F(RegistryTest, ReadStringCases) {
-  sim.SetString("HKCU\\Software\\X", "Text", "hello");
-  sim.SetValue("HKCU\\Software\\X", "Expand", kRegExpandSz, std::string("%TEMP%\0junk", 11));
-  sim.SetValue("HKCU\\Software\\X", "ZeroSize", kRegDword, "");
-  sim.SetDword("HKCU\\Software\\X", "Number", 7);
+  sim.registry.SetString("HKCU\\Software\\X", "Text", "hello");
+  sim.registry.SetValue("HKCU\\Software\\X", "Expand", kRegExpandSz,
+                        std::string("%TEMP%\0junk", 11));
+  sim.registry.SetValue("HKCU\\Software\\X", "ZeroSize", kRegDword, "");
+  sim.registry.SetDword("HKCU\\Software\\X", "Number", 7);
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\X", false));
   EXPECT_EQ(reg.ReadString("Text"), "hello");
@@ -72,8 +73,8 @@ TEST_F(RegistryTest, ReadStringCases) {
 }
 
 TEST_F(RegistryTest, FailuresRaiseTheExactMessages) {
-  sim.Fail("RegSetValueExA", "\"IsShortcut\"");
-  sim.Fail("RegCreateKeyExA", "\"Nimbrel! 2000\"");
+  sim.journal.Fail("RegSetValueExA", "\"IsShortcut\"");
+  sim.journal.Fail("RegCreateKeyExA", "\"Nimbrel! 2000\"");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\Quillaro", true));
   try {
@@ -91,34 +92,34 @@ TEST_F(RegistryTest, FailuresRaiseTheExactMessages) {
 }
 
 TEST_F(RegistryTest, AnExceptionLeavesNoKeyOpenOnceTheObjectGoes) {
-  sim.SetDword("HKCU\\Software\\X", "Number", 7);
+  sim.registry.SetDword("HKCU\\Software\\X", "Number", 7);
   {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\X", false));
     EXPECT_THROW(reg.ReadString("Number"), ERegistryException);
-    EXPECT_EQ(sim.OpenKeyCount(), 1);
+    EXPECT_EQ(sim.registry.OpenKeyCount(), 1);
   }
   // TearDown checks the count is back to zero.
 }
 
 TEST_F(RegistryTest, DeleteKeyTakesSubkeysAndDeleteValueReportsMissing) {
-  sim.SetString("HKLM\\Software\\Ostrelin\\test\\deeper", "v", "x");
+  sim.registry.SetString("HKLM\\Software\\Ostrelin\\test\\deeper", "v", "x");
   TRegistry reg;
   reg.SetRootKey(kHkeyLocalMachine);
   EXPECT_TRUE(reg.DeleteKey("\\Software\\Ostrelin\\test\\"));
-  EXPECT_FALSE(sim.KeyExists("HKLM\\Software\\Ostrelin\\test"));
-  EXPECT_TRUE(sim.KeyExists("HKLM\\Software\\Ostrelin"));
+  EXPECT_FALSE(sim.registry.KeyExists("HKLM\\Software\\Ostrelin\\test"));
+  EXPECT_TRUE(sim.registry.KeyExists("HKLM\\Software\\Ostrelin"));
   ASSERT_TRUE(reg.OpenKey("\\Software\\Ostrelin", false));
   EXPECT_FALSE(reg.DeleteValue("nothing"));
 }
 
 TEST_F(RegistryTest, WriteRefusalFollowsTheKeyTree) {
-  sim.CreateKey("HKLM\\Software");
-  sim.DenyWrite("HKLM");
+  sim.registry.CreateKey("HKLM\\Software");
+  sim.registry.DenyWrite("HKLM");
   TRegistry reg;
   reg.SetRootKey(kHkeyLocalMachine);
   EXPECT_FALSE(reg.OpenKey("\\Software\\Ostrelin\\test\\", true));
-  EXPECT_FALSE(sim.KeyExists("HKLM\\Software\\Ostrelin"));
+  EXPECT_FALSE(sim.registry.KeyExists("HKLM\\Software\\Ostrelin"));
   reg.SetAccess(kKeyRead);
   EXPECT_TRUE(reg.OpenKey("\\Software", false)) << "reading stays possible";
 }

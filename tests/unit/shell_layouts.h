@@ -22,35 +22,37 @@ struct Secondary {
 // "xp", "7", "10" or "11": the desktop, the taskbar and its parts.
 inline Shell Add(sim::SimWindows& sim, const std::string& layout) {
   Shell s;
-  s.progman = sim.AddWindow("Progman", "Program Manager");
-  s.defView = sim.AddWindow("SHELLDLL_DefView", "", s.progman);
-  s.listView = sim.AddWindow("SysListView32", "FolderView", s.defView);
-  sim.WindowOf(s.listView).items = {"Recycle Bin", "Computer"};
-  s.trayWnd = sim.AddWindow("Shell_TrayWnd", "");
-  if (layout == "xp") s.startButton = sim.AddWindow("Button", "start", s.trayWnd);
-  if (layout == "7") s.startButton = sim.AddWindow("Button", "Start");  // top-level
-  if (layout == "10" || layout == "11") s.startButton = sim.AddWindow("Start", "Start", s.trayWnd);
-  s.trayNotify = sim.AddWindow("TrayNotifyWnd", "", s.trayWnd);
-  if (layout != "11") s.clock = sim.AddWindow("TrayClockWClass", "12:00", s.trayNotify);
-  s.rebar = sim.AddWindow("ReBarWindow32", "", s.trayWnd);
+  s.progman = sim.windows.AddWindow("Progman", "Program Manager");
+  s.defView = sim.windows.AddWindow("SHELLDLL_DefView", "", s.progman);
+  s.listView = sim.windows.AddWindow("SysListView32", "FolderView", s.defView);
+  sim.windows.WindowOf(s.listView).items = {"Recycle Bin", "Computer"};
+  s.trayWnd = sim.windows.AddWindow("Shell_TrayWnd", "");
+  if (layout == "xp") s.startButton = sim.windows.AddWindow("Button", "start", s.trayWnd);
+  if (layout == "7") s.startButton = sim.windows.AddWindow("Button", "Start");  // top-level
+  if (layout == "10" || layout == "11")
+    s.startButton = sim.windows.AddWindow("Start", "Start", s.trayWnd);
+  s.trayNotify = sim.windows.AddWindow("TrayNotifyWnd", "", s.trayWnd);
+  if (layout != "11") s.clock = sim.windows.AddWindow("TrayClockWClass", "12:00", s.trayNotify);
+  s.rebar = sim.windows.AddWindow("ReBarWindow32", "", s.trayWnd);
   if (layout == "xp" || layout == "7")
-    s.quickLaunch = sim.AddWindow("ToolbarWindow32", "Quick Launch", s.rebar);
-  s.taskSw = sim.AddWindow("MSTaskSwWClass", "Running Applications", s.rebar);
-  s.tasks = sim.AddWindow(layout == "xp" ? "ToolbarWindow32" : "MSTaskListWClass",
-                          "Running Applications", s.taskSw);
+    s.quickLaunch = sim.windows.AddWindow("ToolbarWindow32", "Quick Launch", s.rebar);
+  s.taskSw = sim.windows.AddWindow("MSTaskSwWClass", "Running Applications", s.rebar);
+  s.tasks = sim.windows.AddWindow(layout == "xp" ? "ToolbarWindow32" : "MSTaskListWClass",
+                                  "Running Applications", s.taskSw);
   if (layout == "11")
-    s.xaml = sim.AddWindow("Windows.UI.Composition.DesktopWindowContentBridge", "", s.trayWnd);
+    s.xaml =
+        sim.windows.AddWindow("Windows.UI.Composition.DesktopWindowContentBridge", "", s.trayWnd);
   return s;
 }
 
 // Windows 10's taskbar of a further monitor.
 inline Secondary AddSecondary(sim::SimWindows& sim) {
   Secondary t;
-  t.bar = sim.AddWindow("Shell_SecondaryTrayWnd", "");
-  t.start = sim.AddWindow("Start", "Start", t.bar);
-  t.worker = sim.AddWindow("WorkerW", "", t.bar);
-  t.tasks = sim.AddWindow("MSTaskListWClass", "Running Applications", t.worker);
-  t.clock = sim.AddWindow("ClockButton", "", t.bar);
+  t.bar = sim.windows.AddWindow("Shell_SecondaryTrayWnd", "");
+  t.start = sim.windows.AddWindow("Start", "Start", t.bar);
+  t.worker = sim.windows.AddWindow("WorkerW", "", t.bar);
+  t.tasks = sim.windows.AddWindow("MSTaskListWClass", "Running Applications", t.worker);
+  t.clock = sim.windows.AddWindow("ClockButton", "", t.bar);
   return t;
 }
 

@@ -19,7 +19,7 @@ class ShortcutArrowsTest : public support::SimTest {
  protected:
   // The handle the last successful RegCreateKeyExA gave, as the journal shows keys.
   std::string LastKey() const {
-    for (auto it = sim.Journal().rbegin(); it != sim.Journal().rend(); ++it)
+    for (auto it = sim.journal.Lines().rbegin(); it != sim.journal.Lines().rend(); ++it)
       if (it->name == "RegCreateKeyExA" && it->result.rfind("0 ", 0) == 0)
         return it->result.substr(2);
     return "none";
@@ -27,107 +27,107 @@ class ShortcutArrowsTest : public support::SimTest {
 };
 
 TEST_F(ShortcutArrowsTest, OnlyAChangeTouchesTheRegistryAndTheShell) {
-  sim.CreateKey(kLnk);
+  sim.registry.CreateKey(kLnk);
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
 
   md.SetShowArrows(true);
   const std::string k1 = LastKey();
   EXPECT_EQ(
-      sim.JournalTexts(),
+      sim.journal.Texts(),
       (std::vector<std::string>{kCreate, "RegSetValueExA(" + k1 + ", \"IsShortcut\", 1, \"\", 1)",
                                 "RegCloseKey(" + k1 + ")", kNotify}));
-  auto v = sim.Value(kLnk, "IsShortcut");
+  auto v = sim.registry.Value(kLnk, "IsShortcut");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, kRegSz);
   EXPECT_EQ(v->data, std::string(1, '\0'));
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.SetShowArrows(true);
   md.FindProperty("ShowArrows")->setOrdinal(1);
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 
   md.SetShowArrows(false);
   const std::string k2 = LastKey();
-  EXPECT_EQ(sim.JournalTexts(),
+  EXPECT_EQ(sim.journal.Texts(),
             (std::vector<std::string>{kCreate, "RegDeleteValueA(" + k2 + ", \"IsShortcut\")",
                                       "RegCloseKey(" + k2 + ")", kNotify}));
-  EXPECT_FALSE(sim.Value(kLnk, "IsShortcut"));
+  EXPECT_FALSE(sim.registry.Value(kLnk, "IsShortcut"));
   EXPECT_FALSE(md.ShowArrows());
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.FindProperty("ShowArrows")->setOrdinal(0);
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 }
 
 TEST_F(ShortcutArrowsTest, FalseAfterConstructionDoesNothingEvenWithTheValueThere) {
-  sim.SetString(kLnk, "IsShortcut", "");
+  sim.registry.SetString(kLnk, "IsShortcut", "");
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.SetShowArrows(false);
-  EXPECT_TRUE(sim.Journal().empty());
-  EXPECT_TRUE(sim.Value(kLnk, "IsShortcut"));
+  EXPECT_TRUE(sim.journal.Lines().empty());
+  EXPECT_TRUE(sim.registry.Value(kLnk, "IsShortcut"));
 }
 
 TEST_F(ShortcutArrowsTest, TrueAfterConstructionWritesEvenWhenPresent) {
-  sim.SetValue(kLnk, "IsShortcut", kRegSz, std::string("old\0", 4));
+  sim.registry.SetValue(kLnk, "IsShortcut", kRegSz, std::string("old\0", 4));
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.SetShowArrows(true);
-  EXPECT_EQ(sim.Calls("RegSetValueExA").size(), 1u);
-  EXPECT_EQ(sim.Value(kLnk, "IsShortcut")->data, std::string(1, '\0'));
-  EXPECT_EQ(sim.Calls("SHChangeNotify"), std::vector<std::string>{kNotify});
+  EXPECT_EQ(sim.journal.Calls("RegSetValueExA").size(), 1u);
+  EXPECT_EQ(sim.registry.Value(kLnk, "IsShortcut")->data, std::string(1, '\0'));
+  EXPECT_EQ(sim.journal.Calls("SHChangeNotify"), std::vector<std::string>{kNotify});
 }
 
 TEST_F(ShortcutArrowsTest, MissingLnkfileKeyIsCreatedThenTheValue) {
-  ASSERT_FALSE(sim.KeyExists(kLnk));
+  ASSERT_FALSE(sim.registry.KeyExists(kLnk));
   TNewDesktop md(nullptr);
   md.SetShowArrows(true);
-  EXPECT_EQ(sim.ValueNames(kLnk), std::vector<std::string>{"IsShortcut"});
-  EXPECT_EQ(sim.Calls("RegCreateKeyExA"), std::vector<std::string>{kCreate});
+  EXPECT_EQ(sim.registry.ValueNames(kLnk), std::vector<std::string>{"IsShortcut"});
+  EXPECT_EQ(sim.journal.Calls("RegCreateKeyExA"), std::vector<std::string>{kCreate});
 }
 
 TEST_F(ShortcutArrowsTest, RemovingAnAbsentValueIsSilentAndStillRebuilds) {
-  sim.CreateKey(kLnk);
+  sim.registry.CreateKey(kLnk);
   TNewDesktop md(nullptr);
   md.SetShowArrows(true);
-  sim.DeleteKeyTree(kLnk);
-  sim.CreateKey(kLnk);
-  sim.ClearJournal();
+  sim.registry.DeleteKeyTree(kLnk);
+  sim.registry.CreateKey(kLnk);
+  sim.journal.Clear();
   EXPECT_NO_THROW(md.SetShowArrows(false));
-  ASSERT_EQ(sim.Journal().size(), 4u);
-  EXPECT_EQ(sim.Journal()[1].name, "RegDeleteValueA");
-  EXPECT_EQ(sim.Journal()[1].result, "2");
-  EXPECT_EQ(sim.Journal()[3].Text(), kNotify);
+  ASSERT_EQ(sim.journal.Lines().size(), 4u);
+  EXPECT_EQ(sim.journal.Lines()[1].name, "RegDeleteValueA");
+  EXPECT_EQ(sim.journal.Lines()[1].result, "2");
+  EXPECT_EQ(sim.journal.Lines()[3].Text(), kNotify);
 }
 
 TEST_F(ShortcutArrowsTest, UnwritableClassesRootChangesTheFlagOnlyAndRebuilds) {
-  sim.SetString(kLnk, "IsShortcut", "");
-  sim.DenyWrite("HKCR");
+  sim.registry.SetString(kLnk, "IsShortcut", "");
+  sim.registry.DenyWrite("HKCR");
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
 
   EXPECT_NO_THROW(md.SetShowArrows(true));
   EXPECT_NO_THROW(md.SetShowArrows(false));
   EXPECT_FALSE(md.ShowArrows());
-  EXPECT_EQ(sim.JournalTexts(), (std::vector<std::string>{kCreate, kNotify, kCreate, kNotify}));
-  EXPECT_EQ(sim.Journal()[0].result, "5");
-  EXPECT_TRUE(sim.Value(kLnk, "IsShortcut")) << "the registry must stay as it was";
+  EXPECT_EQ(sim.journal.Texts(), (std::vector<std::string>{kCreate, kNotify, kCreate, kNotify}));
+  EXPECT_EQ(sim.journal.Lines()[0].result, "5");
+  EXPECT_TRUE(sim.registry.Value(kLnk, "IsShortcut")) << "the registry must stay as it was";
 }
 
 TEST_F(ShortcutArrowsTest, UnwritableRootWithoutLnkfileCreatesNothing) {
-  sim.DenyWrite("HKCR");
+  sim.registry.DenyWrite("HKCR");
   TNewDesktop md(nullptr);
   md.SetShowArrows(true);
-  EXPECT_FALSE(sim.KeyExists(kLnk));
-  EXPECT_EQ(sim.Calls("SHChangeNotify").size(), 1u);
+  EXPECT_FALSE(sim.registry.KeyExists(kLnk));
+  EXPECT_EQ(sim.journal.Calls("SHChangeNotify").size(), 1u);
 }
 
 TEST_F(ShortcutArrowsTest, FailedWriteRaisesClosesTheKeyAndSkipsTheRebuild) {
-  sim.CreateKey(kLnk);
-  sim.Fail("RegSetValueExA", "\"IsShortcut\"");
+  sim.registry.CreateKey(kLnk);
+  sim.journal.Fail("RegSetValueExA", "\"IsShortcut\"");
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   try {
     md.SetShowArrows(true);
     FAIL() << "the failed write must reach the caller";
@@ -135,21 +135,21 @@ TEST_F(ShortcutArrowsTest, FailedWriteRaisesClosesTheKeyAndSkipsTheRebuild) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'IsShortcut'");
   }
   EXPECT_TRUE(md.ShowArrows()) << "the flag keeps the new value";
-  EXPECT_TRUE(sim.Calls("SHChangeNotify").empty());
-  ASSERT_EQ(sim.Calls("RegCloseKey").size(), 1u);
-  EXPECT_EQ(sim.Journal().back().name, "RegCloseKey");
+  EXPECT_TRUE(sim.journal.Calls("SHChangeNotify").empty());
+  ASSERT_EQ(sim.journal.Calls("RegCloseKey").size(), 1u);
+  EXPECT_EQ(sim.journal.Lines().back().name, "RegCloseKey");
   // With the flag already True, the same value again is no change.
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.SetShowArrows(true);
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 }
 
 TEST_F(ShortcutArrowsTest, RebuildIconsIsOneNotificationOnItsOwn) {
   TNewDesktop md(nullptr);
-  sim.ClearJournal();
+  sim.journal.Clear();
   md.RebuildIcons();
-  EXPECT_EQ(sim.JournalTexts(), std::vector<std::string>{kNotify});
-  EXPECT_FALSE(sim.KeyExists(kLnk));
+  EXPECT_EQ(sim.journal.Texts(), std::vector<std::string>{kNotify});
+  EXPECT_FALSE(sim.registry.KeyExists(kLnk));
 }
 
 }  // namespace

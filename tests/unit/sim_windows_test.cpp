@@ -11,65 +11,104 @@ namespace {
 using SimWindows = support::SimTest;
 
 TEST_F(SimWindows, FindWindowExTellsNullTitleFromEmptyTitle) {
-  Hwnd parent = sim.AddWindow("SHELLDLL_DefView");
-  Hwnd titled = sim.AddWindow("SysListView32", "FolderView", parent);
-  Hwnd untitled = sim.AddWindow("SysListView32", "", parent);
-  EXPECT_EQ(sim.FindWindowExA(parent, 0, "syslistview32", std::nullopt), titled);
-  EXPECT_EQ(sim.FindWindowExA(parent, 0, "SysListView32", std::string()), untitled);
-  EXPECT_EQ(sim.FindWindowExA(parent, titled, "SysListView32", std::nullopt), untitled);
-  EXPECT_EQ(sim.FindWindowExA(0, 0, "SHELLDLL_DefView", std::nullopt), parent)
+  Hwnd parent = sim.windows.AddWindow("SHELLDLL_DefView");
+  Hwnd titled = sim.windows.AddWindow("SysListView32", "FolderView", parent);
+  Hwnd untitled = sim.windows.AddWindow("SysListView32", "", parent);
+  EXPECT_EQ(sim.windows.FindWindowExA(parent, 0, "syslistview32", std::nullopt), titled);
+  EXPECT_EQ(sim.windows.FindWindowExA(parent, 0, "SysListView32", std::string()), untitled);
+  EXPECT_EQ(sim.windows.FindWindowExA(parent, titled, "SysListView32", std::nullopt), untitled);
+  EXPECT_EQ(sim.windows.FindWindowExA(0, 0, "SHELLDLL_DefView", std::nullopt), parent)
       << "a null parent searches the top-level windows";
 }
 
 TEST_F(SimWindows, NewerTopLevelWindowsAreFoundFirst) {
-  Hwnd older = sim.AddWindow("Shell_TrayWnd");
-  Hwnd newer = sim.AddWindow("Shell_TrayWnd");
+  Hwnd older = sim.windows.AddWindow("Shell_TrayWnd");
+  Hwnd newer = sim.windows.AddWindow("Shell_TrayWnd");
   EXPECT_NE(older, newer);
-  EXPECT_EQ(sim.FindWindowA("Shell_TrayWnd", std::nullopt), newer);
+  EXPECT_EQ(sim.windows.FindWindowA("Shell_TrayWnd", std::nullopt), newer);
 }
 
 TEST_F(SimWindows, VisibilityFollowsAncestors) {
-  auto shell = sim.AddClassicShell();
-  EXPECT_TRUE(sim.IsWindowVisible(shell.listView));
-  sim.ShowWindow(shell.defView, kSwHide);
-  EXPECT_FALSE(sim.IsWindowVisible(shell.listView));
-  EXPECT_TRUE(sim.WindowOf(shell.listView).visible) << "its own style is untouched";
+  auto shell = sim.windows.AddClassicShell();
+  EXPECT_TRUE(sim.windows.IsWindowVisible(shell.listView));
+  sim.windows.ShowWindow(shell.defView, kSwHide);
+  EXPECT_FALSE(sim.windows.IsWindowVisible(shell.listView));
+  EXPECT_TRUE(sim.windows.WindowOf(shell.listView).visible) << "its own style is untouched";
 }
 
 TEST_F(SimWindows, ListViewAnswersColourAndCountMessages) {
-  auto shell = sim.AddClassicShell(4);
-  EXPECT_EQ(sim.SendMessageA(shell.listView, kLvmGetTextBkColor, 0, 0), kClrDefault);
-  sim.SendMessageA(shell.listView, kLvmSetTextBkColor, 0, static_cast<LParam>(kClrNone));
-  EXPECT_EQ(static_cast<DWord>(sim.SendMessageA(shell.listView, kLvmGetTextBkColor, 0, 0)),
+  auto shell = sim.windows.AddClassicShell(4);
+  EXPECT_EQ(sim.windows.SendMessageA(shell.listView, kLvmGetTextBkColor, 0, 0), kClrDefault);
+  sim.windows.SendMessageA(shell.listView, kLvmSetTextBkColor, 0, static_cast<LParam>(kClrNone));
+  EXPECT_EQ(static_cast<DWord>(sim.windows.SendMessageA(shell.listView, kLvmGetTextBkColor, 0, 0)),
             kClrNone);
-  EXPECT_EQ(sim.SendMessageA(shell.listView, kLvmGetItemCount, 0, 0), 4);
-  EXPECT_EQ(sim.SendMessageA(0, kLvmGetItemCount, 0, 0), 0) << "no window, no answer";
+  EXPECT_EQ(sim.windows.SendMessageA(shell.listView, kLvmGetItemCount, 0, 0), 4);
+  EXPECT_EQ(sim.windows.SendMessageA(0, kLvmGetItemCount, 0, 0), 0) << "no window, no answer";
 }
 
 TEST_F(SimWindows, FailureRulesMatchOnTheJournalTextAndCount) {
-  sim.Fail("RegCreateKeyExA", "\"lnkfile\"", kErrorAccessDenied, 1);
+  sim.journal.Fail("RegCreateKeyExA", "\"lnkfile\"", kErrorAccessDenied, 1);
   HKey k = 0;
   DWord disp = 0;
-  EXPECT_EQ(sim.RegCreateKeyExA(kHkeyClassesRoot, "lnkfile", 0, kKeyAllAccess, &k, &disp),
+  EXPECT_EQ(sim.registry.RegCreateKeyExA(kHkeyClassesRoot, "lnkfile", 0, kKeyAllAccess, &k, &disp),
             kErrorAccessDenied);
-  EXPECT_EQ(sim.RegCreateKeyExA(kHkeyClassesRoot, "other", 0, kKeyAllAccess, &k, &disp),
+  EXPECT_EQ(sim.registry.RegCreateKeyExA(kHkeyClassesRoot, "other", 0, kKeyAllAccess, &k, &disp),
             kErrorSuccess);
-  sim.RegCloseKey(k);
-  EXPECT_EQ(sim.RegCreateKeyExA(kHkeyClassesRoot, "lnkfile", 0, kKeyAllAccess, &k, &disp),
+  sim.registry.RegCloseKey(k);
+  EXPECT_EQ(sim.registry.RegCreateKeyExA(kHkeyClassesRoot, "lnkfile", 0, kKeyAllAccess, &k, &disp),
             kErrorSuccess)
       << "the rule was for one call only";
-  sim.RegCloseKey(k);
-  EXPECT_EQ(sim.OpenKeyCount(), 0);
-  EXPECT_EQ(sim.Journal().front().result, "failed 5");
+  sim.registry.RegCloseKey(k);
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
+  EXPECT_EQ(sim.journal.Lines().front().result, "failed 5");
 }
 
 TEST_F(SimWindows, TokenHandlesAreCounted) {
   Handle token = 0;
-  ASSERT_TRUE(sim.OpenProcessToken(sim.GetCurrentProcess(), 0x28, &token));
-  EXPECT_EQ(sim.OpenHandleCount(), 1);
-  EXPECT_TRUE(sim.CloseHandle(token));
-  EXPECT_FALSE(sim.CloseHandle(token)) << "closing twice is an error";
-  EXPECT_EQ(sim.OpenHandleCount(), 0);
+  ASSERT_TRUE(sim.system.OpenProcessToken(sim.system.GetCurrentProcess(), 0x28, &token));
+  EXPECT_EQ(sim.system.OpenHandleCount(), 1);
+  EXPECT_TRUE(sim.system.CloseHandle(token));
+  EXPECT_FALSE(sim.system.CloseHandle(token)) << "closing twice is an error";
+  EXPECT_EQ(sim.system.OpenHandleCount(), 0);
+}
+
+// The parts of the simulated Windows write into one journal, so a test reads
+// the calls in the order the program made them, whichever part answered.
+TEST_F(SimWindows, EveryPartWritesIntoTheOneJournalInCallOrder) {
+  HKey key = 0;
+  sim.registry.RegCreateKeyExA(kHkeyCurrentUser, "Software\\Order", 0, kKeyAllAccess, &key,
+                               nullptr);
+  const Handle menu = sim.menus.CreatePopupMenu();
+  const Hdc dc = sim.gdi.GetDC(0);
+  sim.windows.GetDesktopWindow();
+  sim.system.GetCurrentProcess();
+  sim.gdi.ReleaseDC(0, dc);
+  sim.menus.DestroyMenu(menu);
+  sim.registry.RegCloseKey(key);
+  std::vector<std::string> names;
+  for (const auto& line : sim.journal.Lines()) names.push_back(line.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"RegCreateKeyExA", "CreatePopupMenu", "GetDC",
+                                             "GetDesktopWindow", "GetCurrentProcess", "ReleaseDC",
+                                             "DestroyMenu", "RegCloseKey"}));
+}
+
+// A test may clear the journal from inside a call (a menu's answer, a message
+// box): the result of the call that was under way then lands on no line, not
+// on a line written since.
+TEST_F(SimWindows, AResultOfACallClearedAwayLandsOnNoLaterLine) {
+  const Hwnd owner = sim.windows.AddWindow("Owner");
+  const Handle menu = sim.menus.CreatePopupMenu();  // line 0; TrackPopupMenu is line 1
+  sim.menus.onTrackPopupMenu = [&](Handle, Hwnd) {
+    sim.journal.Clear();
+    sim.windows.FindWindowA(std::string("None"), std::nullopt);
+    sim.windows.FindWindowA(std::string("Owner"), std::nullopt);
+    return 7;
+  };
+  EXPECT_EQ(sim.menus.TrackPopupMenu(menu, 0, 0, 0, owner), 7);
+  ASSERT_EQ(sim.journal.Lines().size(), 2u);
+  EXPECT_EQ(sim.journal.Lines()[0].result, "0x0");
+  EXPECT_EQ(sim.journal.Lines()[1].result, sim::Hex(owner));
+  sim.menus.DestroyMenu(menu);
 }
 
 }  // namespace

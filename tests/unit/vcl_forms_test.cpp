@@ -26,7 +26,7 @@ LParam Point(int x, int y) { return static_cast<LParam>((y & 0xFFFF) << 16 | (x 
 // Index of the first journal line starting with `prefix` at or after `from`;
 // -1 when there is none.
 int Find(const SimWindows& sim, const std::string& prefix, int from = 0) {
-  const auto& j = sim.Journal();
+  const auto& j = sim.journal.Lines();
   for (int i = std::max(from, 0); i < static_cast<int>(j.size()); ++i)
     if (j[i].Text().rfind(prefix, 0) == 0) return i;
   return -1;
@@ -76,11 +76,11 @@ TEST_F(VclTest, GuardReportsTheErrorInAnErrorBoxAndTheProgramGoesOn) {
   app.Guard([&] { after = true; });
   app.Guard([] { throw std::runtime_error("Failed to create key x."); });
 
-  ASSERT_EQ(sim.MessageBoxes().size(), 2u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to create key Software.");
-  EXPECT_EQ(sim.MessageBoxes()[0].caption, "Nimbrel! 2000");
-  EXPECT_EQ(sim.MessageBoxes()[0].type, kMbOk | kMbIconError);
-  EXPECT_EQ(sim.MessageBoxes()[1].text, "Failed to create key x.");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 2u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to create key Software.");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].type, kMbOk | kMbIconError);
+  EXPECT_EQ(sim.windows.MessageBoxes()[1].text, "Failed to create key x.");
   EXPECT_TRUE(after);
 }
 
@@ -89,10 +89,10 @@ TEST_F(VclTest, GuardReportsTheErrorInAnErrorBoxAndTheProgramGoesOn) {
 TEST_F(VclTest, FormsAreOwnedByTheHiddenApplicationWindow) {
   vcl::TForm* form = nullptr;
   app.CreateForm(form);
-  EXPECT_EQ(sim.WindowOf(app.Handle()).title, "Nimbrel! 2000");
-  EXPECT_EQ(sim.WindowOf(app.Handle()).owner, 0u);
-  EXPECT_FALSE(sim.IsWindowVisible(app.Handle()));
-  EXPECT_EQ(sim.WindowOf(form->Handle()).owner, app.Handle());
+  EXPECT_EQ(sim.windows.WindowOf(app.Handle()).title, "Nimbrel! 2000");
+  EXPECT_EQ(sim.windows.WindowOf(app.Handle()).owner, 0u);
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app.Handle()));
+  EXPECT_EQ(sim.windows.WindowOf(form->Handle()).owner, app.Handle());
   EXPECT_FALSE(form->Showing());
   EXPECT_EQ(app.MainForm(), form);
 }
@@ -102,8 +102,8 @@ TEST_F(VclTest, DesignBoundsGiveTheClientAreaAtTheDesignedPlace) {
   app.CreateForm(form);
   form->SetDesignBounds(254, 155, 233, 305);
   Rect client, window;
-  sim.GetClientRect(form->Handle(), &client);
-  sim.GetWindowRect(form->Handle(), &window);
+  sim.windows.GetClientRect(form->Handle(), &client);
+  sim.windows.GetWindowRect(form->Handle(), &window);
   EXPECT_EQ(client.right, 233);
   EXPECT_EQ(client.bottom, 305);
   EXPECT_EQ(window.left, 254);
@@ -121,14 +121,14 @@ TEST_F(VclTest, ShowRunsOnShowBeforeTheWindowIsVisibleAndBringsTheTaskbarButton)
   form->Show();
   EXPECT_EQ(visibleInOnShow, std::vector<bool>{false});
   EXPECT_TRUE(form->Showing());
-  EXPECT_TRUE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_TRUE(sim.windows.IsWindowVisible(app.Handle()));
 
   form->Show();  // already showing: no second OnShow
   EXPECT_EQ(visibleInOnShow.size(), 1u);
 
   form->Hide();
   EXPECT_FALSE(form->Showing());
-  EXPECT_FALSE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app.Handle()));
   form->Show();
   EXPECT_EQ(visibleInOnShow, (std::vector<bool>{false, false}));
 }
@@ -138,11 +138,11 @@ TEST_F(VclTest, AWindowStateSetWhileHiddenIsAppliedWhenShown) {
   app.CreateForm(form);
   form->SetWindowState(vcl::wsMaximized);
   EXPECT_FALSE(form->Showing());
-  EXPECT_FALSE(sim.WindowOf(form->Handle()).maximized);
+  EXPECT_FALSE(sim.windows.WindowOf(form->Handle()).maximized);
   form->Show();
-  EXPECT_TRUE(sim.WindowOf(form->Handle()).maximized);
+  EXPECT_TRUE(sim.windows.WindowOf(form->Handle()).maximized);
   form->SetWindowState(vcl::wsNormal);  // showing: at once
-  EXPECT_FALSE(sim.WindowOf(form->Handle()).maximized);
+  EXPECT_FALSE(sim.windows.WindowOf(form->Handle()).maximized);
   EXPECT_EQ(form->WindowState(), vcl::wsNormal);
 }
 
@@ -161,22 +161,22 @@ TEST_F(VclTest, CloseOnTheMainFormAsksTheCloseQueryAndEndsTheLoop) {
   app.ShowMainForm = false;
 
   // The first close is refused and the loop goes on to the second message.
-  sim.PostMessageA(window, kWmClose, 0, 0);
-  sim.PostMessageA(window, kWmClose, 0, 0);
-  sim.PostMessageA(window, kWmNull, 0, 0);  // never reached
+  sim.windows.PostMessageA(window, kWmClose, 0, 0);
+  sim.windows.PostMessageA(window, kWmClose, 0, 0);
+  sim.windows.PostMessageA(window, kWmNull, 0, 0);  // never reached
   app.Run();
 
   EXPECT_EQ(events, (std::vector<std::string>{"query(true)", "query(true)", "destroy"}));
   EXPECT_TRUE(app.Terminated());
   EXPECT_EQ(app.MainForm(), nullptr);
   EXPECT_TRUE(app.Components().empty());
-  EXPECT_FALSE(sim.HasWindow(window));
+  EXPECT_FALSE(sim.windows.HasWindow(window));
   // The loop stopped at the close: the WM_NULL posted after it is still
   // queued. No WM_QUIT is left for a message box of the destruction to take.
   bool nullStayed = false;
-  for (const auto& p : sim.TakePosted()) nullStayed |= p.hwnd == window && p.msg == kWmNull;
+  for (const auto& p : sim.windows.TakePosted()) nullStayed |= p.hwnd == window && p.msg == kWmNull;
   EXPECT_TRUE(nullStayed);
-  EXPECT_FALSE(sim.QuitPosted());
+  EXPECT_FALSE(sim.windows.QuitPosted());
 }
 
 TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
@@ -187,8 +187,8 @@ TEST_F(VclTest, AnErrorInTheCloseQueryIsReportedAndDoesNotStopTheClose) {
   };
   form->Close();
   EXPECT_TRUE(app.Terminated());
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to set data for 'Flags'.");
 }
 
 using RunLoop = support::SimTest;
@@ -221,30 +221,30 @@ TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgr
   form->OnDestroy = [&](vcl::TObject*) { ++destroyed; };
   const Hwnd window = form->Handle();
 
-  EXPECT_EQ(sim.SendMessageA(window, kWmQueryEndSession, 0, 0), 0);
+  EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 0);
   allow = true;
-  EXPECT_EQ(sim.SendMessageA(window, kWmQueryEndSession, 0, 0), 1);
+  EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 1);
   EXPECT_EQ(queries, 2);
 
   // Another program refused: the session goes on, and so does this one.
-  sim.SendMessageA(window, kWmEndSession, 0, 0);
+  sim.windows.SendMessageA(window, kWmEndSession, 0, 0);
   EXPECT_FALSE(app.Terminated());
-  EXPECT_TRUE(sim.Calls("ExitProcess").empty());
+  EXPECT_TRUE(sim.journal.Calls("ExitProcess").empty());
   EXPECT_EQ(destroyed, 0);
-  EXPECT_TRUE(sim.HasWindow(window));
+  EXPECT_TRUE(sim.windows.HasWindow(window));
   EXPECT_EQ(app.MainForm(), form);
 
   // The form is destroyed inside its own message; dispatching keeps the
   // window procedure alive until the call returns.
-  sim.PostMessageA(window, kWmEndSession, 1, 0);
-  sim.PumpMessages();
+  sim.windows.PostMessageA(window, kWmEndSession, 1, 0);
+  sim.windows.PumpMessages();
   EXPECT_EQ(queries, 2);  // the close query is not asked again
   EXPECT_TRUE(app.Terminated());
   EXPECT_EQ(destroyed, 1);
-  EXPECT_FALSE(sim.HasWindow(window));
+  EXPECT_FALSE(sim.windows.HasWindow(window));
   EXPECT_TRUE(app.Components().empty());
   // Then the process ends, after everything is cleaned up.
-  const int destroyWindow = Find(sim, "DestroyWindow(" + SimWindows::Hex(window) + ")");
+  const int destroyWindow = Find(sim, "DestroyWindow(" + sim::Hex(window) + ")");
   const int exitProcess = Find(sim, "ExitProcess(0)");
   EXPECT_GT(exitProcess, destroyWindow);
   EXPECT_GE(destroyWindow, 0);
@@ -270,7 +270,7 @@ TEST_F(VclTest, FinishCreationLoadsEachComponentInOrderThenRaisesOnCreate) {
   };
   form->FinishCreation();
   EXPECT_EQ(log, (std::vector<std::string>{"loaded A", "loaded B", "create"}));
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);  // an error in OnCreate is reported
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);  // an error in OnCreate is reported
 }
 
 // ---- controls on a form ----
@@ -306,7 +306,9 @@ class FormControlsTest : public VclTest {
     button->OnClick = [this](vcl::TObject*) { ++clicks; };
   }
 
-  void Mouse(DWord msg, int x, int y) { sim.SendMessageA(form->Handle(), msg, 0, Point(x, y)); }
+  void Mouse(DWord msg, int x, int y) {
+    sim.windows.SendMessageA(form->Handle(), msg, 0, Point(x, y));
+  }
 };
 
 TEST_F(FormControlsTest, AClickIsAPressAndAReleaseOnTheSameControl) {
@@ -345,8 +347,8 @@ TEST_F(FormControlsTest, AClickHandlerErrorIsReportedAndTheFormGoesOn) {
   button->OnClick = [](vcl::TObject*) { throw std::runtime_error("Failed to create key Run"); };
   Mouse(kWmLButtonDown, 20, 160);
   Mouse(kWmLButtonUp, 20, 160);
-  ASSERT_EQ(sim.MessageBoxes().size(), 1u);
-  EXPECT_EQ(sim.MessageBoxes()[0].text, "Failed to create key Run.");
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to create key Run.");
   button->OnClick = [this](vcl::TObject*) { ++clicks; };
   Mouse(kWmLButtonDown, 20, 160);
   Mouse(kWmLButtonUp, 20, 160);
@@ -355,25 +357,25 @@ TEST_F(FormControlsTest, AClickHandlerErrorIsReportedAndTheFormGoesOn) {
 
 TEST_F(FormControlsTest, TheHandCursorShowsOverHandPointControlsOnly) {
   Mouse(kWmMouseMove, 20, 75);  // on the image, inside the panel
-  EXPECT_EQ(sim.Calls("SetCursor").size(), 1u);
-  EXPECT_EQ(sim.CursorShown(), kIdcHand);
-  sim.ClearJournal();
+  EXPECT_EQ(sim.journal.Calls("SetCursor").size(), 1u);
+  EXPECT_EQ(sim.windows.CursorShown(), kIdcHand);
+  sim.journal.Clear();
   Mouse(kWmMouseMove, 60, 30);  // on the panel
-  sim.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_TRUE(sim.Calls("SetCursor").empty());
+  sim.windows.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
+  EXPECT_TRUE(sim.journal.Calls("SetCursor").empty());
   Mouse(kWmMouseMove, 20, 75);
-  sim.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
-  EXPECT_EQ(sim.Calls("SetCursor").size(), 2u);
-  EXPECT_EQ(sim.CursorShown(), kIdcHand);
+  sim.windows.SendMessageA(form->Handle(), kWmSetCursor, form->Handle(), 1);
+  EXPECT_EQ(sim.journal.Calls("SetCursor").size(), 2u);
+  EXPECT_EQ(sim.windows.CursorShown(), kIdcHand);
 }
 
 TEST_F(FormControlsTest, PaintingDrawsPanelBevelImageAndButton) {
   form->Show();
-  sim.PumpMessages();
-  const Pixels shot = sim.WindowPicture(form->Handle());
-  const DWord face = sim.GetSysColor(kColorBtnFace);
-  const DWord shadow = sim.GetSysColor(kColorBtnShadow);
-  const DWord highlight = sim.GetSysColor(kColorBtnHighlight);
+  sim.windows.PumpMessages();
+  const Pixels shot = sim.gdi.WindowPicture(form->Handle());
+  const DWord face = sim.windows.GetSysColor(kColorBtnFace);
+  const DWord shadow = sim.windows.GetSysColor(kColorBtnShadow);
+  const DWord highlight = sim.windows.GetSysColor(kColorBtnHighlight);
   EXPECT_EQ(shot.At(150, 20), face);        // the form
   EXPECT_EQ(shot.At(50, 50), 0x000000u);    // inside the black panel
   EXPECT_EQ(shot.At(10, 10), shadow);       // lowered: dark at top left
@@ -383,13 +385,13 @@ TEST_F(FormControlsTest, PaintingDrawsPanelBevelImageAndButton) {
   EXPECT_EQ(shot.At(10, 150), highlight);   // raised when up
   EXPECT_EQ(shot.At(99, 174), shadow);
   bool caption = false;
-  for (const auto& t : sim.TextCalls())
+  for (const auto& t : sim.gdi.TextCalls())
     if (t.text == "Hide") caption = (t.flags & kDtCenter) != 0;
   EXPECT_TRUE(caption);
 
   Mouse(kWmLButtonDown, 20, 160);
-  sim.PumpMessages();
-  const Pixels pressed = sim.WindowPicture(form->Handle());
+  sim.windows.PumpMessages();
+  const Pixels pressed = sim.gdi.WindowPicture(form->Handle());
   EXPECT_EQ(pressed.At(10, 150), shadow);  // pressed: the edge turns over
   EXPECT_EQ(pressed.At(99, 174), highlight);
 }
@@ -407,10 +409,10 @@ TEST_F(FormControlsTest, LabelsDrawEachLineWithTheirAlignmentFontColourAndBack) 
   opaque->SetColor(0x00123456);
   opaque->Caption = "x";
   form->Show();
-  sim.PumpMessages();
+  sim.windows.PumpMessages();
 
   std::vector<const sim::TextCall*> lines;
-  for (const auto& t : sim.TextCalls())
+  for (const auto& t : sim.gdi.TextCalls())
     if (t.text == "one" || t.text == "two") lines.push_back(&t);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0]->flags & kDtCenter);
@@ -420,7 +422,7 @@ TEST_F(FormControlsTest, LabelsDrawEachLineWithTheirAlignmentFontColourAndBack) 
   EXPECT_GT(lines[1]->rect->top, lines[0]->rect->top);
   EXPECT_EQ(lines[0]->bkMode, kTransparent);
 
-  const Pixels shot = sim.WindowPicture(form->Handle());
+  const Pixels shot = sim.gdi.WindowPicture(form->Handle());
   EXPECT_EQ(shot.At(21, 48), 0x000000u);     // transparent: the panel shows through
   EXPECT_EQ(shot.At(168, 28), 0x00123456u);  // opaque: its own colour
 }
@@ -468,30 +470,30 @@ TEST_F(VclTest, TheColourDialogChangesItsColourOnlyOnOk) {
   vcl::TColorDialog dialog(nullptr);
   EXPECT_EQ(dialog.Color, vcl::clBlack);
 
-  sim.chooseColorAnswer = 0x00123456;
+  sim.menus.chooseColorAnswer = 0x00123456;
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.Color, 0x00123456);
 
-  sim.chooseColorAnswer.reset();  // Cancel
+  sim.menus.chooseColorAnswer.reset();  // Cancel
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.Color, 0x00123456);
 
   // Owned by the application, preset to the current colour, nothing else.
-  const auto calls = sim.Calls("ChooseColorA");
+  const auto calls = sim.journal.Calls("ChooseColorA");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "ChooseColorA(" + SimWindows::Hex(app.Handle()) + ", 0x1, 0x0)");
-  EXPECT_EQ(calls[1], "ChooseColorA(" + SimWindows::Hex(app.Handle()) + ", 0x1, 0x123456)");
+  EXPECT_EQ(calls[0], "ChooseColorA(" + sim::Hex(app.Handle()) + ", 0x1, 0x0)");
+  EXPECT_EQ(calls[1], "ChooseColorA(" + sim::Hex(app.Handle()) + ", 0x1, 0x123456)");
 }
 
 TEST_F(VclTest, TheColourDialogStartsAtASystemColoursValue) {
   vcl::TColorDialog dialog(nullptr);
   dialog.Color = vcl::clBtnFace;
-  sim.chooseColorAnswer.reset();
+  sim.menus.chooseColorAnswer.reset();
   dialog.Execute();
-  const auto calls = sim.Calls("ChooseColorA");
+  const auto calls = sim.journal.Calls("ChooseColorA");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], "ChooseColorA(" + SimWindows::Hex(app.Handle()) + ", 0x1, " +
-                          SimWindows::Hex(sim.GetSysColor(kColorBtnFace)) + ")");
+  EXPECT_EQ(calls[0], "ChooseColorA(" + sim::Hex(app.Handle()) + ", 0x1, " +
+                          sim::Hex(sim.windows.GetSysColor(kColorBtnFace)) + ")");
   EXPECT_EQ(dialog.Color, vcl::clBtnFace);
 }
 
@@ -521,20 +523,20 @@ class TrayIconTest : public VclTest {
   }
 
   void Notify(DWord mouseMessage) {
-    sim.SendMessageA(tray->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage, 1,
-                     static_cast<LParam>(mouseMessage));
+    sim.windows.SendMessageA(tray->WindowHandle(), vcl::TCoolTrayIcon::kCallbackMessage, 1,
+                             static_cast<LParam>(mouseMessage));
   }
 };
 
 TEST_F(TrayIconTest, StartsMinimisedWithTheApplicationWindowHiddenAndTheIconAdded) {
   EXPECT_FALSE(app.ShowMainForm);
-  const int hide = Find(sim, "ShowWindow(" + SimWindows::Hex(app.Handle()) + ", 0)");
+  const int hide = Find(sim, "ShowWindow(" + sim::Hex(app.Handle()) + ", 0)");
   const int add = Find(sim, "Shell_NotifyIconA(NIM_ADD");
   ASSERT_GE(hide, 0);
   EXPECT_GT(add, hide);
-  EXPECT_FALSE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app.Handle()));
 
-  const auto icons = sim.TrayIcons();
+  const auto icons = sim.menus.TrayIcons();
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(icons[0].hwnd, tray->WindowHandle());
   EXPECT_NE(icons[0].hwnd, app.Handle());
@@ -544,60 +546,60 @@ TEST_F(TrayIconTest, StartsMinimisedWithTheApplicationWindowHiddenAndTheIconAdde
   EXPECT_EQ(icons[0].uCallbackMessage, vcl::TCoolTrayIcon::kCallbackMessage);
   EXPECT_NE(icons[0].hIcon, 0u);
   EXPECT_EQ(icons[0].szTip, "");
-  EXPECT_FALSE(sim.IsWindowVisible(tray->WindowHandle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(tray->WindowHandle()));
 }
 
 TEST_F(TrayIconTest, TheRightButtonOpensTheMenuFromTheForegroundForm) {
-  sim.cursorPos = win::Point{1010, 755};
-  sim.trackPopupMenuAnswer = static_cast<int>(menu->Items()->Items()[0]->Command());
-  sim.ClearJournal();
+  sim.windows.cursorPos = win::Point{1010, 755};
+  sim.menus.trackPopupMenuAnswer = static_cast<int>(menu->Items()->Items()[0]->Command());
+  sim.journal.Clear();
   Notify(kWmRButtonDown);
   Notify(kWmRButtonUp);
 
-  const std::string formHex = SimWindows::Hex(form->Handle());
+  const std::string formHex = sim::Hex(form->Handle());
   const int foreground = Find(sim, "SetForegroundWindow(" + formHex + ")");
   const int track = Find(sim, "TrackPopupMenu(", foreground);
   const int post = Find(sim, "PostMessageA(" + formHex + ", 0x0, 0x0, 0x0)", track);
   ASSERT_GE(foreground, 0);
   ASSERT_GT(track, foreground);
   ASSERT_GT(post, track);
-  EXPECT_NE(sim.Journal()[track].args.find("1010, 755"), std::string::npos);
-  EXPECT_EQ(sim.Calls("TrackPopupMenu").size(), 1u);  // one press, one menu
+  EXPECT_NE(sim.journal.Lines()[track].args.find("1010, 755"), std::string::npos);
+  EXPECT_EQ(sim.journal.Calls("TrackPopupMenu").size(), 1u);  // one press, one menu
   EXPECT_EQ(chosen, 1);
 }
 
 TEST_F(TrayIconTest, TheLeftButtonAndTheRightButtonsReleaseOpenNothing) {
-  sim.ClearJournal();
+  sim.journal.Clear();
   for (DWord m : {kWmLButtonDown, kWmLButtonUp, kWmLButtonDblClk, kWmMouseMove, kWmRButtonUp})
     Notify(m);
-  EXPECT_TRUE(sim.Calls("TrackPopupMenu").empty());
-  EXPECT_TRUE(sim.Calls("SetForegroundWindow").empty());
+  EXPECT_TRUE(sim.journal.Calls("TrackPopupMenu").empty());
+  EXPECT_TRUE(sim.journal.Calls("SetForegroundWindow").empty());
 }
 
 TEST_F(TrayIconTest, MinimisingHidesTheApplicationWindowAndTheMainFormToTheTray) {
   form->Show();
   app.Restore();
-  ASSERT_TRUE(sim.IsWindowVisible(app.Handle()));
+  ASSERT_TRUE(sim.windows.IsWindowVisible(app.Handle()));
   app.Minimize();
   EXPECT_TRUE(app.IsMinimized());
-  EXPECT_FALSE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app.Handle()));
   EXPECT_FALSE(form->Showing());
-  EXPECT_EQ(sim.TrayIcons().size(), 1u);
+  EXPECT_EQ(sim.menus.TrayIcons().size(), 1u);
 
   // Showing the form again and restoring brings both back.
   form->Show();
   app.Restore();
   EXPECT_TRUE(form->Showing());
-  EXPECT_TRUE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_TRUE(sim.windows.IsWindowVisible(app.Handle()));
   EXPECT_FALSE(app.IsMinimized());
 }
 
 TEST_F(TrayIconTest, AMinimisePostedToTheApplicationWindowGoesToTheTray) {
   form->Show();
-  sim.PostMessageA(app.Handle(), kWmSysCommand, kScMinimize, 0);
-  sim.PumpMessages();
+  sim.windows.PostMessageA(app.Handle(), kWmSysCommand, kScMinimize, 0);
+  sim.windows.PumpMessages();
   EXPECT_TRUE(app.IsMinimized());
-  EXPECT_FALSE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_FALSE(sim.windows.IsWindowVisible(app.Handle()));
   EXPECT_FALSE(form->Showing());
 }
 
@@ -605,20 +607,19 @@ TEST_F(TrayIconTest, DestructionRemovesTheIconAndGivesTheWindowProcedureBack) {
   const Hwnd trayWindow = tray->WindowHandle();
   form->Show();
   delete tray;
-  EXPECT_TRUE(sim.TrayIcons().empty());
-  EXPECT_GE(
-      Find(sim, "Shell_NotifyIconA(NIM_DELETE, {hwnd " + SimWindows::Hex(trayWindow) + ", uID 1"),
-      0);
-  EXPECT_FALSE(sim.HasWindow(trayWindow));
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
+  EXPECT_GE(Find(sim, "Shell_NotifyIconA(NIM_DELETE, {hwnd " + sim::Hex(trayWindow) + ", uID 1"),
+            0);
+  EXPECT_FALSE(sim.windows.HasWindow(trayWindow));
   // Without the icon a minimised application keeps its taskbar button.
   app.Minimize();
-  EXPECT_TRUE(sim.IsWindowVisible(app.Handle()));
+  EXPECT_TRUE(sim.windows.IsWindowVisible(app.Handle()));
 }
 
 TEST_F(TrayIconTest, ClosingTheMainFormRemovesTheIcon) {
   form->Close();
   app.Run();
-  EXPECT_TRUE(sim.TrayIcons().empty());
+  EXPECT_TRUE(sim.menus.TrayIcons().empty());
   EXPECT_TRUE(app.Components().empty());
 }
 

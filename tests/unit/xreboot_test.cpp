@@ -11,28 +11,22 @@ using namespace win;
 
 namespace {
 
-// Remembers whether the privilege was on at the moment of the operation.
-class PowerSim : public sim::SimWindows {
- public:
-  bool ExitWindowsEx(DWord flags, DWord reserved) override {
-    privilegeAtOperation = ShutdownPrivilegeEnabled();
-    return SimWindows::ExitWindowsEx(flags, reserved);
-  }
-  bool SetSystemPowerState(bool suspend, bool force) override {
-    privilegeAtOperation = ShutdownPrivilegeEnabled();
-    return SimWindows::SetSystemPowerState(suspend, force);
-  }
-  bool privilegeAtOperation = false;
-};
-
-class XRebootTest : public support::BasicSimTest<PowerSim> {
+class XRebootTest : public support::SimTest {
  protected:
+  // Remembers whether the privilege was on at the moment of the operation.
+  XRebootTest() {
+    sim.system.onShutdown = [this] {
+      privilegeAtOperation = sim.system.ShutdownPrivilegeEnabled();
+    };
+  }
   // The journal with each token handle written as <token>.
   std::vector<std::string> Journal() const {
     support::JournalNaming naming;
     naming.sources = {{"OpenProcessToken", "<token>"}};
-    return support::NamedJournal(sim.Journal(), naming);
+    return support::NamedJournal(sim.journal.Lines(), naming);
   }
+
+  bool privilegeAtOperation = false;
 };
 
 std::vector<std::string> Privilege(int attributes) {
@@ -55,7 +49,7 @@ TEST_F(XRebootTest, DefaultsAndPublishedProperties) {
   EXPECT_EQ(r.Operation(), roReboot);
   EXPECT_FALSE(r.PowerOff());
   EXPECT_FALSE(r.ForceTerminateProcesses());
-  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_TRUE(sim.journal.Lines().empty());
 
   const auto* op = r.FindProperty("Operation");
   ASSERT_NE(op, nullptr);
@@ -68,14 +62,14 @@ TEST_F(XRebootTest, DefaultsAndPublishedProperties) {
   r.FindProperty("PowerOff")->setOrdinal(1);
   r.FindProperty("ForceTerminateProcesses")->setOrdinal(1);
   EXPECT_TRUE(r.PowerOff() && r.ForceTerminateProcesses());
-  EXPECT_TRUE(sim.Journal().empty()) << "properties have no side effect";
+  EXPECT_TRUE(sim.journal.Lines().empty()) << "properties have no side effect";
 
   // A fresh component reboots, nothing more.
   TXWinReboot fresh(nullptr);
   EXPECT_TRUE(fresh.Execute());
   EXPECT_EQ(Journal(), Around("ExitWindowsEx(0x2, 0)"));
-  EXPECT_TRUE(sim.privilegeAtOperation);
-  EXPECT_FALSE(sim.ShutdownPrivilegeEnabled());
+  EXPECT_TRUE(privilegeAtOperation);
+  EXPECT_FALSE(sim.system.ShutdownPrivilegeEnabled());
 }
 
 struct FlagCase {
@@ -97,14 +91,14 @@ TEST_F(XRebootTest, TheTwelveFlagWordsBetweenThePrivilegeSteps) {
   for (const auto& c : kFlagWords) {
     SCOPED_TRACE(std::to_string(c.op) + " powerOff " + std::to_string(c.powerOff) + " force " +
                  std::to_string(c.force));
-    sim.ClearJournal();
+    sim.journal.Clear();
     TXWinReboot r(nullptr);
     r.SetOperation(c.op);
     r.SetPowerOff(c.powerOff);
     r.SetForceTerminateProcesses(c.force);
     EXPECT_TRUE(r.Execute());
     EXPECT_EQ(Journal(), Around(std::string("ExitWindowsEx(") + c.flags + ", 0)"));
-    EXPECT_TRUE(sim.Calls("SetSystemPowerState").empty());
+    EXPECT_TRUE(sim.journal.Calls("SetSystemPowerState").empty());
     EXPECT_EQ(r.Operation(), c.op) << "properties keep their values";
     EXPECT_EQ(r.PowerOff(), c.powerOff);
   }
@@ -130,34 +124,34 @@ const PowerCase kPowerStates[] = {
 TEST_F(XRebootTest, SuspendAndHibernateChangeThePowerStateIgnoringPowerOff) {
   for (const auto& c : kPowerStates) {
     SCOPED_TRACE(c.call);
-    sim.ClearJournal();
+    sim.journal.Clear();
     TXWinReboot r(nullptr);
     r.SetOperation(c.op);
     r.SetPowerOff(c.powerOff);
     r.SetForceTerminateProcesses(c.force);
     EXPECT_TRUE(r.Execute());
     EXPECT_EQ(Journal(), Around(c.call));
-    EXPECT_TRUE(sim.Calls("ExitWindowsEx").empty());
-    EXPECT_TRUE(sim.privilegeAtOperation);
+    EXPECT_TRUE(sim.journal.Calls("ExitWindowsEx").empty());
+    EXPECT_TRUE(privilegeAtOperation);
   }
 }
 
 TEST_F(XRebootTest, ResultIsTheOperationsAndThePrivilegeGoesOffAfterAFailure) {
   TXWinReboot r(nullptr);
-  sim.exitWindowsResult = false;
+  sim.system.exitWindowsResult = false;
   EXPECT_FALSE(r.Execute());
   EXPECT_EQ(Journal(), Around("ExitWindowsEx(0x2, 0)"));
-  EXPECT_FALSE(sim.ShutdownPrivilegeEnabled());
+  EXPECT_FALSE(sim.system.ShutdownPrivilegeEnabled());
 
-  sim.ClearJournal();
+  sim.journal.Clear();
   r.SetOperation(roHibernate);
-  sim.powerStateResult = false;
+  sim.system.powerStateResult = false;
   EXPECT_FALSE(r.Execute());
   EXPECT_EQ(Journal(), Around("SetSystemPowerState(FALSE, FALSE)"));
 }
 
 TEST_F(XRebootTest, FailedPrivilegeLookupSkipsTheAdjustmentButNotTheOperation) {
-  sim.Fail("LookupPrivilegeValueA", "", 0);
+  sim.journal.Fail("LookupPrivilegeValueA", "", 0);
   TXWinReboot r(nullptr);
   r.SetOperation(roShutDown);
   EXPECT_TRUE(r.Execute());
@@ -168,11 +162,11 @@ TEST_F(XRebootTest, FailedPrivilegeLookupSkipsTheAdjustmentButNotTheOperation) {
   expected.push_back("ExitWindowsEx(0x1, 0)");
   expected.insert(expected.end(), noAdjust.begin(), noAdjust.end());
   EXPECT_EQ(Journal(), expected);
-  EXPECT_FALSE(sim.privilegeAtOperation);
+  EXPECT_FALSE(privilegeAtOperation);
 }
 
 TEST_F(XRebootTest, LookupFailingOnlyWhenEnablingStillDisablesAfter) {
-  sim.Fail("LookupPrivilegeValueA", "", 0, 1);
+  sim.journal.Fail("LookupPrivilegeValueA", "", 0, 1);
   TXWinReboot r(nullptr);
   r.SetOperation(roSuspend);
   r.Execute();
@@ -184,7 +178,7 @@ TEST_F(XRebootTest, LookupFailingOnlyWhenEnablingStillDisablesAfter) {
 }
 
 TEST_F(XRebootTest, UnopenableTokenStillRunsTheOperationAndClosesNothing) {
-  sim.Fail("OpenProcessToken", "", 0);
+  sim.journal.Fail("OpenProcessToken", "", 0);
   TXWinReboot r(nullptr);
   r.SetOperation(roLogOff);
   EXPECT_TRUE(r.Execute());
@@ -195,11 +189,11 @@ TEST_F(XRebootTest, UnopenableTokenStillRunsTheOperationAndClosesNothing) {
 }
 
 TEST_F(XRebootTest, RefusedAdjustmentStillRunsTheOperationAndClosesTheToken) {
-  sim.Fail("AdjustTokenPrivileges", "attr 2", 0);
+  sim.journal.Fail("AdjustTokenPrivileges", "attr 2", 0);
   TXWinReboot r(nullptr);
   EXPECT_TRUE(r.Execute());
   EXPECT_EQ(Journal(), Around("ExitWindowsEx(0x2, 0)"));
-  EXPECT_FALSE(sim.privilegeAtOperation);
+  EXPECT_FALSE(privilegeAtOperation);
 }
 
 }  // namespace

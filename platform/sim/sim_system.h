@@ -1,0 +1,95 @@
+// This process, its token, logoff and power, and the shell's calls of the
+// simulated Windows: handles and waits, mutexes, the command line and the
+// standard streams, ShellExecute, item id lists and the crash handler.
+// Another process exists only as far as a test plants it: a mutex it holds,
+// a process a ShellExecuteEx started.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shell_api.h"
+#include "platform/sim/sim_journal.h"
+#include "platform/system_api.h"
+
+namespace sim {
+
+class System : public SystemApi, public ShellApi {
+ public:
+  System(Journal& journal, HandleCounter& handles);
+
+  // ---- reading what happened ----
+  int OpenHandleCount() const { return static_cast<int>(openHandles_.size()); }
+  int OpenPidlCount() const { return static_cast<int>(openPidls_.size()); }
+  bool ShutdownPrivilegeEnabled() const { return shutdownPrivilege_; }
+  // What the real backend does when the program fails abnormally: runs the
+  // handler the program set, if any ("Crash()" in the journal first).
+  void Crash();
+
+  // ---- knobs ----
+  std::string modulePath = "C:\\Program Files\\Nimbrel\\Nimbrel.exe";
+  bool exitWindowsResult = true;
+  bool powerStateResult = true;
+  // Runs inside ExitWindowsEx and SetSystemPowerState before they answer:
+  // what the system looks like at the moment of the operation.
+  std::function<void()> onShutdown;
+  std::int64_t shellExecuteResult = 42;
+  // Times a process started by ShellExecuteEx answers WAIT_TIMEOUT before it
+  // ends; -1 starts no process (the folder opened in the running shell).
+  int startedProcessWaits = -1;
+  std::function<void()> onWait;  // runs inside every WaitForSingleObject
+  std::vector<std::string> commandLineArguments;
+  // Named mutexes another process holds: CreateMutexA says they existed,
+  // and a wait on them times out until the name is removed (the other
+  // process ended; the wait then answers WAIT_ABANDONED).
+  std::set<std::string> mutexesOfOthers;
+  // Whether the process has standard output and error (or a parent's
+  // console); what was written to them.
+  bool hasStdStreams = true;
+  std::string stdOut, stdErr;
+
+  // ---- the calls ----
+  Handle GetCurrentProcess() override;
+  bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
+  bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
+                             Luid* luid) override;
+  bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
+                             DWord bufferLength, TokenPrivileges* previousState,
+                             DWord* returnLength) override;
+  bool CloseHandle(Handle handle) override;
+  bool ExitWindowsEx(DWord flags, DWord reserved) override;
+  bool SetSystemPowerState(bool suspend, bool force) override;
+  DWord WaitForSingleObject(Handle handle, DWord milliseconds) override;
+  std::string GetModuleFileNameA() override;
+  void ExitProcess(DWord exitCode) override;
+  std::vector<std::string> CommandLineArguments() override;
+  Handle CreateMutexA(const std::string& name, bool* existed) override;
+  bool ReleaseMutex(Handle mutex) override;
+  bool WriteStdText(int stream, const std::string& text) override;
+  void SetCrashHandler(std::function<void()> onCrash) override;
+
+  std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
+                             const OptStr& parameters, const OptStr& directory,
+                             int showCmd) override;
+  bool ShellExecuteExA(ShellExecuteInfo* info) override;
+  Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) override;
+  void ILFree(Pidl pidl) override;
+  void SHChangeNotify(Long eventId, DWord flags) override;
+
+ private:
+  Journal& journal_;
+  HandleCounter& handles_;
+  std::set<Handle> openHandles_;
+  std::map<Handle, int> processes_;  // remaining WAIT_TIMEOUT answers
+  std::map<Handle, std::string> mutexes_;
+  std::set<std::string> abandoned_;  // found taken; its owner ends without releasing
+  std::set<Pidl> openPidls_;
+  std::function<void()> crashHandler_;
+  bool shutdownPrivilege_ = false;
+};
+
+}  // namespace sim
