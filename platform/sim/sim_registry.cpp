@@ -92,18 +92,15 @@ Long Registry::RegOpenKeyExA(HKey rootKey, const std::string& subKey, DWord opti
   std::vector<std::string> path;
   DWord parentAccess;
   if (!ResolveHandle(rootKey, &root, &path, &parentAccess)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   for (const auto& p : Split(subKey)) path.push_back(p);
   bool denied = false;
   if (!Resolve(root, path, &denied)) {
-    journal_.SetResult("2");
-    return kErrorFileNotFound;
+    return Answer(kErrorFileNotFound);
   }
   if (denied && Writes(access)) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   *result = 0x5000 + (handles_.Next()) * 4;
   openKeys_[*result] = OpenKey{root, path, access};
@@ -121,8 +118,7 @@ Long Registry::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord op
   std::vector<std::string> path;
   DWord parentAccess;
   if (!ResolveHandle(rootKey, &root, &path, &parentAccess)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   const auto parts = Split(subKey);
   bool denied = false;
@@ -141,15 +137,13 @@ Long Registry::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord op
       cur = &it->second;
     }
     if (deny || cur->denyWrite) {
-      journal_.SetResult("5");
-      return kErrorAccessDenied;
+      return Answer(kErrorAccessDenied);
     }
     cur = Resolve(root, path);
     for (const auto& p : parts) cur = &cur->subkeys[p];
     disp = kRegCreatedNewKey;
   } else if (denied && Writes(access)) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   if (disposition) *disposition = disp;
   *result = 0x5000 + (handles_.Next()) * 4;
@@ -167,20 +161,17 @@ Long Registry::RegQueryValueExA(HKey key, const std::string& name, DWord* type, 
   std::vector<std::string> path;
   DWord access;
   if (!ResolveHandle(key, &root, &path, &access)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   RegKey* k = Resolve(root, path);
   auto it = k->values.find(name);
   if (it == k->values.end()) {
-    journal_.SetResult("2");
-    return kErrorFileNotFound;
+    return Answer(kErrorFileNotFound);
   }
   if (type) *type = it->second.type;
   if (size) *size = static_cast<DWord>(it->second.data.size());
   if (data) *data = it->second.data;
-  journal_.SetResult("0");
-  return kErrorSuccess;
+  return Answer(kErrorSuccess);
 }
 
 Long Registry::RegSetValueExA(HKey key, const std::string& name, DWord type,
@@ -195,16 +186,13 @@ Long Registry::RegSetValueExA(HKey key, const std::string& name, DWord type,
   std::vector<std::string> path;
   DWord access;
   if (!ResolveHandle(key, &root, &path, &access)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   if (!(access & kKeySetValue)) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   Resolve(root, path)->values[name] = RegValue{type, data};
-  journal_.SetResult("0");
-  return kErrorSuccess;
+  return Answer(kErrorSuccess);
 }
 
 Long Registry::RegDeleteValueA(HKey key, const std::string& name) {
@@ -213,19 +201,15 @@ Long Registry::RegDeleteValueA(HKey key, const std::string& name) {
   std::vector<std::string> path;
   DWord access;
   if (!ResolveHandle(key, &root, &path, &access)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   if (!(access & kKeySetValue)) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   if (Resolve(root, path)->values.erase(name) == 0) {
-    journal_.SetResult("2");
-    return kErrorFileNotFound;
+    return Answer(kErrorFileNotFound);
   }
-  journal_.SetResult("0");
-  return kErrorSuccess;
+  return Answer(kErrorSuccess);
 }
 
 Long Registry::RegDeleteKeyA(HKey rootKey, const std::string& subKey) {
@@ -234,13 +218,11 @@ Long Registry::RegDeleteKeyA(HKey rootKey, const std::string& subKey) {
   std::vector<std::string> path;
   DWord access;
   if (!ResolveHandle(rootKey, &root, &path, &access)) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   auto parts = Split(subKey);
   if (parts.empty()) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   const std::string last = parts.back();
   parts.pop_back();
@@ -248,24 +230,20 @@ Long Registry::RegDeleteKeyA(HKey rootKey, const std::string& subKey) {
   bool denied = false;
   RegKey* parent = Resolve(root, path, &denied);
   if (!parent || parent->subkeys.find(last) == parent->subkeys.end()) {
-    journal_.SetResult("2");
-    return kErrorFileNotFound;
+    return Answer(kErrorFileNotFound);
   }
   if (denied || parent->subkeys.find(last)->second.denyWrite) {
-    journal_.SetResult("5");
-    return kErrorAccessDenied;
+    return Answer(kErrorAccessDenied);
   }
   parent->subkeys.erase(last);
-  journal_.SetResult("0");
-  return kErrorSuccess;
+  return Answer(kErrorSuccess);
 }
 
 Long Registry::RegCloseKey(HKey key) {
   if (auto e = journal_.Record("RegCloseKey", KeyName(key))) return *e;
   if (RootKey(key)) return kErrorSuccess;
   if (openKeys_.erase(key) == 0) {
-    journal_.SetResult("6");
-    return kErrorInvalidHandle;
+    return Answer(kErrorInvalidHandle);
   }
   return kErrorSuccess;
 }

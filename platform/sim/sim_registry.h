@@ -59,6 +59,11 @@ class Registry : public RegistryApi {
   Long RegCloseKey(HKey key) override;
 
  private:
+  // Journals a call's status as its result and returns it.
+  Long Answer(Long status) {
+    journal_.SetResult(Dec(status));
+    return status;
+  }
   struct OpenKey {
     HKey root;
     std::vector<std::string> path;
