@@ -58,6 +58,17 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   OnCreate = bind(&TForm1::FormCreate);
   OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
 
+  // The icon first, before the rest is built: it is all a person sees of
+  // the start. Its menu is assigned once made, before any click is handled.
+  CoolTrayIcon1 = new vcl::TCoolTrayIcon(this);
+  CoolTrayIcon1->SetName("CoolTrayIcon1");
+  CoolTrayIcon1->SetIcon(pictures::TrayIconPixels(), pictures::TrayIconTransparentColor());
+  CoolTrayIcon1->ShowHint = true;
+  CoolTrayIcon1->StartMinimized = true;
+  CoolTrayIcon1->MinimizeToTray = true;
+  CoolTrayIcon1->CycleInterval = 0;
+  CoolTrayIcon1->AddIcon();
+
   RxSpeedButton2 = new vcl::TRxSpeedButton(this);
   RxSpeedButton2->SetName("RxSpeedButton2");
   RxSpeedButton2->SetParent(this);
@@ -191,6 +202,8 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   AboutNimbrel1 =
       item(top, "AboutNimbrel1", "About Nimbrel!", 6, false, bind(&TForm1::AboutNimbrel1Click));
 
+  CoolTrayIcon1->PopupMenu = RxPopupMenu1;
+
   PopupImg = new vcl::TPicClip(this);
   PopupImg->SetName("PopupImg");
   PopupImg->Cols = 11;
@@ -208,15 +221,6 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
 
   WinReboot1 = new TXWinReboot(this);
   WinReboot1->SetName("WinReboot1");
-
-  CoolTrayIcon1 = new vcl::TCoolTrayIcon(this);
-  CoolTrayIcon1->SetName("CoolTrayIcon1");
-  CoolTrayIcon1->SetIcon(pictures::TrayIconPixels(), pictures::TrayIconTransparentColor());
-  CoolTrayIcon1->ShowHint = true;
-  CoolTrayIcon1->PopupMenu = RxPopupMenu1;
-  CoolTrayIcon1->StartMinimized = true;
-  CoolTrayIcon1->MinimizeToTray = true;
-  CoolTrayIcon1->CycleInterval = 0;
 
   CreateFormStorage();
 

@@ -132,10 +132,13 @@ void TCoolTrayIcon::Loaded() {
     Application->ShowMainForm = false;
     if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
-  if (!added_) {
-    api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
-    added_ = true;
-  }
+  AddIcon();
+}
+
+void TCoolTrayIcon::AddIcon() {
+  if (added_) return;
+  win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+  added_ = true;
 }
 
 win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {

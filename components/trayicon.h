@@ -31,9 +31,14 @@ class TCoolTrayIcon : public TComponent {
   int CycleInterval = 0;
 
   // With StartMinimized: the main form is not shown at start and the
-  // application window is hidden; then the icon is added. A taskbar made
-  // again later ("TaskbarCreated") gets it again, with the same data.
+  // application window is hidden; then the icon is added, unless AddIcon
+  // already did. A taskbar made again later ("TaskbarCreated") gets it
+  // again, with the same data.
   void Loaded() override;
+  // Puts the icon into the tray now rather than once the owner is complete:
+  // the icon is what a person waits for at start. Its clicks wait for the
+  // message loop, so the menu only has to exist by then.
+  void AddIcon();
 
   static constexpr win::DWord kIconId = 1;
   static constexpr win::DWord kCallbackMessage = win::kWmUser + 1;

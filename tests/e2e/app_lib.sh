@@ -19,10 +19,22 @@ TRAY_EMPTY=$(tray_crop tray_empty)
 icon_shown() { [[ $(tray_crop tray_now) != "$TRAY_EMPTY" ]]; }
 icon_gone() { [[ $(tray_crop tray_now) == "$TRAY_EMPTY" ]]; }
 
+# A program that ends before its icon shows is said at once, with its exit
+# code; one that still runs after the wait is said to run.
 nimbrel_start() {
+  local what="the icon appears in the tray" end=$((SECONDS + 20)) rc=0
   wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
   NIMBREL_PID=$!
-  poll_until 20 "the icon appears in the tray" icon_shown
+  E2E_LAST=$what
+  until icon_shown; do
+    if ! nimbrel_running; then
+      wait "$NIMBREL_PID" || rc=$?
+      fail "$what (the program ended first, exit code $rc)"
+    fi
+    ((SECONDS < end)) || fail "$what (not within 20s; the program still runs)"
+    sleep 0.1
+  done
+  e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
 

@@ -285,6 +285,17 @@ e2e_pass() {
   e2e_say "PASS - scenario $E2E_NAME"
 }
 
+# The Linux processes of this scenario's Wine session (its prefix), with how
+# long each has run: which Windows programs were still there at a failure.
+e2e_processes() {
+  local pid
+  [[ -n $E2E_PREFIX ]] || return 0
+  for pid in $(pgrep -u "$(id -u)" .); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$E2E_PREFIX" || continue
+    ps -o pid=,etimes=,stat=,args= -p "$pid"
+  done
+}
+
 e2e_finish() {
   local rc=$?
   trap - ERR EXIT INT TERM
@@ -296,6 +307,7 @@ e2e_finish() {
       e2e_capture "$E2E_RUN/failure.png" >/dev/null 2>&1
       timeout 20 wine "$PROBE_EXE" tree >"$E2E_RUN/failure-tree.txt" 2>&1 </dev/null
     fi
+    e2e_processes >"$E2E_RUN/failure-processes.txt" 2>&1
     e2e_say "FAILED - scenario $E2E_NAME: ${E2E_LAST:-exit code $rc}"
     e2e_say "   logs and screenshots: $E2E_RUN"
     e2e_say "   rerun by hand:  ${E2E_RERUN_HINT:-NIMBREL_BUILD=$NIMBREL_BUILD bash $E2E_SCRIPT}"

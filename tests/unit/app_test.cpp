@@ -3,6 +3,7 @@
 // registry and the journal show afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,34 @@ TEST_F(AppTest, StartsInTheTrayWithNothingShownAndTheShellUntouched) {
   EXPECT_EQ(sim.windows.WindowOf(shell.listView).textBkColor, win::kClrNone);
   EXPECT_FALSE(sim.registry.String(kRunKey, "Nimbrel!"));
   EXPECT_TRUE(sim.journal.Calls("ExitWindowsEx").empty());
+}
+
+// The icon is what a person waits for at start, so nothing the icon does not
+// need comes before it: no settings read, no menu built, no shell window
+// looked up, no shell event asked for.
+TEST_F(AppTest, TheIconIsInTheTrayBeforeTheRestOfTheProgramIsBuilt) {
+  Start();
+  const std::vector<std::string> lines = sim.journal.Texts();
+  const auto add = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
+  });
+  ASSERT_NE(add, lines.end());
+  std::vector<std::string> windows;
+  for (auto line = lines.begin(); line != add; ++line) {
+    const std::string fn = line->substr(0, line->find('('));
+    if (fn == "CreateWindowExA") {
+      const size_t quote = line->find('"');
+      windows.push_back(line->substr(quote + 1, line->find('"', quote + 1) - quote - 1));
+    }
+    for (const char* later : {"RegOpenKeyExA", "RegCreateKeyExA", "RegQueryValueExA",
+                              "CreatePopupMenu", "FindWindowExA", "FindWindowA", "SendMessageA",
+                              "WTSRegisterSessionNotification", "SetWinEventHook"})
+      EXPECT_NE(fn, later) << *line;
+  }
+  EXPECT_EQ(windows, (std::vector<std::string>{"TApplication", "TForm", "TCoolTrayIcon"}));
+  // Built behind it, the menu still opens from the icon.
+  RightClickIcon();
+  EXPECT_EQ(sim.journal.Calls("TrackPopupMenu").size(), 1u);
 }
 
 TEST_F(AppTest, MenuHasItsTopLevelEntriesAndFourSubMenus) {
