@@ -108,12 +108,15 @@ for ((round = 1; round <= rounds && !interrupted; round++)); do
   # scenario's run dir survives until the next round runs it again.
   # In a session of its own and waited for in the background, so that an
   # interrupt reaches this script at once and stops every running scenario
-  # (whose exit ends its Wine session) rather than leaving them orphaned.
+  # rather than leaving them orphaned.
   E2E_XVFB=1 setsid ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" --output-on-failure >"$log" 2>&1 &
   ctest_pid=$!
   wait "$ctest_pid"
   if ((interrupted)); then
-    kill -TERM -- "-$ctest_pid" 2>/dev/null
+    # The scenarios first, each of which then ends its own Wine session;
+    # CTest ends by itself once they have. Stopped together, CTest would kill
+    # them before their cleanup and leave their Wine sessions running.
+    pkill -TERM -P "$ctest_pid" 2>/dev/null
     wait "$ctest_pid" 2>/dev/null
     break
   fi
