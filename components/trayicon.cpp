@@ -126,18 +126,16 @@ void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentCo
   if (previous) api.gdi.DestroyIcon(previous);
 }
 
-void TCoolTrayIcon::Loaded() {
+void TCoolTrayIcon::Loaded() { AddIcon(); }
+
+void TCoolTrayIcon::AddIcon() {
+  if (added_) return;
   const win::Platform& api = win::Api();
   if (StartMinimized && Application) {
     Application->ShowMainForm = false;
     if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
-  AddIcon();
-}
-
-void TCoolTrayIcon::AddIcon() {
-  if (added_) return;
-  win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+  api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
   added_ = true;
 }
 

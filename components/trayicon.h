@@ -30,14 +30,14 @@ class TCoolTrayIcon : public TComponent {
   bool MinimizeToTray = false;
   int CycleInterval = 0;
 
-  // With StartMinimized: the main form is not shown at start and the
-  // application window is hidden; then the icon is added, unless AddIcon
-  // already did. A taskbar made again later ("TaskbarCreated") gets it
-  // again, with the same data.
+  // AddIcon, unless called already.
   void Loaded() override;
-  // Puts the icon into the tray now rather than once the owner is complete:
-  // the icon is what a person waits for at start. Its clicks wait for the
-  // message loop, so the menu only has to exist by then.
+  // With StartMinimized: the main form is not shown at start and the
+  // application window is hidden; then the icon is added. A taskbar made
+  // again later ("TaskbarCreated") gets it again, with the same data.
+  // Called before the owner is complete, it adds the icon that much sooner:
+  // the icon is what a person waits for at start, and its clicks wait for
+  // the message loop, so the menu only has to exist by then.
   void AddIcon();
 
   static constexpr win::DWord kIconId = 1;

@@ -112,6 +112,8 @@ TEST_F(AppTest, TheIconIsInTheTrayBeforeTheRestOfTheProgramIsBuilt) {
       EXPECT_NE(fn, later) << *line;
   }
   EXPECT_EQ(windows, (std::vector<std::string>{"TApplication", "TForm", "TCoolTrayIcon"}));
+  // The application's window is hidden first, so there is never a taskbar button.
+  EXPECT_NE(std::find(lines.begin(), add, "ShowWindow(" + sim::Hex(app->Handle()) + ", 0)"), add);
   // Built behind it, the menu still opens from the icon.
   RightClickIcon();
   EXPECT_EQ(sim.journal.Calls("TrackPopupMenu").size(), 1u);
