@@ -198,7 +198,12 @@ e2e_fixture_start() {
     kill -0 "$E2E_FIXTURE_PID" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the classic shell did not come up (see $SHELL_LOG)"
+  if kill -0 "$E2E_FIXTURE_PID" 2>/dev/null; then
+    fail "the classic shell did not come up within 30s; it still runs (see $SHELL_LOG)"
+  fi
+  local rc=0
+  wait "$E2E_FIXTURE_PID" || rc=$?
+  fail "the classic shell did not come up: it ended with exit code $rc (see $SHELL_LOG)"
 }
 
 # Ends the classic shell: its windows and the tray icons it passed on go.
