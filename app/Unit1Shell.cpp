@@ -45,8 +45,11 @@ void TForm1::RxPopupMenu1Popup(vcl::TObject*) {
 }
 
 // Opening and closing the menu is enough for some shells to lay their
-// taskbar out again; the re-assertion waits until the shell has been told.
+// taskbar out again; the re-assertion waits until the shell has been told,
+// and is made again over the next seconds for a shell that does it later
+// (the command chosen has run by then too).
 void TForm1::RxPopupMenu1Close(vcl::TObject*) {
   MD->WaitForShell();
   MD->KeepHidden();
+  ShellWatch1->CheckAgainSoon();
 }

@@ -1,5 +1,7 @@
 #include "components/shellwatch.h"
 
+#include <iterator>
+
 #include "components/application.h"
 #include "platform/win_api.h"
 
@@ -48,6 +50,17 @@ void TShellWatch::WatchProcess(win::DWord processId) {
       });
 }
 
+void TShellWatch::CheckAgainSoon() {
+  recheck_ = 0;
+  StartRecheck();
+}
+
+void TShellWatch::StartRecheck() {
+  if (recheck_ >= std::size(kRecheckDelaysMs) || !window_) return;
+  if (!win::Api().windows.SetTimer(window_, kRecheckTimer, kRecheckDelaysMs[recheck_]))
+    recheck_ = std::size(kRecheckDelaysMs);
+}
+
 void TShellWatch::Unhook() {
   if (hook_) win::Api().windows.UnhookWinEvent(hook_);
   hook_ = 0;
@@ -64,6 +77,13 @@ void TShellWatch::Raise(const TNotifyEvent& event) {
 win::LResult TShellWatch::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
   if (taskbarCreated_ && msg == taskbarCreated_) {
     Raise(OnTaskbarCreated);
+    return 0;
+  }
+  if (msg == win::kWmTimer && wParam == kRecheckTimer) {
+    win::Api().windows.KillTimer(window_, kRecheckTimer);
+    ++recheck_;
+    StartRecheck();
+    Raise(OnShellChanged);
     return 0;
   }
   switch (msg) {

@@ -73,6 +73,7 @@ constexpr DWord kWmQueryEndSession = 0x0011;
 constexpr DWord kWmEndSession = 0x0016;
 constexpr DWord kWmSettingChange = 0x001A;
 constexpr DWord kWmSysCommand = 0x0112;
+constexpr DWord kWmTimer = 0x0113;
 constexpr DWord kScMinimize = 0xF020;
 constexpr DWord kScScreenSave = 0xF140;
 constexpr Hwnd kHwndBroadcast = 0xFFFF;

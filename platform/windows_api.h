@@ -31,6 +31,9 @@ class WindowsApi {
   virtual LResult SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam,
                                       DWord flags, DWord timeoutMs, std::uint64_t* result) = 0;
   virtual bool PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
+  // WM_TIMER with `id` comes to the window every `elapseMs` until killed.
+  virtual bool SetTimer(Hwnd hwnd, std::uint64_t id, DWord elapseMs) = 0;
+  virtual bool KillTimer(Hwnd hwnd, std::uint64_t id) = 0;
   virtual Hwnd GetDesktopWindow() = 0;
   virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
   virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,

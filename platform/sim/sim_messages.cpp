@@ -134,6 +134,35 @@ bool WindowManager::PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lPa
   return true;
 }
 
+bool WindowManager::SetTimer(Hwnd hwnd, std::uint64_t id, DWord elapseMs) {
+  if (journal_.Record("SetTimer", Hex(hwnd) + ", " + Dec(id) + ", " + Dec(elapseMs))) return false;
+  if (!HasWindow(hwnd)) {
+    journal_.SetResult("0");
+    return false;
+  }
+  timers_[{hwnd, id}] = elapseMs;  // the same id again restarts it
+  return true;
+}
+
+bool WindowManager::KillTimer(Hwnd hwnd, std::uint64_t id) {
+  if (journal_.Record("KillTimer", Hex(hwnd) + ", " + Dec(id))) return false;
+  if (timers_.erase({hwnd, id}) == 0) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  return true;
+}
+
+int WindowManager::ElapseTimers(DWord ms) {
+  int n = 0;
+  for (const auto& [key, period] : timers_) {
+    if (period > ms || !HasWindow(key.first)) continue;
+    posted_.push_back(PostedMessage{key.first, kWmTimer, static_cast<WParam>(key.second), 0});
+    ++n;
+  }
+  return n;
+}
+
 std::vector<PostedMessage> WindowManager::TakePosted() {
   std::vector<PostedMessage> out(posted_.begin(), posted_.end());
   posted_.clear();

@@ -121,6 +121,9 @@ void WindowManager::RemoveImpl(Hwnd hwnd, bool destroyed) {
   auto& sib = Siblings(windows_[hwnd].parent);
   sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
   windows_.erase(hwnd);
+  // A window's timers end with it.
+  for (auto t = timers_.begin(); t != timers_.end();)
+    t = t->first.first == hwnd ? timers_.erase(t) : std::next(t);
   if (windowGone_) windowGone_(hwnd, destroyed);
 }
 

@@ -84,6 +84,12 @@ class WindowManager : public WindowsApi {
   // returns the number of messages dispatched.
   int PumpMessages();
   bool QuitPosted() const { return quitPosted_; }
+  // ---- timers ----
+  // The running timers, with their periods; time only passes when a test
+  // says so: ElapseTimers queues one WM_TIMER for each running timer whose
+  // period is at most `ms` and returns how many.
+  std::map<std::pair<Hwnd, std::uint64_t>, DWord> Timers() const { return timers_; }
+  int ElapseTimers(DWord ms);
   struct Box {
     std::string text, caption;
     DWord type;
@@ -150,6 +156,8 @@ class WindowManager : public WindowsApi {
   LResult SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam, DWord flags,
                               DWord timeoutMs, std::uint64_t* result) override;
   bool PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
+  bool SetTimer(Hwnd hwnd, std::uint64_t id, DWord elapseMs) override;
+  bool KillTimer(Hwnd hwnd, std::uint64_t id) override;
   Hwnd GetDesktopWindow() override;
   bool SetForegroundWindow(Hwnd hwnd) override;
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
@@ -213,6 +221,7 @@ class WindowManager : public WindowsApi {
   std::set<Hwnd> destroying_;
   std::function<void(Hwnd, bool)> windowGone_;
   std::deque<PostedMessage> posted_;
+  std::map<std::pair<Hwnd, std::uint64_t>, DWord> timers_;
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::vector<Box> boxes_;

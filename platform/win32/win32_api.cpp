@@ -81,6 +81,14 @@ bool Win32Api::PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) 
          FALSE;
 }
 
+bool Win32Api::SetTimer(Hwnd hwnd, std::uint64_t id, DWord elapseMs) {
+  return ::SetTimer(H(hwnd), static_cast<UINT_PTR>(id), elapseMs, nullptr) != 0;
+}
+
+bool Win32Api::KillTimer(Hwnd hwnd, std::uint64_t id) {
+  return ::KillTimer(H(hwnd), static_cast<UINT_PTR>(id)) != FALSE;
+}
+
 Hwnd Win32Api::GetDesktopWindow() { return FromH(::GetDesktopWindow()); }
 
 bool Win32Api::SetForegroundWindow(Hwnd hwnd) { return ::SetForegroundWindow(H(hwnd)) != FALSE; }

@@ -51,6 +51,8 @@ class Win32Api : public WindowsApi,
   LResult SendMessageTimeoutA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam, DWord flags,
                               DWord timeoutMs, std::uint64_t* result) override;
   bool PostMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
+  bool SetTimer(Hwnd hwnd, std::uint64_t id, DWord elapseMs) override;
+  bool KillTimer(Hwnd hwnd, std::uint64_t id) override;
   Hwnd GetDesktopWindow() override;
   bool SetForegroundWindow(Hwnd hwnd) override;
 

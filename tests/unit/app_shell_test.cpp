@@ -12,6 +12,7 @@
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "components/application.h"
+#include "components/shellwatch.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
@@ -216,6 +217,35 @@ TEST_F(AppShellTest, TheMenuClosingWaitsForTheTaskbarBeforeHidingAgain) {
   EXPECT_LT(wait, asked);
   EXPECT_LT(asked, hidden);
   EXPECT_FALSE(Visible(shell.startButton));
+}
+
+// A shell may lay its taskbar out well after the menu closed and the
+// command ran, and say nothing (Wine's, on a busy machine): the program looks
+// again a few times over the next seconds, then stops looking.
+TEST_F(AppShellTest, AfterTheMenuTheProgramLooksAgainForAShellThatShowsItsPartsLate) {
+  auto shell = sim.windows.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  EXPECT_FALSE(Visible(shell.startButton));
+  const std::pair<Hwnd, std::uint64_t> timer{form->ShellWatch1->WindowHandle(),
+                                             vcl::TShellWatch::kRecheckTimer};
+  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
+    SCOPED_TRACE(delay);
+    EXPECT_EQ(sim.windows.Timers(), (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{
+                                        {timer, delay}}));
+    sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
+    EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
+    sim.windows.PumpMessages();
+    EXPECT_FALSE(Visible(shell.startButton));
+  }
+  EXPECT_TRUE(sim.windows.Timers().empty());
+  // What the user shows stays shown; the next menu starts the looking over.
+  Menu("Start button visible");
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_EQ(sim.windows.Timers().at(timer), vcl::TShellWatch::kRecheckDelaysMs[0]);
+  sim.windows.ElapseTimers(vcl::TShellWatch::kRecheckDelaysMs[0]);
+  sim.windows.PumpMessages();
+  EXPECT_TRUE(Visible(shell.startButton));
 }
 
 TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {

@@ -114,6 +114,13 @@ const Injectable kInjectable[] = {
      0},
     {"PostMessageA", [](World& w) { return Ok(w.sim.windows.PostMessageA(w.window, 0x400, 0, 0)); },
      0},
+    {"SetTimer", [](World& w) { return Ok(w.sim.windows.SetTimer(w.window, 7, 100)); }, 0},
+    {"KillTimer",
+     [](World& w) {
+       w.sim.windows.SetTimer(w.window, 7, 100);
+       return Ok(w.sim.windows.KillTimer(w.window, 7));
+     },
+     0},
     {"GetDesktopWindow", [](World& w) { return Result(w.sim.windows.GetDesktopWindow()); }, 0},
     {"SetForegroundWindow",
      [](World& w) { return Ok(w.sim.windows.SetForegroundWindow(w.window)); }, 0},
