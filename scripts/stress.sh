@@ -94,6 +94,21 @@ fi
 
 # ---------------------------------------------------------------- runs
 
+# The scenarios make their Wine prefixes under TMPDIR: under this one, the
+# sessions of an interrupted round can be found and ended.
+SESSIONS=$OUT/sessions
+mkdir -p "$SESSIONS"
+# Every process of such a session (wineserver, services, the programs) goes:
+# `wineserver -k` can miss a session that is still coming up.
+end_sessions() {
+  local pid
+  for pid in $(pgrep -u "$(id -u)" .); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qF "WINEPREFIX=$SESSIONS/" &&
+      kill -KILL "$pid" 2>/dev/null
+  done
+  rm -rf "${SESSIONS:?}"/*
+}
+
 declare -A failed=() runs=() slowest=()
 interrupted=0
 trap 'interrupted=1' INT TERM
@@ -109,15 +124,16 @@ for ((round = 1; round <= rounds && !interrupted; round++)); do
   # In a session of its own and waited for in the background, so that an
   # interrupt reaches this script at once and stops every running scenario
   # rather than leaving them orphaned.
-  E2E_XVFB=1 setsid ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" --output-on-failure >"$log" 2>&1 &
+  E2E_XVFB=1 TMPDIR=$SESSIONS setsid ctest --test-dir "$BUILD" -j "$jobs" -R "$regex" \
+    --output-on-failure >"$log" 2>&1 &
   ctest_pid=$!
   wait "$ctest_pid"
   if ((interrupted)); then
-    # The scenarios first, each of which then ends its own Wine session;
-    # CTest ends by itself once they have. Stopped together, CTest would kill
-    # them before their cleanup and leave their Wine sessions running.
-    pkill -TERM -P "$ctest_pid" 2>/dev/null
+    kill -TERM -- "-$ctest_pid" 2>/dev/null
     wait "$ctest_pid" 2>/dev/null
+    # CTest kills the scenarios before their cleanup runs, and a Wine
+    # session lives on detached from them: end every one this round made.
+    end_sessions
     break
   fi
   for t in "${tests[@]}"; do
@@ -143,6 +159,7 @@ for ((round = 1; round <= rounds && !interrupted; round++)); do
   done
 done
 rm -f "$OUT/current.log"
+rmdir "$SESSIONS" 2>/dev/null
 
 # ---------------------------------------------------------------- table
 
