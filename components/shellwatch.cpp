@@ -56,9 +56,7 @@ void TShellWatch::CheckAgainSoon() {
 }
 
 void TShellWatch::StartRecheck() {
-  if (recheck_ >= std::size(kRecheckDelaysMs) || !window_) return;
-  if (!win::Api().windows.SetTimer(window_, kRecheckTimer, kRecheckDelaysMs[recheck_]))
-    recheck_ = std::size(kRecheckDelaysMs);
+  if (window_) win::Api().windows.SetTimer(window_, kRecheckTimer, kRecheckDelaysMs[recheck_]);
 }
 
 void TShellWatch::Unhook() {
@@ -80,9 +78,11 @@ win::LResult TShellWatch::WndProc(win::DWord msg, win::WParam wParam, win::LPara
     return 0;
   }
   if (msg == win::kWmTimer && wParam == kRecheckTimer) {
-    win::Api().windows.KillTimer(window_, kRecheckTimer);
-    ++recheck_;
-    StartRecheck();
+    // Set again, the timer takes the next delay; after the last it ends.
+    if (++recheck_ < std::size(kRecheckDelaysMs))
+      StartRecheck();
+    else
+      win::Api().windows.KillTimer(window_, kRecheckTimer);
     Raise(OnShellChanged);
     return 0;
   }

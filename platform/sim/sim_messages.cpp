@@ -156,7 +156,7 @@ bool WindowManager::KillTimer(Hwnd hwnd, std::uint64_t id) {
 int WindowManager::ElapseTimers(DWord ms) {
   int n = 0;
   for (const auto& [key, period] : timers_) {
-    if (period > ms || !HasWindow(key.first)) continue;
+    if (period > ms) continue;  // a gone window took its timers along
     posted_.push_back(PostedMessage{key.first, kWmTimer, static_cast<WParam>(key.second), 0});
     ++n;
   }
