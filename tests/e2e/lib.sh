@@ -429,13 +429,23 @@ reg_text() {
   reg_export "$1" "$E2E_RUN/export.reg" && reg_text_in "$E2E_RUN/export.reg" "$2"
 }
 # reg_export <key> <file>, then reg_text_in <file> <value> for each value.
+# Each says on stderr why it found nothing: a failed export and a missing
+# value are different faults.
 reg_export() {
+  local rc=0
   rm -f "$2"
-  wine reg export "$1" "$2" /y >/dev/null 2>&1 </dev/null
+  wine reg export "$1" "$2" /y >"$E2E_RUN/reg-export.log" 2>&1 </dev/null || rc=$?
+  ((rc == 0)) && [[ -s $2 ]] && return 0
+  e2e_say "reg export $1 failed (exit $rc): $(tr -d '\r' <"$E2E_RUN/reg-export.log" | head -n 3)" >&2
+  return 1
 }
 reg_text_in() {
-  local line
-  line=$(iconv -f UTF-16LE -t UTF-8 "$1" | tr -d '\r' | grep -F -- "\"$2\"=\"") || return 1
+  local line text
+  text=$(iconv -f UTF-16LE -t UTF-8 "$1" | tr -d '\r')
+  if ! line=$(grep -F -- "\"$2\"=\"" <<<"$text"); then
+    e2e_say "no string value \"$2\" in $(basename "$1"); it holds: $(tail -n +2 <<<"$text" | tr '\n' ' ')" >&2
+    return 1
+  fi
   line=${line#"\"$2\"=\""}
   line=${line%\"}
   printf '%s\n' "$line" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
