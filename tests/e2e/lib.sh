@@ -14,6 +14,7 @@
 #   not <cmd...>, contains <needle> <text>, prints <want> <cmd...>
 #                                small predicates for the two above
 #   fail <message>
+#   wine_tool <name> [args]      one of Wine's own tools (reg, cmd, winepath) by its path
 #   driver_start <name> <exe> [args]    a command-loop program under Wine
 #   driver_cmd <name> <line>     sends one command, prints its reply lines
 #   window_field <hwnd> <key>    one field of `probe info` (own, visible, rect, pid...)
@@ -72,6 +73,17 @@ E2E_PREFIX_DIR=${E2E_PREFIX_DIR:-}   # a prefix kept between runs (run.sh); else
 declare -A E2E_DRIVER_FD=() E2E_DRIVER_PID=()
 
 e2e_say() { printf '%s\n' "$*"; }
+
+# Wine's own tools (reg, cmd, winepath, wineboot) by their path. `wine reg`
+# starts start.exe, whose ShellExecuteEx now and then fails under load
+# ("Internal error", exit 1) before reg.exe runs at all; an exe named by its
+# path is loaded directly. Exported for the checks that run `bash -c`.
+wine_tool() {
+  local name=$1
+  shift
+  wine "C:\\windows\\system32\\$name.exe" "$@"
+}
+export -f wine_tool
 
 fail() {
   e2e_say "FAIL - $*"
@@ -143,8 +155,8 @@ e2e_prefix_template() {
     (
       export WINEPREFIX="$new"
       unset DISPLAY
-      wineboot -i >"$base/wineboot.log" 2>&1 </dev/null
-      wine reg import "$E2E_DIR/prefix.reg" >>"$base/wineboot.log" 2>&1 </dev/null
+      wine_tool wineboot -i >"$base/wineboot.log" 2>&1 </dev/null
+      wine_tool reg import "$E2E_DIR/prefix.reg" >>"$base/wineboot.log" 2>&1 </dev/null
       wineserver -w
     ) || { rm -rf "$new"; exit 1; }
     [[ -f $new/user.reg ]] || { rm -rf "$new"; exit 1; }
@@ -161,7 +173,7 @@ e2e_session_start() {
   export WINEPREFIX="$E2E_PREFIX"
   # Detached from our output: wineserver, services and explorer live on.
   wineserver -p >/dev/null 2>&1 </dev/null
-  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  wine_tool cmd /c exit >/dev/null 2>&1 </dev/null
   E2E_SESSION_UP=1
 }
 
@@ -412,7 +424,7 @@ window_field() {
 
 reg_query() {
   local out
-  out=$(wine reg query "$1" /v "$2" 2>/dev/null </dev/null) || return 1
+  out=$(wine_tool reg query "$1" /v "$2" 2>/dev/null </dev/null) || return 1
   out=${out//$'\r'/}
   # "    <name>    <type>    <data>"
   printf '%s\n' "$out" | awk -v name="$2" '
@@ -434,7 +446,7 @@ reg_text() {
 reg_export() {
   local rc=0
   rm -f "$2"
-  wine reg export "$1" "$2" /y >"$E2E_RUN/reg-export.log" 2>&1 </dev/null || rc=$?
+  wine_tool reg export "$1" "$2" /y >"$E2E_RUN/reg-export.log" 2>&1 </dev/null || rc=$?
   ((rc == 0)) && [[ -s $2 ]] && return 0
   e2e_say "reg export $1 failed (exit $rc): $(tr -d '\r' <"$E2E_RUN/reg-export.log" | head -n 3)" >&2
   return 1

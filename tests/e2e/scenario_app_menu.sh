@@ -109,7 +109,7 @@ choose up up up right
 poll_until 5 "\"Enabled\" again removes it" not reg_query "$RUN_KEY" "Nimbrel!"
 
 # A marker in place of Wine's own value shows the write.
-wine reg add 'HKCR\lnkfile' /v IsShortcut /d marker /f >/dev/null 2>&1 </dev/null
+wine_tool reg add 'HKCR\lnkfile' /v IsShortcut /d marker /f >/dev/null 2>&1 </dev/null
 check_eq "IsShortcut holds the marker" marker "$(reg_query 'HKCR\lnkfile' IsShortcut)"
 choose down right down down down
 poll_until 5 "\"Show arrows\" writes IsShortcut" prints "" reg_query 'HKCR\lnkfile' IsShortcut

@@ -32,7 +32,7 @@ set_ autostart true
 check "the first update of the run writes no new entry" not present "$run_cu" 'Nimbrel!'
 set_ autostart true
 check_eq "autostart True writes the exact quoted path" "$want" "$(reg_text "$run_cu" 'Nimbrel!')"
-check "as REG_SZ" bash -c "wine reg query '$run_cu' /v 'Nimbrel!' </dev/null | grep -q 'REG_SZ'"
+check "as REG_SZ" bash -c "wine_tool reg query '$run_cu' /v 'Nimbrel!' </dev/null | grep -q 'REG_SZ'"
 check_eq "autostart reads True" "autostart=true" "$(get autostart)"
 
 set_ appName 'Nimbrel Zwei'
@@ -53,7 +53,7 @@ check_eq "the Run entry moved to the machine" "$want" "$(reg_text "$run_lm" 'Nim
 check_eq "the RunOnce entry moved to the machine" "$want" "$(reg_text "$once_lm" 'Nimbrel!')"
 check "no Run entry left for the user" not present "$run_cu" 'Nimbrel!'
 check "no RunOnce entry left for the user" not present "$once_cu" 'Nimbrel!'
-check "the write test key is gone again" not bash -c "wine reg query 'HKLM\\Software\\Ostrelin\\test' </dev/null >/dev/null 2>&1"
+check "the write test key is gone again" not bash -c "wine_tool reg query 'HKLM\\Software\\Ostrelin\\test' </dev/null >/dev/null 2>&1"
 check_eq "autostart now reads the machine's entry" "autostart=true" "$(get autostart)"
 
 set_ Global false
@@ -67,7 +67,7 @@ set_ StartNextLogon false
 check "StartNextLogon False removes the RunOnce entry" not present "$once_cu" 'Nimbrel!'
 
 # A value of the wrong type is an error the caller sees, with the exact text.
-wine reg add "$run_cu" /v 'Nimbrel!' /t REG_DWORD /d 7 /f >/dev/null 2>&1 </dev/null
+wine_tool reg add "$run_cu" /v 'Nimbrel!' /t REG_DWORD /d 7 /f >/dev/null 2>&1 </dev/null
 err=$(driver_cmd auto get OstrelinAutostart1.autostart 2>&1 >/dev/null || true)
 check_eq "a DWORD value cannot be read as the entry" \
   "auto: error Invalid data type for 'Nimbrel!'" "$err"

@@ -8,7 +8,7 @@ e2e_begin close_errors
 NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
 source "$E2E_DIR/settings_lib.sh"
 
-wine reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
+wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
 check "the section refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Quillaro\Nimbrel! 2000'
 reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the section cannot be read"
 

@@ -61,7 +61,7 @@ snapshot() {
     printf '%s ' "$(probe visible "$h" || true)"
   done
   probe listview "$ICON_LIST"
-  wine reg query "$SECTION" </dev/null 2>/dev/null | tr -d '\r' || true
+  wine_tool reg query "$SECTION" </dev/null 2>/dev/null | tr -d '\r' || true
   reg_query "$RUN_KEY" "Nimbrel!" || echo "no run entry"
   reg_query 'HKCR\lnkfile' IsShortcut || echo "no IsShortcut"
 }

@@ -11,7 +11,7 @@ SETTINGS_KEY='HKCU\Software\Quillaro'
 export_keys() {  # the keys the program writes, exactly, into $1.*.reg
   local i=0 key
   for key in "$SETTINGS_KEY" "$RUN_KEY" 'HKCR\lnkfile'; do
-    wine reg export "$key" "$(winepath -w "$1.$i.reg")" /y >/dev/null 2>&1 </dev/null ||
+    wine_tool reg export "$key" "$(wine_tool winepath -w "$1.$i.reg")" /y >/dev/null 2>&1 </dev/null ||
       : >"$1.$i.reg"
     i=$((i + 1))
   done

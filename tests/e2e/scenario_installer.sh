@@ -26,9 +26,9 @@ AUTOSTART_KEYS=(
   'HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce'
 )
 
-key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null; }
-win_env() { wine cmd /c "echo %$1%" 2>/dev/null </dev/null | tr -d '\r'; }
-unix_path() { winepath -u "$1" 2>/dev/null </dev/null; }
+key_exists() { wine_tool reg query "$1" >/dev/null 2>&1 </dev/null; }
+win_env() { wine_tool cmd /c "echo %$1%" 2>/dev/null </dev/null | tr -d '\r'; }
+unix_path() { wine_tool winepath -u "$1" 2>/dev/null </dev/null; }
 sorted_words() { LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 # The machine a PE file is built for: 8664 (x86-64) or 014c (i386).
 pe_machine() {
@@ -152,9 +152,9 @@ fi
 # Autostart values wherever the program may have written them, and one of
 # another program that must stay.
 for key in "${AUTOSTART_KEYS[@]:1}"; do
-  wine reg add "$key" /v 'Nimbrel!' /d "$PROGRAM_RUN_VALUE" /f >/dev/null 2>&1 </dev/null
+  wine_tool reg add "$key" /v 'Nimbrel!' /d "$PROGRAM_RUN_VALUE" /f >/dev/null 2>&1 </dev/null
 done
-wine reg add "$RUN_KEY" /v 'Other Tool' /d 'C:\other.exe' /f >/dev/null 2>&1 </dev/null
+wine_tool reg add "$RUN_KEY" /v 'Other Tool' /d 'C:\other.exe' /f >/dev/null 2>&1 </dev/null
 
 # ---- the silent uninstaller ----
 if ((CLOSE_SWITCH)); then
@@ -213,7 +213,7 @@ probe button "$PAGE" Close >/dev/null || fail "the uninstaller's last page has n
 poll_until 10 "the uninstaller's window closes" not shown 'Nimbrel! 2000 Uninstall'
 
 # ---- /PURGE: the settings, and their parent key once nothing else is in it ----
-wine reg add "$SETTINGS_PARENT\\Other Program" /v kept /d 1 /f >/dev/null 2>&1 </dev/null
+wine_tool reg add "$SETTINGS_PARENT\\Other Program" /v kept /d 1 /f >/dev/null 2>&1 </dev/null
 for parent in kept removed; do
   rc=0
   wine "$SETUP" /S >>"$E2E_RUN/setup.log" 2>&1 </dev/null || rc=$?
@@ -224,8 +224,8 @@ for parent in kept removed; do
   if [[ $parent == kept ]]; then
     check "the maker's key stays while another program's settings are in it" \
       key_exists "$SETTINGS_PARENT\\Other Program"
-    wine reg delete "$SETTINGS_PARENT\\Other Program" /f >/dev/null 2>&1 </dev/null
-    wine reg add "$SETTINGS_KEY" /v Left /d 1 /f >/dev/null 2>&1 </dev/null
+    wine_tool reg delete "$SETTINGS_PARENT\\Other Program" /f >/dev/null 2>&1 </dev/null
+    wine_tool reg add "$SETTINGS_KEY" /v Left /d 1 /f >/dev/null 2>&1 </dev/null
   else
     check "the maker's key goes once it is empty" not key_exists "$SETTINGS_PARENT"
   fi

@@ -9,11 +9,11 @@ NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
 source "$E2E_DIR/settings_lib.sh"
 
 # ---- first start: the key is made, the section is not ----
-check "nothing stored before the first start" not wine reg query "$SETTINGS_KEY"
+check "nothing stored before the first start" not wine_tool reg query "$SETTINGS_KEY"
 nimbrel_start
 poll_until 20 "the icon appears in the tray" icon_shown
-poll_until 10 "the first start makes the store's key" wine reg query "$SETTINGS_KEY"
-check "the section waits for the first close" not wine reg query "$SETTINGS_SECTION"
+poll_until 10 "the first start makes the store's key" wine_tool reg query "$SETTINGS_KEY"
+check "the section waits for the first close" not wine_tool reg query "$SETTINGS_SECTION"
 check "the start button is there" probe visible "$START_BUTTON"
 
 # ---- a run that hides the start button and the clock ----

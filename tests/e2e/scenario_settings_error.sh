@@ -7,9 +7,9 @@ e2e_begin settings_error
 NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
 source "$E2E_DIR/settings_lib.sh"
 
-wine reg add "$SETTINGS_SECTION" /v Startbuttonvisible1_Checked /d False /f >/dev/null 2>&1
-wine reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
-wine reg add "$SETTINGS_SECTION" /v Flags /t REG_DWORD /d 3 /f >/dev/null 2>&1
+wine_tool reg add "$SETTINGS_SECTION" /v Startbuttonvisible1_Checked /d False /f >/dev/null 2>&1
+wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
+wine_tool reg add "$SETTINGS_SECTION" /v Flags /t REG_DWORD /d 3 /f >/dev/null 2>&1
 reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the values were not planted"
 check_eq "three values planted" 3 "$(wc -l <"$E2E_RUN/before.tsv")"
 

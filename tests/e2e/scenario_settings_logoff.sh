@@ -13,7 +13,7 @@ nimbrel_start
 poll_until 20 "the icon appears in the tray" icon_shown
 choose_start_button
 poll_until 5 "\"Start button visible\" hides the start button" not probe visible "$START_BUTTON"
-check "nothing is stored before the session ends" not wine reg query "$SETTINGS_SECTION"
+check "nothing is stored before the session ends" not wine_tool reg query "$SETTINGS_SECTION"
 
 # ---- last step: the log off ----
 wine "$LOGOFF_EXE" >"$E2E_RUN/logoff.log" 2>&1 </dev/null || true

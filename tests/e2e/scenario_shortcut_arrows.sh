@@ -7,7 +7,7 @@ e2e_begin shortcut_arrows
 lnk='HKCR\lnkfile'
 arrow() { reg_query "$lnk" IsShortcut; }
 has_arrow() { arrow >/dev/null; }
-plant() { wine reg add "$lnk" /v IsShortcut /t REG_SZ /d "$1" /f >/dev/null 2>&1 </dev/null; }
+plant() { wine_tool reg add "$lnk" /v IsShortcut /t REG_SZ /d "$1" /f >/dev/null 2>&1 </dev/null; }
 
 check "Wine's lnkfile holds IsShortcut to begin with" has_arrow
 
@@ -19,7 +19,7 @@ plant marker
 driver_cmd comp set MD.ShowArrows true >/dev/null
 check_eq "True after construction writes the value although it was there" "" "$(arrow)"
 check "it is an empty REG_SZ" \
-  bash -c "wine reg query '$lnk' /v IsShortcut </dev/null | grep -q 'IsShortcut *REG_SZ'"
+  bash -c "wine_tool reg query '$lnk' /v IsShortcut </dev/null | grep -q 'IsShortcut *REG_SZ'"
 
 plant marker
 driver_cmd comp set MD.ShowArrows true >/dev/null

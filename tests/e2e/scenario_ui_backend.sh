@@ -96,7 +96,7 @@ ask registry
 check_eq "a key with subkeys is deleted" 0 "${f[delete_tree]}"
 check_eq "and is gone" 2 "${f[open_after_delete]}"
 check_eq "the REG_SZ holds six UTF-16 characters, its NUL included" 12 "${f[text_bytes]}"
-wine reg export 'HKCU\Software\NimbrelBackend' "$(winepath -w "$E2E_RUN/backend.reg")" /y \
+wine_tool reg export 'HKCU\Software\NimbrelBackend' "$(wine_tool winepath -w "$E2E_RUN/backend.reg")" /y \
   >"$E2E_RUN/reg-export.log" 2>&1 </dev/null || fail "reg export failed: $(tr -d '\r' <"$E2E_RUN/reg-export.log" | head -n3)"
 check "reg export reads the value back whole" \
   grep -qx '"Text"="Placé"' <(iconv -f UTF-16 -t UTF-8 "$E2E_RUN/backend.reg" | tr -d '\r')

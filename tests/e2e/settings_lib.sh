@@ -52,7 +52,7 @@ choose_close() { choose up up; }
 # "name<TAB>type<TAB>data" for each value of a key; fails when it is missing.
 reg_values() {
   local out
-  out=$(wine reg query "$1" 2>/dev/null </dev/null) || return 1
+  out=$(wine_tool reg query "$1" 2>/dev/null </dev/null) || return 1
   out=${out//$'\r'/}
   printf '%s\n' "$out" | sed -nE 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
 }
