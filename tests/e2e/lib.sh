@@ -423,8 +423,14 @@ window_field() {
 }
 
 reg_query() {
-  local out
-  out=$(wine_tool reg query "$1" /v "$2" 2>/dev/null </dev/null) || return 1
+  local out rc=0
+  out=$(wine_tool reg query "$1" /v "$2" 2>&1 </dev/null) || rc=$?
+  if ((rc)); then
+    # Not found is an answer; anything else is a fault of the read itself.
+    [[ $out == *"Unable to find"* ]] && return 1
+    e2e_say "reg query $1 /v $2 failed (exit $rc): $(tr -d '\r' <<<"$out" | head -n 3)" >&2
+    return 1
+  fi
   out=${out//$'\r'/}
   # "    <name>    <type>    <data>"
   printf '%s\n' "$out" | awk -v name="$2" '
