@@ -245,13 +245,19 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
     EXPECT_TRUE(sim.journal.Calls("CreateMutexA").empty());
     EXPECT_TRUE(sim.journal.Calls("FindWindowA").empty());
     EXPECT_TRUE(sim.journal.Calls("SendCopyData").empty());
+    std::string said;
     if (console) {
-      EXPECT_NE(sim.system.stdErr.find("\"startbutton\""), std::string::npos) << sim.system.stdErr;
+      said = sim.system.stdErr;
       EXPECT_TRUE(sim.windows.MessageBoxes().empty());
     } else {
       ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
-      EXPECT_NE(sim.windows.MessageBoxes()[0].text.find("\"startbutton\""), std::string::npos);
+      said = sim.windows.MessageBoxes()[0].text;
     }
+    // The sentence naming the word ends with a full stop, as in every error box.
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
+              "quicklaunch, clock, taskbar).")
+        << said;
   }
 }
 
