@@ -146,10 +146,16 @@ TEST_F(TrayRetryTest, ANewTaskbarAddsAtOnceAndARefusalThereStartsTheRetries) {
   EXPECT_EQ(Calls("NIM_DELETE"), 0u);
   Elapse(500);
   EXPECT_EQ(sim.windows.Timers(), RetryAfter(1000));
+  // Refused by yet another taskbar, the retries start over from the first delay.
+  Refuse(2);
+  NewTaskbar();
+  EXPECT_EQ(sim.windows.Timers(), RetryAfter(500));
+  Elapse(500);
+  EXPECT_EQ(sim.windows.Timers(), RetryAfter(1000));
   Elapse(1000);
   EXPECT_TRUE(IconIn());
   EXPECT_TRUE(sim.windows.Timers().empty());
-  EXPECT_EQ(Calls("NIM_ADD"), 5u);
+  EXPECT_EQ(Calls("NIM_ADD"), 7u);
 }
 
 // Removed at the end only when in; a refused icon's timer goes with its window.
