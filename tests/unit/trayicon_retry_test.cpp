@@ -131,6 +131,9 @@ TEST_F(TrayRetryTest, ANewTaskbarAddsAtOnceAndARefusalThereStartsTheRetries) {
   Refuse(1);
   Start();
   ASSERT_EQ(sim.windows.Timers(), RetryAfter(500));
+  // Its WM_TIMER is queued already when the taskbar comes: a late one asks
+  // no more (the shell would refuse an icon it has).
+  EXPECT_EQ(sim.windows.ElapseTimers(500), 1);
   NewTaskbar();
   EXPECT_TRUE(IconIn());
   EXPECT_TRUE(sim.windows.Timers().empty());
