@@ -1,6 +1,7 @@
 #include "components/trayicon.h"
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "components/application.h"
@@ -129,14 +130,31 @@ void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentCo
 void TCoolTrayIcon::Loaded() { AddIcon(); }
 
 void TCoolTrayIcon::AddIcon() {
-  if (added_) return;
+  if (wanted_) return;
+  wanted_ = true;
   const win::Platform& api = win::Api();
   if (StartMinimized && Application) {
     Application->ShowMainForm = false;
     if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
-  api.menus.Shell_NotifyIconA(win::kNimAdd, IconData());
-  added_ = true;
+  TryAdd();
+}
+
+// A shell busy at logon may refuse the icon and never announce a taskbar
+// afterwards; without asking again the program would have no icon at all.
+void TCoolTrayIcon::TryAdd() {
+  added_ = win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+  if (added_) {
+    StopRetrying();
+  } else {
+    retry_ = 0;
+    retrying_ = window_ && win::Api().windows.SetTimer(window_, kRetryTimer, kRetryDelaysMs[0]);
+  }
+}
+
+void TCoolTrayIcon::StopRetrying() {
+  if (retrying_) win::Api().windows.KillTimer(window_, kRetryTimer);
+  retrying_ = false;
 }
 
 win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam) {
@@ -148,7 +166,21 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
   }
   // The new taskbar has none of the icons the old one had.
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+    if (wanted_) TryAdd();
+    return 0;
+  }
+  if (msg == win::kWmTimer && wParam == kRetryTimer) {
+    if (added_) {  // one posted before the kill
+      StopRetrying();
+      return 0;
+    }
+    added_ = win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+    // Set again, the timer takes the next delay; after the last only a new
+    // taskbar brings the icon.
+    if (added_ || ++retry_ >= std::size(kRetryDelaysMs))
+      StopRetrying();
+    else
+      retrying_ = win::Api().windows.SetTimer(window_, kRetryTimer, kRetryDelaysMs[retry_]);
     return 0;
   }
   return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);

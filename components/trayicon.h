@@ -2,6 +2,8 @@
 // popup menu on the right mouse button.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "components/component.h"
@@ -38,10 +40,14 @@ class TCoolTrayIcon : public TComponent {
   // Called before the owner is complete, it adds the icon that much sooner:
   // the icon is what a person waits for at start, and its clicks wait for
   // the message loop, so the menu only has to exist by then.
+  // A shell that refuses the icon is asked again kRetryDelaysMs apart, and
+  // after the last only when it announces a new taskbar.
   void AddIcon();
 
   static constexpr win::DWord kIconId = 1;
   static constexpr win::DWord kCallbackMessage = win::kWmUser + 1;
+  static constexpr win::DWord kRetryDelaysMs[] = {500, 1000, 2000, 4000, 8000, 16000};
+  static constexpr std::uint64_t kRetryTimer = 1;
   win::Hwnd WindowHandle() const { return window_; }
 
  private:
@@ -50,11 +56,16 @@ class TCoolTrayIcon : public TComponent {
   void ShowPopup();
   void HideToTray();
   win::NotifyIconData IconData() const;
+  void TryAdd();
+  void StopRetrying();
 
   win::Hwnd window_ = 0;
   win::Hwnd appWindow_ = 0;
   win::Handle icon_ = 0;
-  bool added_ = false;
+  bool wanted_ = false;  // AddIcon was called: the icon belongs in the tray
+  bool added_ = false;   // the shell took it: it is in the tray now
+  bool retrying_ = false;
+  std::size_t retry_ = 0;  // the next delay of kRetryDelaysMs
   win::DWord taskbarCreated_ = 0;
   win::WindowProc oldAppProc_;
   std::uint64_t crashUndo_ = 0;  // removes the icon if the program fails abnormally

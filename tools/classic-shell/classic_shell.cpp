@@ -17,6 +17,7 @@
 //   restart / relayout shown=N / broadcast WM_SETTINGCHANGE / quit
 //
 // usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]
+//                          [--refuse-adds N]   (the first N NIM_ADDs fail, as a busy shell's)
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -109,6 +110,12 @@ bool ParseOptions(ShellOptions* options) {
       ok = wcscmp(value, L"progman") == 0 || wcscmp(value, L"workerw") == 0;
       options->desktopInWorkerW = wcscmp(value, L"workerw") == 0;
       ++i;
+    } else if (wcscmp(argv[i], L"--refuse-adds") == 0) {
+      wchar_t* end = nullptr;
+      const long count = std::wcstol(value, &end, 10);
+      ok = *value && !*end && count >= 0;
+      g_relay.RefuseAdds(static_cast<int>(count));
+      ++i;
     } else {
       ok = false;
     }
@@ -134,7 +141,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace classic_shell;
   if (!ParseOptions(&g_options)) {
     Log("usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]"
-        " (workerw with 7 or 10 only)");
+        " [--refuse-adds N] (workerw with 7 or 10 only)");
     return 2;
   }
   INITCOMMONCONTROLSEX icc = {

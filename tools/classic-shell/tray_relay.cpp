@@ -60,8 +60,11 @@ void Log(const char* fmt, ...) {
 // starts with the owner window (32 bits) and the icon id.
 LRESULT TrayRelay::Relay(WPARAM from, const COPYDATASTRUCT* data) {
   HWND wine = WineTray();
-  LRESULT result =
-      wine ? SendMessageW(wine, WM_COPYDATA, from, reinterpret_cast<LPARAM>(data)) : FALSE;
+  const bool refused = data->dwData == NIM_ADD && refuseAdds_ > 0;
+  if (refused) --refuseAdds_;
+  LRESULT result = wine && !refused
+                       ? SendMessageW(wine, WM_COPYDATA, from, reinterpret_cast<LPARAM>(data))
+                       : FALSE;
   const char* name = MessageName(data->dwData);
   if (!name || data->cbData < 2 * sizeof(uint32_t) || !data->lpData) {
     Log("tray copydata=%lu size=%lu result=%ld", static_cast<unsigned long>(data->dwData),

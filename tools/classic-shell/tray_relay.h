@@ -21,6 +21,10 @@ class TrayRelay {
   // Sends Wine's taskbar a NIM_DELETE for every icon still remembered.
   void RemoveAll();
 
+  // The next `count` NIM_ADDs are answered FALSE and not passed on, as a shell
+  // busy at logon answers them (logged with result=0).
+  void RefuseAdds(int count) { refuseAdds_ = count; }
+
  private:
   struct Icon {
     uint32_t owner;
@@ -29,6 +33,7 @@ class TrayRelay {
     std::vector<BYTE> payload;  // the NIM_ADD as it came, to be sent back as NIM_DELETE
   };
   std::vector<Icon> icons_;
+  int refuseAdds_ = 0;
 };
 
 // Wine's own taskbar: the "Shell_TrayWnd" of another process.
