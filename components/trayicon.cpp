@@ -142,8 +142,18 @@ void TCoolTrayIcon::AddIcon() {
 
 // A shell busy at logon may refuse the icon and never announce a taskbar
 // afterwards; without asking again the program would have no icon at all.
+// A shell may announce a new taskbar and still hold the icon (a second
+// shell over the first, a taskbar laid out anew): it refuses the add as a
+// duplicate, and a change tells that the icon is in after all.
+bool TCoolTrayIcon::AskShellForIcon() {
+  win::MenusApi& menus = win::Api().menus;
+  const win::NotifyIconData data = IconData();
+  return menus.Shell_NotifyIconA(win::kNimAdd, data) ||
+         menus.Shell_NotifyIconA(win::kNimModify, data);
+}
+
 void TCoolTrayIcon::TryAdd() {
-  added_ = win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+  added_ = AskShellForIcon();
   if (added_) {
     StopRetrying();
   } else {
@@ -174,7 +184,7 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
       StopRetrying();
       return 0;
     }
-    added_ = win::Api().menus.Shell_NotifyIconA(win::kNimAdd, IconData());
+    added_ = AskShellForIcon();
     // Set again, the timer takes the next delay; after the last only a new
     // taskbar brings the icon.
     if (added_ || ++retry_ >= std::size(kRetryDelaysMs))

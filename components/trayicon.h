@@ -57,6 +57,7 @@ class TCoolTrayIcon : public TComponent {
   void HideToTray();
   win::NotifyIconData IconData() const;
   void TryAdd();
+  bool AskShellForIcon();
   void StopRetrying();
 
   win::Hwnd window_ = 0;

@@ -79,8 +79,9 @@ TEST_F(TrayRetryTest, RefusedTwiceTheIconIsAskedAgainUntilItIsInAndThenTheTimerI
   // In, it is asked no more, and a new picture reaches it.
   Elapse(60000);
   EXPECT_EQ(Calls("NIM_ADD"), 3u);
+  const std::size_t modifies = Calls("NIM_MODIFY");
   tray->SetIcon(Pixels{2, 2, std::vector<DWord>(4, 0xFF0000)}, 0xFFFFFF);
-  EXPECT_EQ(Calls("NIM_MODIFY"), 1u);
+  EXPECT_EQ(Calls("NIM_MODIFY"), modifies + 1);
   tray.reset();
   EXPECT_EQ(Calls("NIM_DELETE"), 1u);
   EXPECT_FALSE(IconIn());
@@ -101,9 +102,10 @@ TEST_F(TrayRetryTest, RefusedAlwaysItIsAskedSixTimesThenOnlyANewTaskbarBringsIt)
   EXPECT_TRUE(sim.windows.Timers().empty());
   EXPECT_FALSE(IconIn());
   // Not in: nothing to change or remove, a crash leaves nothing to undo.
+  const std::size_t modifies = Calls("NIM_MODIFY");
   tray->SetIcon(Pixels{2, 2, std::vector<DWord>(4, 0xFF0000)}, 0xFFFFFF);
   vcl::crash::RunUndos();
-  EXPECT_EQ(Calls("NIM_MODIFY"), 0u);
+  EXPECT_EQ(Calls("NIM_MODIFY"), modifies);
   EXPECT_EQ(Calls("NIM_DELETE"), 0u);
 
   NewTaskbar();
@@ -112,6 +114,19 @@ TEST_F(TrayRetryTest, RefusedAlwaysItIsAskedSixTimesThenOnlyANewTaskbarBringsIt)
   EXPECT_TRUE(sim.windows.Timers().empty());
   tray.reset();
   EXPECT_EQ(Calls("NIM_DELETE"), 1u);
+}
+
+// A new taskbar announced by a shell that kept its icons refuses the add as
+// a duplicate: the icon is in all the same, asked no more, and removed at the end.
+TEST_F(TrayRetryTest, ANewTaskbarThatKeptTheIconRefusesTheAddAndTheIconStaysIn) {
+  Start();
+  sim.windows.Broadcast(sim.windows.RegisteredMessage("TaskbarCreated"), 0, 0);
+  sim.windows.PumpMessages();
+  EXPECT_EQ(Calls("NIM_ADD"), 2u);
+  EXPECT_TRUE(sim.windows.Timers().empty()) << "no retries for an icon that is in";
+  tray.reset();
+  EXPECT_EQ(Calls("NIM_DELETE"), 1u);
+  EXPECT_FALSE(IconIn());
 }
 
 TEST_F(TrayRetryTest, AcceptedAtOnceNoTimerIsEverSet) {
