@@ -3,7 +3,8 @@
 // a download folder would run whatever DLL lies beside it (at every logon,
 // with autostart on). So the search is kept to the system folder where the
 // system allows it, and every DLL loaded at run time is named by its full
-// path there, which holds on the systems that do not.
+// path there, its imports looked for from there, which holds on the systems
+// that do not.
 #include "platform/win32/native.h"
 
 #include <cwchar>
@@ -13,13 +14,17 @@
 
 namespace win {
 
+namespace {
+bool searchLimited = false;
+}  // namespace
+
 void LimitDllSearchToSystem() {
   // Windows 8, or Vista and 7 with KB2533623: looked up, not imported.
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   const auto limit = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(
       ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
   constexpr DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-  if (limit) limit(kSearchSystem32);
+  searchLimited = limit && limit(kSearchSystem32);
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
@@ -32,7 +37,10 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   if (length == 0 || length >= size) return nullptr;
   path[length] = L'\\';
   std::wmemcpy(&path[length + 1], name, nameLength + 1);
-  return ::LoadLibraryW(path.data());
+  // Its own imports that are not known DLLs (comdlg32's comctl32 and
+  // winspool) are looked for by name: beside the exe first, unless the search
+  // is limited or starts in the DLL's folder.
+  return ::LoadLibraryExW(path.data(), nullptr, searchLimited ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace win

@@ -1,11 +1,13 @@
 #!/bin/bash
 # DLLs planted beside the exe. A copy of the program in a folder of its own,
-# as a download would be, with a wtsapi32.dll and a comdlg32.dll beside it
-# that note every process that loads them (drivers/plant_dll.cpp). Windows
+# as a download would be, with a wtsapi32.dll and a comdlg32.dll beside it,
+# and comctl32.dll and winspool.drv that (Wine's) comdlg32 imports, all of
+# them noting every process that loads them (drivers/plant_dll.cpp). Windows
 # looks in the exe's folder first for such a DLL; Wine prefers its own
-# builtin copies, so the run asks for the native ones first. A program that
-# names them bare loads the planted copies; this one, through its start, the
-# colour dialog and its close, loads neither.
+# builtin copies, so the runs from that folder ask for the native ones first.
+# A program that names them bare loads the planted copies, and one that loads
+# comdlg32 by its path alone the planted imports; this one, through its
+# start, the colour dialog and its close, loads none.
 source "$(dirname "$0")/lib.sh"
 e2e_begin dll_plant
 source "$E2E_DIR/app_lib.sh"
@@ -15,12 +17,13 @@ MARKS=$E2E_RUN/marks
 mkdir -p "$DOWNLOADS" "$MARKS"
 cp "$EXE" "$DOWNLOADS/Nimbrel.exe"
 cp "$DRIVERS_DIR/plant_control.exe" "$DOWNLOADS/"
-cp "$DRIVERS_DIR/plant_dll.dll" "$DOWNLOADS/wtsapi32.dll"
-cp "$DRIVERS_DIR/plant_dll.dll" "$DOWNLOADS/comdlg32.dll"
+for name in wtsapi32.dll comdlg32.dll comctl32.dll winspool.drv; do
+  cp "$DRIVERS_DIR/plant_dll.dll" "$DOWNLOADS/$name"
+done
 EXE=$DOWNLOADS/Nimbrel.exe
 export PLANT_MARKS="Z:${MARKS//\//\\}"
 # For the runs from the download folder only: the fixture and probe keep Wine's choice.
-PLANTED="$WINEDLLOVERRIDES;wtsapi32,comdlg32=n,b"
+PLANTED="$WINEDLLOVERRIDES;wtsapi32,comdlg32,comctl32,winspool.drv=n,b"
 
 # The planted DLLs a program loaded, as "comdlg32.dll wtsapi32.dll" (nothing: none).
 marks_of() {
@@ -42,6 +45,10 @@ check_eq "a program that names them bare loads both planted DLLs" \
   "comdlg32.dll wtsapi32.dll" "$(marks_of plant_control.exe)"
 check "the planted copies are the ones beside the exe" \
   test "$(grep -ciF "\\Downloads\\" <<<"$out")" = 2
+out=$(control path)
+check_eq "loaded by the system path alone, comdlg32 takes the planted imports" \
+  "comctl32.dll winspool.drv" "$(marks_of plant_control.exe)"
+check "loaded by the system path alone, both load from there" from_system "$out"
 
 # ---- each defence on its own ----
 out=$(control limited)
@@ -49,8 +56,9 @@ check_eq "with the search kept to the system folder, a bare name finds no plante
   "" "$(marks_of plant_control.exe)"
 check "with the search kept to the system folder, both load from there" from_system "$out"
 out=$(control system)
-check_eq "loaded by the system path, no planted DLL is loaded" "" "$(marks_of plant_control.exe)"
-check "loaded by the system path, both load from there" from_system "$out"
+check_eq "loaded by the backend's system path, no planted DLL is loaded" "" \
+  "$(marks_of plant_control.exe)"
+check "loaded by the backend's system path, both load from there" from_system "$out"
 # Every call of the backend that loads a DLL, with no search limit to cover for it.
 out=$(control backend)
 check_eq "the backend's session and colour calls load no planted DLL" \

@@ -2,6 +2,8 @@
 // planted DLL that works from code that never loads it:
 //
 //   plant_control bare NAME...      LoadLibraryW(NAME): the exe's folder first
+//   plant_control path NAME...      LoadLibraryW(<system folder>\NAME): the
+//                                   DLL's own imports looked for by name
 //   plant_control limited NAME...   the same after the program's first call
 //                                   (the search kept to the system folder)
 //   plant_control system NAME...    the backend's load by the system path
@@ -43,6 +45,15 @@ void RunBackendCalls() {
   ::KillTimer(nullptr, timer);
 }
 
+HMODULE LoadByPath(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  const UINT n = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (n == 0 || n + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;
+  path[n] = L'\\';
+  std::wcscpy(path + n + 1, name);
+  return ::LoadLibraryW(path);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -50,25 +61,27 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* mode = argv[1];
   const bool system = std::wcscmp(mode, L"system") == 0;
   const bool backend = std::wcscmp(mode, L"backend") == 0;
+  const bool path = std::wcscmp(mode, L"path") == 0;
   if (std::wcscmp(mode, L"limited") == 0)
     win::LimitDllSearchToSystem();
   else if (backend)
     RunBackendCalls();
-  else if (!system && std::wcscmp(mode, L"bare") != 0)
+  else if (!system && !path && std::wcscmp(mode, L"bare") != 0)
     return 2;
   int rc = 0;
   for (int i = 2; i < argc; ++i) {
     const HMODULE m = backend  ? ::GetModuleHandleW(argv[i])
                       : system ? win::LoadSystemLibrary(argv[i])
+                      : path   ? LoadByPath(argv[i])
                                : ::LoadLibraryW(argv[i]);
     if (!m) {
       std::wprintf(L"missing %ls\n", argv[i]);
       rc = 1;
       continue;
     }
-    wchar_t path[MAX_PATH] = L"";
-    ::GetModuleFileNameW(m, path, MAX_PATH);
-    std::wprintf(L"loaded %ls %ls\n", argv[i], path);
+    wchar_t file[MAX_PATH] = L"";
+    ::GetModuleFileNameW(m, file, MAX_PATH);
+    std::wprintf(L"loaded %ls %ls\n", argv[i], file);
   }
   std::fflush(stdout);
   return rc;
