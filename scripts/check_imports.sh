@@ -58,6 +58,7 @@ for exe in "$@"; do
       n++
       dlls[dll] = 1
       key = dll " " fn
+      if (!(dll in known)) next     # the DLL itself is the fault, said above
       if (!(key in since)) {
         printf "FAIL %s (%s): %s from %s is not in scripts/windows-imports.txt; add it with the Windows version that brought it\n", exe, arch, fn, dll
         bad = 1
@@ -78,7 +79,7 @@ for exe in "$@"; do
       if (n == 0) { printf "FAIL %s: no imports read\n", exe; bad = 1 }
       if (!bad) {
         for (d in dlls) nd++
-        printf "ok - %s (%s): %d imports from %d DLLs, none newer than %s\n", exe, arch, n, nd, name[oldest]
+        printf "ok - %s (%s): %d imports from %d known system DLLs, none newer than %s\n", exe, arch, n, nd, name[oldest]
       }
       exit bad
     }' "$TABLE" - <<<"$dump" || failed=1
