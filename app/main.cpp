@@ -3,6 +3,7 @@
 #include "platform/win32/win32_api.h"
 
 int main() {
+  win::LimitDllSearchToSystem();
   win::Win32Api api;
   win::ApiScope scope(api);
   return RunProgram(api.CommandLineArguments());

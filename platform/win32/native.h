@@ -19,4 +19,8 @@ namespace win {
 inline HWND H(Hwnd h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
 inline Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>(h)); }
 
+// A DLL of the system loaded from the system folder by its full path, never
+// from the exe's folder; nullptr where the system has none (win32_dlls.cpp).
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
 }  // namespace win

@@ -188,4 +188,8 @@ class Win32Api : public WindowsApi,
   bool UnhookWinEvent(Handle hook) override;
 };
 
+// Keeps this process's DLL search to the system folder where the system can
+// (win32_dlls.cpp). The program's first call, before any DLL is loaded.
+void LimitDllSearchToSystem();
+
 }  // namespace win

@@ -15,7 +15,7 @@ namespace {
 template <class Fn>
 Fn Lookup(const wchar_t* module, const char* name, bool load) {
   HMODULE m = ::GetModuleHandleW(module);
-  if (!m && load) m = ::LoadLibraryW(module);  // kept loaded for the process's life
+  if (!m && load) m = LoadSystemLibrary(module);  // kept loaded for the process's life
   if (!m) return nullptr;
   // Through a plain function pointer type: GCC warns on a direct cast.
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m, name)));

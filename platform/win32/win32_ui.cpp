@@ -561,8 +561,12 @@ bool Win32Api::ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customC
   // Only the colour commands need comdlg32, and importing it would load it
   // (and the printing DLLs it brings) at every start: fetch it on first use.
   using ChooseColorProc = BOOL(WINAPI*)(CHOOSECOLORW*);
-  static const auto choose = reinterpret_cast<ChooseColorProc>(reinterpret_cast<void (*)()>(
-      ::GetProcAddress(::LoadLibraryW(L"comdlg32.dll"), "ChooseColorW")));
+  static const auto choose = [] {
+    const HMODULE comdlg32 = LoadSystemLibrary(L"comdlg32.dll");
+    return comdlg32 ? reinterpret_cast<ChooseColorProc>(
+                          reinterpret_cast<void (*)()>(::GetProcAddress(comdlg32, "ChooseColorW")))
+                    : nullptr;
+  }();
   if (!choose || !choose(&cc)) return false;
   *color = cc.rgbResult;
   return true;
