@@ -57,6 +57,7 @@ class TCoolTrayIcon : public TComponent {
   bool added_ = false;
   win::DWord taskbarCreated_ = 0;
   win::WindowProc oldAppProc_;
+  win::NotifyIconData removal_;  // what NIM_DELETE needs, made before any crash
   std::uint64_t crashUndo_ = 0;  // removes the icon if the program fails abnormally
 };
 
