@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -545,20 +544,13 @@ bool Win32Api::Shell_NotifyIconA(DWord message, const NotifyIconData& data) {
   nid.uFlags = data.uFlags;
   nid.uCallbackMessage = data.uCallbackMessage;
   nid.hIcon = reinterpret_cast<HICON>(static_cast<uintptr_t>(data.hIcon));
-  // Converted on the stack: the removal on the crash path must not allocate.
-  // A UTF-16 unit takes at most three UTF-8 bytes, so the units that fit
-  // come from that many bytes at most, cut where a character begins.
-  constexpr size_t kTipUnits = sizeof nid.szTip / sizeof nid.szTip[0] - 1;
-  wchar_t tip[3 * kTipUnits];
-  const std::string& text = data.szTip;
-  size_t bytes = std::min(text.size(), std::size(tip));
-  while (bytes > 0 && bytes < text.size() &&
-         (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-    --bytes;
-  const int n = bytes ? MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(bytes), tip,
-                                            static_cast<int>(std::size(tip)))
-                      : 0;
-  std::memcpy(nid.szTip, tip, std::min<size_t>(n > 0 ? n : 0, kTipUnits) * sizeof(wchar_t));
+  // No tip, no conversion: the removal on the crash path passes none and
+  // must not allocate.
+  if (!data.szTip.empty()) {
+    const WideText tip = Widen(data.szTip);
+    const size_t n = std::min<size_t>(tip.size(), sizeof nid.szTip / sizeof nid.szTip[0] - 1);
+    std::memcpy(nid.szTip, tip.data(), n * sizeof(wchar_t));
+  }
   return ::Shell_NotifyIconW(message, &nid) != FALSE;
 }
 

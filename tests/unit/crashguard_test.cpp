@@ -95,7 +95,7 @@ TEST_F(CrashGuardTest, StepsRunNewestFirstAndARemovedStepNotAtAll) {
       {"abc-a-c!", "b"},
       {"abc-b d!", "dca"},
       {"ab-a-b!", "" /* nothing left */},
-      {"ab!c!", "ba" "cba"},  // a run leaves the steps to their components
+      {"ab!c!", "bacba"},  // "ba", then "cba": a run leaves the steps to their components
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.script);
@@ -187,13 +187,18 @@ TEST_F(CrashGuardTest, ADestroyedComponentLeavesNoStepBehind) {
   desktop->SetShowStartButton(false);
   desktop->SetShowTrayClock(false);
   auto* tray = new vcl::TCoolTrayIcon(nullptr);
+  tray->Hint = "A tip too long for a string's own buffer";
   tray->AddIcon();
   ASSERT_EQ(sim.menus.TrayIcons().size(), 1u);
   sim.journal.Clear();
   crash::RunUndos();
   // Both steps are there while their components live.
   EXPECT_EQ(sim.journal.Calls("ShowWindow").size(), 2u);
-  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").size(), 1u);
+  const auto removals = sim.journal.Calls("Shell_NotifyIconA");
+  ASSERT_EQ(removals.size(), 1u);
+  // Made when the icon was added: no copy of the tip at crash time.
+  EXPECT_NE(removals[0].find("NIM_DELETE"), std::string::npos) << removals[0];
+  EXPECT_NE(removals[0].find("szTip \"\""), std::string::npos) << removals[0];
   desktop->SetShowStartButton(false);  // hidden again, so its step would have work
 
   delete desktop;
