@@ -79,9 +79,16 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
         if (!window_) window_ = hwnd;
         return WndProc(msg, wParam, lParam);
       });
-  crashUndo_ = crash::AddUndo([this] {
-    if (added_) win::Api().menus.Shell_NotifyIconA(win::kNimDelete, IconData());
-  });
+  // Made now, while the heap can be trusted: the removal needs only the
+  // window and the id, no tip text.
+  removal_.hwnd = window_;
+  removal_.uID = kIconId;
+  crashUndo_ = crash::AddUndo(
+      [](void* self) {
+        const auto* icon = static_cast<TCoolTrayIcon*>(self);
+        if (icon->added_) win::Api().menus.Shell_NotifyIconA(win::kNimDelete, icon->removal_);
+      },
+      this);
   // A restarted shell announces its new taskbar to top-level windows such as
   // this one; an elevated program has to let that message in.
   taskbarCreated_ = api.windows.RegisterWindowMessageA("TaskbarCreated");
@@ -101,7 +108,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
 TCoolTrayIcon::~TCoolTrayIcon() {
   crash::RemoveUndo(crashUndo_);
   const win::Platform& api = win::Api();
-  if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, IconData());
+  if (added_) api.menus.Shell_NotifyIconA(win::kNimDelete, removal_);
   if (appWindow_ && oldAppProc_ && Application && Application->Handle() == appWindow_)
     api.windows.SetWindowLongPtrA(appWindow_, win::kGwlpWndProc, oldAppProc_);
   if (window_) api.windows.DestroyWindow(window_);

@@ -69,6 +69,7 @@ class TCoolTrayIcon : public TComponent {
   std::size_t retry_ = 0;  // the next delay of kRetryDelaysMs
   win::DWord taskbarCreated_ = 0;
   win::WindowProc oldAppProc_;
+  win::NotifyIconData removal_;  // what NIM_DELETE needs, made before any crash
   std::uint64_t crashUndo_ = 0;  // removes the icon if the program fails abnormally
 };
 

@@ -25,7 +25,8 @@ TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
   StartButtonWindow = FindStartButton();
   secondary_ = FindSecondaryTaskbars();
   PublishProperties();
-  crashUndo_ = vcl::crash::AddUndo([this] { ShowHiddenAgain(); });
+  crashUndo_ = vcl::crash::AddUndo(
+      [](void* self) { static_cast<TNewDesktop*>(self)->ShowHiddenAgain(); }, this);
 }
 
 // ---- lookups ----

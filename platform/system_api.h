@@ -45,10 +45,11 @@ class SystemApi {
   // else to the console of the process that started it; false when neither.
   virtual bool WriteStdText(int stream, const std::string& text) = 0;
 
-  // `onCrash` runs once, on the failing thread, when an exception nothing
-  // handles (a fault in any thread, an escaping C++ exception,
-  // std::terminate) is about to end the process; the process then ends at
-  // once, with no destructor, handler or message loop running.
+  // `onCrash` runs once, while the failing thread waits (on a thread kept
+  // for it, so a stack overflow leaves it a stack), when an exception
+  // nothing handles (a fault in any thread, a stack overflow, an escaping
+  // C++ exception, std::terminate) is about to end the process; the process
+  // then ends at once, with no destructor, handler or message loop running.
   virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
 };
 

@@ -1,6 +1,16 @@
 // The last thing the process does when it fails abnormally: the program's
 // handler puts back what it changed outside itself, then the process ends
 // before anything else runs (no destructor, no save, no debugger's dialog).
+//
+// The handler runs on a thread of its own, started when it is set and
+// waiting ever since: a thread that overflowed its stack has next to none
+// left to run it on. The failing thread only wakes it and waits.
+//
+// A stack overflow is caught as the exception is first raised: under Wine
+// the search for a frame's handler then uses up the last of the stack and
+// the thread is ended before any unhandled-exception filter runs, while a
+// vectored handler still has some 2 KB. The program handles no stack
+// overflow itself, so none is a first chance that might still be caught.
 #include <windows.h>
 
 #include <exception>
@@ -12,24 +22,63 @@ namespace win {
 namespace {
 
 std::function<void()>* crashHandler = nullptr;  // set once, never freed
-// Another thread failing meanwhile waits here until the first has finished
-// and ended the process; the failing thread failing again inside the handler
-// passes straight on to the end (a critical section lets its owner re-enter).
-CRITICAL_SECTION crashLock;
-bool crashing = false;
+HANDLE crashEvent = nullptr;
+HANDLE guardian = nullptr;
+DWORD guardianId = 0;
+// The first failing thread claims the end; another thread failing meanwhile
+// waits until the process is ended.
+volatile LONG crashing = 0;
+volatile LONG crashCode = 0;
+volatile LONG firstFailing = 0;
 
-[[noreturn]] void RunHandlerAndEnd(UINT exitCode) {
-  ::EnterCriticalSection(&crashLock);
-  if (!crashing && crashHandler && *crashHandler) {
-    crashing = true;
-    (*crashHandler)();
-  }
+[[noreturn]] void End(UINT exitCode) {
   ::TerminateProcess(::GetCurrentProcess(), exitCode);
   for (;;) ::Sleep(INFINITE);
 }
 
+void RunHandler() {
+  if (crashHandler && *crashHandler) (*crashHandler)();
+}
+
+DWORD WINAPI Guard(void*) {
+  // Its message queue is made now, while the heap can be trusted: the
+  // steps' window calls would make it on first use.
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  ::WaitForSingleObject(crashEvent, INFINITE);
+  RunHandler();
+  End(static_cast<UINT>(crashCode));
+}
+
+// Kept small: on an overflowed stack only a few pages are left.
+[[noreturn]] void RunHandlerAndEnd(UINT exitCode) {
+  const DWORD self = ::GetCurrentThreadId();
+  if (::InterlockedCompareExchange(&crashing, 1, 0) != 0) {
+    // A step failing on the guardian, or the failing thread failing again:
+    // nothing more can be put back.
+    if (self == guardianId || static_cast<LONG>(self) == firstFailing)
+      End(static_cast<UINT>(crashCode));
+    for (;;) ::Sleep(INFINITE);
+  }
+  crashCode = static_cast<LONG>(exitCode);
+  firstFailing = static_cast<LONG>(self);
+  if (guardian && self != guardianId && ::SetEvent(crashEvent)) {
+    ::WaitForSingleObject(guardian, INFINITE);
+  } else {
+    RunHandler();  // without a guardian, on what stack there is
+  }
+  End(exitCode);
+}
+
 LONG WINAPI UnhandledException(EXCEPTION_POINTERS* info) {
   RunHandlerAndEnd(info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 1);
+}
+
+LONG WINAPI FirstChance(EXCEPTION_POINTERS* info) {
+  if (info && info->ExceptionRecord &&
+      info->ExceptionRecord->ExceptionCode == static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW))
+    RunHandlerAndEnd(EXCEPTION_STACK_OVERFLOW);
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 [[noreturn]] void Terminated() { RunHandlerAndEnd(3); }
@@ -38,12 +87,18 @@ LONG WINAPI UnhandledException(EXCEPTION_POINTERS* info) {
 
 void Win32Api::SetCrashHandler(std::function<void()> onCrash) {
   if (!crashHandler) {
-    ::InitializeCriticalSection(&crashLock);
     crashHandler = new std::function<void()>();
+    crashEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // 64 KB committed at once: nothing to commit on the way out.
+    if (crashEvent) guardian = ::CreateThread(nullptr, 64 * 1024, Guard, nullptr, 0, &guardianId);
+    // Windows XP brought vectored handlers; Windows 2000 has only the filter.
+    using AddHandlerFn = PVOID(WINAPI*)(ULONG, PVECTORED_EXCEPTION_HANDLER);
+    const auto addHandler = reinterpret_cast<AddHandlerFn>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AddVectoredExceptionHandler")));
+    if (addHandler) addHandler(1, FirstChance);
   }
-  ::EnterCriticalSection(&crashLock);
+  // Set before any failure can read it: the program sets it once, at start.
   *crashHandler = std::move(onCrash);
-  ::LeaveCriticalSection(&crashLock);
   ::SetUnhandledExceptionFilter(UnhandledException);
   std::set_terminate(Terminated);
 }

@@ -544,9 +544,13 @@ bool Win32Api::Shell_NotifyIconA(DWord message, const NotifyIconData& data) {
   nid.uFlags = data.uFlags;
   nid.uCallbackMessage = data.uCallbackMessage;
   nid.hIcon = reinterpret_cast<HICON>(static_cast<uintptr_t>(data.hIcon));
-  const WideText tip = Widen(data.szTip);
-  const size_t n = std::min<size_t>(tip.size(), sizeof nid.szTip / sizeof nid.szTip[0] - 1);
-  std::memcpy(nid.szTip, tip.data(), n * sizeof(wchar_t));
+  // No tip, no conversion: the removal on the crash path passes none and
+  // must not allocate.
+  if (!data.szTip.empty()) {
+    const WideText tip = Widen(data.szTip);
+    const size_t n = std::min<size_t>(tip.size(), sizeof nid.szTip / sizeof nid.szTip[0] - 1);
+    std::memcpy(nid.szTip, tip.data(), n * sizeof(wchar_t));
+  }
   return ::Shell_NotifyIconW(message, &nid) != FALSE;
 }
 

@@ -3,8 +3,15 @@
 # Its own handler shows the start button and clock it had hidden again and
 # removes its tray icon before the process ends (no debugger dialog keeps it
 # alive), and nothing reaches the registry on that path.
+# scenario_crash_overflow.sh runs the same with the thread's stack used up.
 source "$(dirname "$0")/lib.sh"
-e2e_begin crash_guard
+CRASH_MODE=${CRASH_MODE:-fault}
+case $CRASH_MODE in
+  fault) CRASH_ARGS=() CRASH_CODE=0xC0000005 SCENARIO=crash_guard ;;
+  overflow) CRASH_ARGS=(overflow) CRASH_CODE=0xC00000FD SCENARIO=crash_overflow ;;
+  *) echo "CRASH_MODE: fault or overflow" >&2; exit 2 ;;
+esac
+e2e_begin "$SCENARIO"
 source "$E2E_DIR/app_lib.sh"
 
 SETTINGS_KEY='HKCU\Software\Quillaro'
@@ -36,8 +43,8 @@ export_keys "$E2E_RUN/before"
 nim_deletes() { tr -d '\r' <"$SHELL_LOG" | grep -c '^tray NIM_DELETE .* result=1$' || true; }
 DELETES=$(nim_deletes)
 
-wine "$DRIVERS_DIR/crash_thread.exe" Nimbrel.exe >"$E2E_RUN/crash.txt" 2>&1 </dev/null || true
-check_eq "the fault ends the process at once, with its exception code" "ended exit=0xC0000005" \
+wine "$DRIVERS_DIR/crash_thread.exe" Nimbrel.exe "${CRASH_ARGS[@]}" >"$E2E_RUN/crash.txt" 2>&1 </dev/null || true
+check_eq "the fault ends the process at once, with its exception code" "ended exit=$CRASH_CODE" \
   "$(tr -d '\r' <"$E2E_RUN/crash.txt")"
 poll_until 5 "the program is gone" not nimbrel_running
 check "no debugger dialog came up" not probe wait "#32770" - 500
