@@ -463,8 +463,7 @@ constexpr Long kObjidWindow = 0;
 using WinEventProc =
     std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
-// An elevated copy of the program and a normal one.
+// WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;
-constexpr Long kErrorTimeout = 1460;
 
 }  // namespace win
