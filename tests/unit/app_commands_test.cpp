@@ -386,7 +386,7 @@ TEST(ProgramEntry, AnAskerRunAsAdministratorHearsTheAnswerOfANormalCopy) {
   EXPECT_NE(w.sim.system.stdOut.find("\nclock=hidden\n"), std::string::npos) << w.sim.system.stdErr;
 }
 
-TEST(ProgramEntry, ACopyRunAsAdministratorRunsForANormalStart) {
+TEST(ProgramEntry, ANormalStartThatMeetsACopyRunAsAdministratorSaysSoAndStartsNothing) {
   const std::string says =
       kTitle + " runs as administrator: run this command as administrator too\n";
   for (const auto& args :
