@@ -104,5 +104,8 @@ std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std:
 // not take, so a foreign sender learns nothing.
 constexpr std::int64_t kAnswerDone = 0x4E4D4F4B;    // "NMOK"
 constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised an error
+// Carried out, but the answer text could not reach the asking window (an
+// elevated asker whose window lets no WM_COPYDATA in).
+constexpr std::int64_t kAnswerUndelivered = 0x4E4D4E44;  // "NMND"
 
 }  // namespace cmdline

@@ -15,6 +15,13 @@ void Print(int stream, const std::string& text) {
   if (!text.empty()) win::Api().system.WriteStdText(stream, text);
 }
 
+// To standard error, or a message box when there is no console.
+void Tell(const std::string& text) {
+  auto& api = win::Api();
+  if (!api.system.WriteStdText(2, text))
+    api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
+}
+
 // Bad input is answered here and goes nowhere else. With no console to write
 // to (started from a shortcut or a hotkey tool), a message box says it.
 int UsageError(const cmdline::Parsed& parsed) {
@@ -61,16 +68,30 @@ int RunProgram(const std::vector<std::string>& args) {
         Print(1, handOver.text);
         // The caller may start the program again at once: it has ended by then.
         if (cmdline::Contains(commands, cmdline::Kind::Close))
-          mutex.WaitForOwner(instance::kAnswerTimeoutMs);
+          instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
         return kExitDone;
       case instance::HandOver::kFailed:
-        Print(2, handOver.text);
+        Print(2,
+              handOver.text.empty()
+                  ? std::string(kTitle) + ": a command failed; its error could not be delivered\n"
+                  : handOver.text);
         return kExitNotCarriedOut;
       case instance::HandOver::kNoAnswer:
         Print(2, std::string(kTitle) + " runs but did not answer\n");
         return kExitNotCarriedOut;
       case instance::HandOver::kNoInstance:
         break;  // it ended meanwhile: this start takes its place
+      case instance::HandOver::kElevated:
+        // Also from a shortcut: this start would otherwise end unseen.
+        Tell(std::string(kTitle) +
+             " runs as administrator: run this command as administrator too\n");
+        return kExitNotCarriedOut;
+      case instance::HandOver::kUndelivered:
+        Print(2, std::string(kTitle) +
+                     " carried the commands out, but their answer could not be delivered\n");
+        if (cmdline::Contains(commands, cmdline::Kind::Close))
+          instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
+        return kExitNotCarriedOut;
     }
   }
   if (cmdline::NeedsRunningInstance(commands)) {

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "components/application.h"
@@ -22,8 +23,11 @@ std::string Bounded(const std::string& text) { return text.substr(0, cmdline::kM
 // ---- the mutex ----
 
 SessionMutex::SessionMutex() {
-  handle_ = win::Api().system.CreateMutexA(kMutexName, &existed_);
+  auto& system = win::Api().system;
+  handle_ = system.CreateMutexA(kMutexName, &existed_);
   owned_ = handle_ && !existed_;
+  // An elevated instance's mutex: a normal start may at most wait on it.
+  if (!handle_ && existed_) handle_ = system.OpenMutexA(kMutexName);
 }
 
 SessionMutex::~SessionMutex() {
@@ -34,8 +38,23 @@ SessionMutex::~SessionMutex() {
 
 bool SessionMutex::WaitForOwner(win::DWord ms) {
   if (owned_) return true;
-  if (!handle_) return false;
-  const win::DWord r = win::Api().system.WaitForSingleObject(handle_, ms);
+  auto& system = win::Api().system;
+  // Not even a handle that can wait: the mutex is gone once its owner has
+  // ended, and a new one is then this process's.
+  for (win::DWord waited = 0; !handle_;) {
+    bool existed = false;
+    handle_ = system.CreateMutexA(kMutexName, &existed);
+    if (handle_ && !existed) return owned_ = true;
+    if (handle_) {
+      ms -= waited;
+      break;
+    }
+    if (!existed || waited >= ms) return false;
+    const win::DWord step = std::min(kLookAgainMs, ms - waited);
+    system.Sleep(step);
+    waited += step;
+  }
+  const win::DWord r = system.WaitForSingleObject(handle_, ms);
   // Abandoned: the instance ended without letting go (it was ended).
   owned_ = r == win::kWaitObject0 || r == win::kWaitAbandoned;
   return owned_;
@@ -62,11 +81,12 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   const auto commands = cmdline::DecodeRequest(data.tag, data.data, data.size);
   if (!commands) return 0;
   auto& api = win::Api();
+  // False when the text could not reach the asker.
   auto answer = [&](const std::string& text) {
-    if (!sender || text.empty()) return;
+    if (!sender || text.empty()) return true;
     win::LResult ignored = 0;
-    api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text), kAnswerTimeoutMs,
-                             &ignored);
+    return api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
+                                    kAnswerTimeoutMs, &ignored);
   };
   std::optional<std::string> printed;
   try {
@@ -80,8 +100,7 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     return cmdline::kAnswerFailed;
   }
   if (!printed) return 0;
-  answer(*printed);
-  return cmdline::kAnswerDone;
+  return answer(*printed) ? cmdline::kAnswerDone : cmdline::kAnswerUndelivered;
 }
 
 // ---- a later start ----
@@ -101,6 +120,11 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
     return 1;
   };
   const win::Hwnd answerWindow = CreateHiddenWindow(kAnswerWindowClass, takeAnswer);
+  // Run as administrator, this start still hears a normal instance's answer.
+  // The door itself never lets lower senders in: they could steer an
+  // elevated instance.
+  if (answerWindow)
+    api.windows.ChangeWindowMessageFilterEx(answerWindow, win::kWmCopyData, win::kMsgfltAllow);
   const std::string request = cmdline::EncodeRequest(commands);
 
   HandOver result{HandOver::kNoAnswer, ""};
@@ -108,11 +132,20 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
     const win::Hwnd door = api.windows.FindWindowA(std::string(kWindowClass), std::nullopt);
     if (door) {
       win::LResult answer = 0;
+      win::Long error = 0;
       if (!api.windows.SendCopyData(door, answerWindow, cmdline::kRequestTag, request,
-                                    kAnswerTimeoutMs, &answer))
-        break;  // hung or gone: its mutex says which, below
+                                    kAnswerTimeoutMs, &answer, &error)) {
+        // The system refuses it at once: the instance runs at a higher
+        // integrity level.
+        if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;
+        break;  // else hung or gone: its mutex says which, below
+      }
       if (answer == cmdline::kAnswerDone || answer == cmdline::kAnswerFailed) {
         result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
+        break;
+      }
+      if (answer == cmdline::kAnswerUndelivered) {
+        result.outcome = HandOver::kUndelivered;
         break;
       }
     }
@@ -127,6 +160,18 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
     result.outcome = HandOver::kNoInstance;
   if (answerWindow) api.windows.DestroyWindow(answerWindow);
   return result;
+}
+
+bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms) {
+  if (mutex.CanWait()) return mutex.WaitForOwner(ms);
+  auto& api = win::Api();
+  // Its door goes just before it lets go of the mutex.
+  for (win::DWord waited = 0;; waited += kLookAgainMs) {
+    if (mutex.WaitForOwner(0)) return true;
+    if (!api.windows.FindWindowA(std::string(kWindowClass), std::nullopt)) return true;
+    if (waited >= ms) return false;
+    api.system.Sleep(kLookAgainMs);
+  }
 }
 
 }  // namespace instance

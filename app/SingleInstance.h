@@ -31,11 +31,15 @@ class SessionMutex {
   SessionMutex(const SessionMutex&) = delete;
   SessionMutex& operator=(const SessionMutex&) = delete;
 
-  // Another process made the mutex first and has not ended.
+  // Another process made the mutex first and has not ended. A mutex this
+  // process may not open (an elevated instance's) is one too.
   bool AnotherInstance() const { return !owned_ && existed_; }
   // Waits up to `ms` for the process that owns it to end; true when this
   // process owns it then.
   bool WaitForOwner(win::DWord ms);
+  // False when this process may not even wait on the mutex: its owner's end
+  // then shows only as the mutex or the door being gone.
+  bool CanWait() const { return owned_ || handle_; }
 
  private:
   win::Handle handle_ = 0;
@@ -64,10 +68,12 @@ class InstanceWindow {
 
 struct HandOver {
   enum Outcome {
-    kDone,        // carried out; `text` is what it printed
-    kFailed,      // a command raised an error; `text` says which
-    kNoAnswer,    // an instance runs but did not answer in time
-    kNoInstance,  // the instance ended meanwhile; the mutex is ours now
+    kDone,         // carried out; `text` is what it printed
+    kFailed,       // a command raised an error; `text` says which
+    kNoAnswer,     // an instance runs but did not answer in time
+    kNoInstance,   // the instance ended meanwhile; the mutex is ours now
+    kElevated,     // the instance runs as administrator and takes no request from here
+    kUndelivered,  // carried out, but what it printed could not come back
   } outcome;
   std::string text;
 };
@@ -76,5 +82,9 @@ struct HandOver {
 // over (an empty list asks for the about window), waiting for the answer.
 HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
                                    SessionMutex& mutex);
+
+// After a --close that was carried out: waits up to `ms` for the instance to
+// end; false when it still runs.
+bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms);
 
 }  // namespace instance

@@ -38,7 +38,9 @@ class SystemApi {
   // The program's arguments after its own name, in UTF-8.
   virtual std::vector<std::string> CommandLineArguments() = 0;
   // CreateMutex, owned by the caller when it is new; `existed` says another
-  // process made it first (the caller then does not own it).
+  // process made it first (the caller then does not own it). A mutex this
+  // process may not open (an elevated process made it) existed too: the
+  // handle is then 0.
   virtual Handle CreateMutexA(const std::string& name, bool* existed) = 0;
   virtual bool ReleaseMutex(Handle mutex) = 0;
   // Writes to standard output (1) or error (2) when the process has them,
@@ -51,6 +53,13 @@ class SystemApi {
   // C++ exception, std::terminate) is about to end the process; the process
   // then ends at once, with no destructor, handler or message loop running.
   virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
+
+  // A handle to another process's named mutex that can only wait on it
+  // (SYNCHRONIZE), for one that CreateMutexA may not open; 0 when there is
+  // none or even that is refused.
+  virtual Handle OpenMutexA(const std::string& name) = 0;
+  // Lets `milliseconds` pass.
+  virtual void Sleep(DWord milliseconds) = 0;
 };
 
 }  // namespace win

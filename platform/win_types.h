@@ -463,4 +463,7 @@ constexpr Long kObjidWindow = 0;
 using WinEventProc =
     std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
+// WM_COPYDATA to a window that is gone.
+constexpr Long kErrorInvalidWindowHandle = 1400;
+
 }  // namespace win

@@ -75,9 +75,12 @@ class WindowsApi {
 
   // --- another instance of the program ---
   // WM_COPYDATA to another process's window, waiting at most `timeoutMs`
-  // for its answer; false when none came (gone, hung or too slow).
+  // for its answer; false when none came (gone, hung or too slow). `error`,
+  // when given, then says why: kErrorAccessDenied when the system keeps the
+  // message from that window (its process runs at a higher integrity level
+  // and lets no WM_COPYDATA in).
   virtual bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
-                            DWord timeoutMs, LResult* answer) = 0;
+                            DWord timeoutMs, LResult* answer, Long* error = nullptr) = 0;
   // Answers the sent message being handled, so its sender goes on while the
   // handler still runs.
   virtual bool ReplyMessage(LResult answer) = 0;

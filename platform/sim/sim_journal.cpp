@@ -44,8 +44,8 @@ void Journal::Fail(const std::string& fn, const std::string& contains, Long erro
   // A rule for a call that returns nothing could never show: the test that
   // sets it would pass for the wrong reason.
   static const std::set<std::string> kReturnsNothing = {
-      "DispatchMessageA", "PostQuitMessage", "ExitProcess",    "ILFree",
-      "SHChangeNotify",   "EndPaint",        "SetCrashHandler"};
+      "DispatchMessageA", "PostQuitMessage", "ExitProcess",     "ILFree",
+      "SHChangeNotify",   "EndPaint",        "SetCrashHandler", "Sleep"};
   if (kReturnsNothing.count(fn))
     throw std::invalid_argument(fn + " returns nothing, so it cannot be made to fail");
   rules_.push_back(Rule{fn, contains, error, times});

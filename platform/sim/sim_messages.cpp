@@ -252,13 +252,26 @@ int WindowManager::MessageBoxA(Hwnd owner, const std::string& text, const std::s
 // ------------------------------------------------ another instance
 
 bool WindowManager::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag,
-                                 const std::string& bytes, DWord timeoutMs, LResult* answer) {
+                                 const std::string& bytes, DWord timeoutMs, LResult* answer,
+                                 Long* error) {
   *answer = 0;
-  if (journal_.Record("SendCopyData", Hex(target) + ", " + Hex(sender) + ", " + Hex(tag) + ", " +
-                                          Quote(bytes) + ", " + std::to_string(timeoutMs)))
+  if (auto e = journal_.Record("SendCopyData", Hex(target) + ", " + Hex(sender) + ", " + Hex(tag) +
+                                                   ", " + Quote(bytes) + ", " +
+                                                   std::to_string(timeoutMs))) {
+    if (error) *error = *e;
     return false;
+  }
   if (!HasWindow(target) || !WindowOf(target).proc) {
+    if (error) *error = kErrorInvalidWindowHandle;
     journal_.SetResult("FALSE");
+    return false;
+  }
+  auto elevated = [this](Hwnd h) {
+    return HasWindow(h) && elevatedClasses.count(WindowOf(h).className) != 0;
+  };
+  if (elevated(target) && !elevated(sender) && !MessageAllowed(target, kWmCopyData)) {
+    if (error) *error = kErrorAccessDenied;
+    journal_.SetResult("FALSE ERROR_ACCESS_DENIED");
     return false;
   }
   const CopyData data{tag, bytes.data(), bytes.size()};

@@ -131,6 +131,11 @@ Handle System::CreateMutexA(const std::string& name, bool* existed) {
   *existed = false;
   if (journal_.Record("CreateMutexA", Quote(name))) return 0;
   bool taken = mutexesOfOthers.count(name) != 0;
+  if (taken && deniedMutexes.count(name)) {
+    *existed = true;
+    journal_.SetResult("NULL ERROR_ACCESS_DENIED");
+    return 0;
+  }
   for (const auto& m : mutexes_) taken = taken || m.second == name;
   *existed = taken;
   if (taken) abandoned_.insert(name);
@@ -139,6 +144,27 @@ Handle System::CreateMutexA(const std::string& name, bool* existed) {
   mutexes_[h] = name;
   journal_.SetResult(Hex(h) + (taken ? " ERROR_ALREADY_EXISTS" : ""));
   return h;
+}
+
+Handle System::OpenMutexA(const std::string& name) {
+  if (journal_.Record("OpenMutexA", Quote(name))) return 0;
+  bool taken = mutexesOfOthers.count(name) != 0;
+  for (const auto& m : mutexes_) taken = taken || m.second == name;
+  if (!taken) {
+    journal_.SetResult("NULL");
+    return 0;
+  }
+  abandoned_.insert(name);
+  const Handle h = handles_.Next();
+  openHandles_.insert(h);
+  mutexes_[h] = name;
+  journal_.SetResult(Hex(h));
+  return h;
+}
+
+void System::Sleep(DWord milliseconds) {
+  journal_.Record("Sleep", Dec(milliseconds));
+  if (onWait) onWait();
 }
 
 bool System::ReleaseMutex(Handle mutex) {

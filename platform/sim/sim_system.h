@@ -41,12 +41,15 @@ class System : public SystemApi, public ShellApi {
   // Times a process started by ShellExecuteEx answers WAIT_TIMEOUT before it
   // ends; -1 starts no process (the folder opened in the running shell).
   int startedProcessWaits = -1;
-  std::function<void()> onWait;  // runs inside every WaitForSingleObject
+  std::function<void()> onWait;  // runs inside every WaitForSingleObject and Sleep
   std::vector<std::string> commandLineArguments;
   // Named mutexes another process holds: CreateMutexA says they existed,
   // and a wait on them times out until the name is removed (the other
   // process ended; the wait then answers WAIT_ABANDONED).
   std::set<std::string> mutexesOfOthers;
+  // Of those, the ones an elevated process made: CreateMutexA may not open
+  // them (NULL, access denied); OpenMutexA's waiting handle is given.
+  std::set<std::string> deniedMutexes;
   // Whether the process has standard output and error (or a parent's
   // console); what was written to them.
   bool hasStdStreams = true;
@@ -71,6 +74,8 @@ class System : public SystemApi, public ShellApi {
   bool ReleaseMutex(Handle mutex) override;
   bool WriteStdText(int stream, const std::string& text) override;
   void SetCrashHandler(std::function<void()> onCrash) override;
+  Handle OpenMutexA(const std::string& name) override;
+  void Sleep(DWord milliseconds) override;
 
   std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
                              const OptStr& parameters, const OptStr& directory,

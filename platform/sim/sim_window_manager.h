@@ -106,6 +106,10 @@ class WindowManager : public WindowsApi {
   bool hasMessageFilter = true;
   bool hasSessionNotifications = true;
   bool hasWinEvents = true;
+  // Windows of these classes belong to an elevated process: WM_COPYDATA
+  // from any other window fails with access denied unless the window lets
+  // it in (ChangeWindowMessageFilterEx).
+  std::set<std::string, CaseLess> elevatedClasses;
   // What a broadcast does: the message to every top-level window with a
   // procedure, unjournaled; returns how many got it.
   int Broadcast(DWord msg, WParam wParam, LParam lParam);
@@ -189,7 +193,7 @@ class WindowManager : public WindowsApi {
   bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                              DWord winIni) override;
   bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
-                    DWord timeoutMs, LResult* answer) override;
+                    DWord timeoutMs, LResult* answer, Long* error = nullptr) override;
   bool ReplyMessage(LResult answer) override;
   bool IsWindow(Hwnd hwnd) override;
   DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;

@@ -173,9 +173,11 @@ class Win32Api : public WindowsApi,
   Handle CreateMutexA(const std::string& name, bool* existed) override;
   bool ReleaseMutex(Handle mutex) override;
   bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
-                    DWord timeoutMs, LResult* answer) override;
+                    DWord timeoutMs, LResult* answer, Long* error = nullptr) override;
   bool ReplyMessage(LResult answer) override;
   bool WriteStdText(int stream, const std::string& text) override;
+  Handle OpenMutexA(const std::string& name) override;
+  void Sleep(DWord milliseconds) override;
 
   bool IsWindow(Hwnd hwnd) override;
   DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;

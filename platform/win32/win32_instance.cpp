@@ -39,14 +39,23 @@ std::vector<std::string> Win32Api::CommandLineArguments() {
 
 Handle Win32Api::CreateMutexA(const std::string& name, bool* existed) {
   HANDLE h = ::CreateMutexW(nullptr, TRUE, Widen(name).c_str());
-  *existed = h && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD error = ::GetLastError();
+  // In the session's own namespace a new mutex is always allowed: denied
+  // means one is there, made by an elevated process.
+  *existed = h ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
   return FromK(h);
 }
+
+Handle Win32Api::OpenMutexA(const std::string& name) {
+  return FromK(::OpenMutexW(SYNCHRONIZE, FALSE, Widen(name).c_str()));
+}
+
+void Win32Api::Sleep(DWord milliseconds) { ::Sleep(milliseconds); }
 
 bool Win32Api::ReleaseMutex(Handle mutex) { return ::ReleaseMutex(K(mutex)) != 0; }
 
 bool Win32Api::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
-                            DWord timeoutMs, LResult* answer) {
+                            DWord timeoutMs, LResult* answer, Long* error) {
   COPYDATASTRUCT cds{};
   cds.dwData = static_cast<ULONG_PTR>(tag);
   cds.cbData = static_cast<DWORD>(bytes.size());
@@ -57,6 +66,9 @@ bool Win32Api::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const s
   const LRESULT ok =
       ::SendMessageTimeoutW(H(target), WM_COPYDATA, reinterpret_cast<WPARAM>(H(sender)),
                             reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, timeoutMs, &result);
+  // A window of a higher integrity level that lets no WM_COPYDATA in fails
+  // at once with access denied.
+  if (!ok && error) *error = static_cast<Long>(::GetLastError());
   *answer = static_cast<LResult>(result);
   return ok != 0;
 }

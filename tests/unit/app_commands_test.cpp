@@ -314,4 +314,185 @@ TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {
   EXPECT_EQ(sim.journal.Calls("ReleaseMutex").size(), 1u);
 }
 
+// ---- the copy that runs, and one that asks ----
+
+const std::string kTitle = "Nimbrel! 2000";
+
+// Requests this start sent to the running copy's door.
+size_t RequestsSent(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("SendCopyData"))
+    n += call.find(sim::Hex(cmdline::kRequestTag)) != std::string::npos;
+  return n;
+}
+
+size_t TrayIconsAdded(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
+    n += call.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
+  return n;
+}
+
+TEST(ProgramEntry, EveryAnswerOfTheRunningCopyEndsTheAskingAtOnce) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool failingCommand;
+    bool elevatedAskerWithoutFilter;
+    int exitCode;
+    std::string stdOut, stdErr;
+  } cases[] = {
+      {"done", {"--hide", "clock"}, false, false, kExitDone, "", ""},
+      {"failed",
+       {"--autostart", "on"},
+       true,
+       false,
+       kExitNotCarriedOut,
+       "",
+       "Failed to set data for 'Nimbrel!'.\n"},
+      {"answer kept out",
+       {"--hide", "clock", "--status"},
+       false,
+       true,
+       kExitNotCarriedOut,
+       "",
+       kTitle + " carried the commands out, but their answer could not be delivered\n"},
+      {"error kept out",
+       {"--autostart", "on"},
+       true,
+       true,
+       kExitNotCarriedOut,
+       "",
+       kTitle + ": a command failed; its error could not be delivered\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    if (c.failingCommand) w.sim.journal.Fail("RegSetValueExA", "Nimbrel!");
+    if (c.elevatedAskerWithoutFilter) {
+      w.sim.windows.elevatedClasses.insert(instance::kAnswerWindowClass);
+      w.sim.windows.hasMessageFilter = false;  // Vista: no ChangeWindowMessageFilterEx
+    }
+    EXPECT_EQ(RunProgram(c.args), c.exitCode);
+    EXPECT_EQ(RequestsSent(w.sim), 1u) << "asked again after an answer";
+    EXPECT_EQ(w.sim.system.stdOut, c.stdOut);
+    EXPECT_EQ(w.sim.system.stdErr, c.stdErr);
+    if (!c.failingCommand) {
+      EXPECT_FALSE(w.form->TrayClockVisible1->Checked()) << "carried out";
+    }
+  }
+}
+
+TEST(ProgramEntry, AnAskerRunAsAdministratorHearsTheAnswerOfANormalCopy) {
+  World w;
+  w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  w.sim.windows.elevatedClasses.insert(instance::kAnswerWindowClass);
+  EXPECT_EQ(RunProgram({"--hide", "clock", "--status"}), kExitDone);
+  EXPECT_NE(w.sim.system.stdOut.find("\nclock=hidden\n"), std::string::npos) << w.sim.system.stdErr;
+}
+
+TEST(ProgramEntry, ANormalStartThatMeetsACopyRunAsAdministratorSaysSoAndStartsNothing) {
+  const std::string says =
+      kTitle + " runs as administrator: run this command as administrator too\n";
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{}, {"--status"}, {"--close"}, {"--hide", "clock"}}) {
+    for (bool console : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(args) + (console ? " console" : " no console"));
+      World w;  // its door and mutex are the elevated copy's
+      w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+      w.sim.system.deniedMutexes.insert(instance::kMutexName);
+      w.sim.windows.elevatedClasses.insert(instance::kWindowClass);
+      w.sim.system.hasStdStreams = console;
+      const size_t icons = TrayIconsAdded(w.sim);
+      const std::string before = w.State();
+
+      EXPECT_EQ(RunProgram(args), kExitNotCarriedOut);
+      EXPECT_EQ(TrayIconsAdded(w.sim), icons) << "no second copy";
+      EXPECT_EQ(w.sim.system.stdOut, "");
+      if (console) {
+        EXPECT_EQ(w.sim.system.stdErr, says);
+      } else {
+        ASSERT_EQ(w.sim.windows.MessageBoxes().size(), 1u);
+        EXPECT_EQ(w.sim.windows.MessageBoxes()[0].text, says);
+      }
+      EXPECT_EQ(RequestsSent(w.sim), 1u);
+      EXPECT_EQ(w.State(), before);
+      EXPECT_FALSE(w.app->Terminated());
+      // The elevated door stays shut to lower senders.
+      EXPECT_FALSE(w.sim.windows.MessageAllowed(w.door->Handle(), win::kWmCopyData));
+    }
+  }
+}
+
+TEST(ProgramEntry, CloseReturnsOnlyOnceTheRunningCopyHasEnded) {
+  // Whether this start may wait on the copy's mutex, or must watch its door.
+  for (bool waitable : {true, false}) {
+    SCOPED_TRACE(waitable ? "waits on the mutex" : "watches the door");
+    World w;
+    w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    if (!waitable) {
+      w.sim.system.deniedMutexes.insert(instance::kMutexName);
+      w.sim.journal.Fail("OpenMutexA", "");
+    }
+    int waitsAfterEnd = 0;
+    bool ended = false;
+    w.sim.system.onWait = [&] {
+      if (ended) {
+        ++waitsAfterEnd;
+      } else if (w.app->Terminated()) {
+        // Its door goes first; the mutex a moment later, here only when waited on.
+        ended = true;
+        w.door.reset();
+        if (waitable) w.sim.system.mutexesOfOthers.erase(instance::kMutexName);
+      }
+    };
+    EXPECT_EQ(RunProgram({"--close"}), kExitDone);
+    EXPECT_TRUE(ended) << "returned while the copy still ran";
+    EXPECT_EQ(waitsAfterEnd, 0) << "went on waiting after it ended";
+  }
+}
+
+TEST(ProgramEntry, ACopyThatDiedHoldingTheMutexIsTakenOverAtTheFirstWait) {
+  support::ScopedSim sim;
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  {
+    instance::SessionMutex mutex;
+    ASSERT_TRUE(mutex.AnotherInstance());
+    EXPECT_FALSE(mutex.WaitForOwner(0)) << "it still runs";
+    sim.system.mutexesOfOthers.erase(instance::kMutexName);  // ended without letting go
+    EXPECT_TRUE(mutex.WaitForOwner(0));
+    EXPECT_EQ(sim.journal.Lines().back().result, sim::Hex(win::kWaitAbandoned));
+  }
+  EXPECT_EQ(sim.journal.Calls("ReleaseMutex").size(), 1u) << "owned, so let go at the end";
+}
+
+TEST(ProgramEntry, TheMutexOfACopyRunAsAdministratorIsWaitedOnAsFarAsAllowed) {
+  for (bool synchronize : {true, false}) {
+    SCOPED_TRACE(synchronize ? "a handle that can wait" : "not even that");
+    support::ScopedSim sim;
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    sim.system.deniedMutexes.insert(instance::kMutexName);
+    if (!synchronize) sim.journal.Fail("OpenMutexA", "");
+    int slept = 0;
+    {
+      instance::SessionMutex mutex;
+      EXPECT_TRUE(mutex.AnotherInstance());
+      EXPECT_EQ(mutex.CanWait(), synchronize);
+      // Bounded while it runs: a wait on the handle, or pauses that add up to it.
+      EXPECT_FALSE(mutex.WaitForOwner(250));
+      for (const auto& line : sim.journal.Calls("Sleep"))
+        slept += std::stoi(line.substr(line.find('(') + 1));
+      EXPECT_EQ(slept, synchronize ? 0 : 250);
+      if (synchronize) {
+        EXPECT_EQ(sim.journal.Calls("WaitForSingleObject").size(), 1u);
+      }
+
+      sim.system.mutexesOfOthers.erase(instance::kMutexName);
+      EXPECT_TRUE(mutex.WaitForOwner(250)) << "taken over once it ended";
+    }
+    EXPECT_EQ(sim.system.OpenHandleCount(), 0);
+  }
+}
+
 }  // namespace

@@ -193,6 +193,30 @@ TEST(CommandLine, TheRunningInstanceTakesNothingButItsOwnRequests) {
   EXPECT_FALSE(cmdline::DecodeRequest(cmdline::kRequestTag, nullptr, 5));
 }
 
+TEST(CommandLine, ARequestMayFillItsBoundButNotOneByteMore) {
+  // The header's 24 bytes, 104 lines of 9 and 64 bytes more: the bound exactly.
+  std::vector<std::string> args(104, "--status");
+  for (const char* word :
+       {"--hide", "icons", "--show", "icons", "--hide", "clock", "--show", "clock", "--arrows"})
+    args.push_back(word);
+  std::vector<std::string> full = args, over = args;
+  full.push_back("on");
+  over.push_back("off");
+
+  const cmdline::Parsed parsed = cmdline::Parse(full);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const std::string request = cmdline::EncodeRequest(parsed.commands);
+  ASSERT_EQ(request.size(), cmdline::kMaxRequestBytes);
+  EXPECT_EQ(Decode(request), parsed.commands);
+
+  const cmdline::Parsed tooLong = cmdline::Parse(over);
+  EXPECT_FALSE(tooLong.ok());
+  EXPECT_EQ(tooLong.badWord, "off");
+  const std::string longer = request.substr(0, request.size() - 3) + "off\n";
+  ASSERT_EQ(longer.size(), cmdline::kMaxRequestBytes + 1);
+  EXPECT_FALSE(Decode(longer));
+}
+
 TEST(CommandLine, RepliesAreBoundedText) {
   const std::string status = "clock=hidden\n";
   EXPECT_EQ(cmdline::DecodeReply(cmdline::kReplyTag, status.data(), status.size()), status);

@@ -513,6 +513,14 @@ const Injectable kInjectable[] = {
        return Ok(released);
      },
      0},
+    {"OpenMutexA",
+     [](World& w) {
+       w.sim.system.mutexesOfOthers.insert("Local\\Probe");
+       const Handle m = w.sim.system.OpenMutexA("Local\\Probe");
+       if (m) w.sim.system.CloseHandle(m);
+       return Result(m);
+     },
+     0},
     {"SendCopyData",
      [](World& w) {
        LResult answer = 0;
@@ -561,9 +569,9 @@ const Injectable kInjectable[] = {
 };
 
 // Calls that return nothing: a rule for them could never show.
-const char* const kCannotFail[] = {"DispatchMessageA", "PostQuitMessage", "ExitProcess",
-                                   "ILFree",           "SHChangeNotify",  "EndPaint",
-                                   "SetCrashHandler"};
+const char* const kCannotFail[] = {
+    "DispatchMessageA", "PostQuitMessage", "ExitProcess",     "ILFree",
+    "SHChangeNotify",   "EndPaint",        "SetCrashHandler", "Sleep"};
 
 // The first journal line of `call` made by the case.
 const sim::Call* Line(const sim::SimWindows& s, const std::string& call) {
