@@ -104,5 +104,7 @@ std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std:
 // not take, so a foreign sender learns nothing.
 constexpr std::int64_t kAnswerDone = 0x4E4D4F4B;    // "NMOK"
 constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised an error
+// The program is on its way out (its close query has begun): nothing ran.
+constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 
 }  // namespace cmdline

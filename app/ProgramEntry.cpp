@@ -39,7 +39,8 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
 }  // namespace
 
 std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands) {
-  if (!Form1 || !vcl::Application || vcl::Application->Terminated()) return std::nullopt;
+  // Whatever ran now would be undone, or left behind, by the close.
+  if (!Form1 || !vcl::Application || vcl::Application->Closing()) return std::nullopt;
   return Form1->RunCommands(commands);
 }
 
@@ -64,6 +65,9 @@ int RunProgram(const std::vector<std::string>& args) {
         return kExitDone;
       case instance::HandOver::kFailed:
         Print(2, handOver.text);
+        return kExitNotCarriedOut;
+      case instance::HandOver::kClosing:
+        Print(2, kClosingText);
         return kExitNotCarriedOut;
       case instance::HandOver::kNoAnswer:
         Print(2, std::string(kTitle) + " runs but did not answer\n");

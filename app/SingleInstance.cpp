@@ -79,7 +79,7 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     if (vcl::Application) vcl::Application->ShowException(error);
     return cmdline::kAnswerFailed;
   }
-  if (!printed) return 0;
+  if (!printed) return cmdline::kAnswerClosing;
   answer(*printed);
   return cmdline::kAnswerDone;
 }
@@ -113,6 +113,11 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
         break;  // hung or gone: its mutex says which, below
       if (answer == cmdline::kAnswerDone || answer == cmdline::kAnswerFailed) {
         result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
+        break;
+      }
+      // Its end may wait on an error box for a long while: no waiting for it.
+      if (answer == cmdline::kAnswerClosing) {
+        result.outcome = HandOver::kClosing;
         break;
       }
     }
