@@ -107,5 +107,7 @@ constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised 
 // Carried out, but the answer text could not reach the asking window (an
 // elevated asker whose window lets no WM_COPYDATA in).
 constexpr std::int64_t kAnswerUndelivered = 0x4E4D4E44;  // "NMND"
+// The program is on its way out (its close query has begun): nothing ran.
+constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 
 }  // namespace cmdline

@@ -47,7 +47,8 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
 }  // namespace
 
 std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands) {
-  if (!Form1 || !vcl::Application || vcl::Application->Terminated()) return std::nullopt;
+  // Whatever ran now would be undone, or left behind, by the close.
+  if (!Form1 || !vcl::Application || vcl::Application->Closing()) return std::nullopt;
   return Form1->RunCommands(commands);
 }
 
@@ -75,6 +76,9 @@ int RunProgram(const std::vector<std::string>& args) {
               handOver.text.empty()
                   ? std::string(kTitle) + ": a command failed; its error could not be delivered\n"
                   : handOver.text);
+        return kExitNotCarriedOut;
+      case instance::HandOver::kClosing:
+        Print(2, kClosingText);
         return kExitNotCarriedOut;
       case instance::HandOver::kNoAnswer:
         Print(2, std::string(kTitle) + " runs but did not answer\n");

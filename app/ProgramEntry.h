@@ -15,11 +15,12 @@ constexpr int kExitNotCarriedOut = 1;  // nothing runs for --status/--close, or 
 constexpr int kExitUsage = 2;
 
 constexpr char kNotRunningText[] = "Nimbrel! 2000 is not running\n";
+constexpr char kClosingText[] = "Nimbrel! 2000 is closing\n";
 
 // The arguments after the program's name; returns the process's exit code.
 // Runs the message loop when this process becomes the running instance.
 int RunProgram(const std::vector<std::string>& args);
 
 // What the running instance does with a request: the main form carries the
-// commands out; nullopt while the program cannot take any (it is ending).
+// commands out; nullopt from the close query on (the program is closing).
 std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands);

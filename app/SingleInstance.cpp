@@ -99,7 +99,7 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     if (vcl::Application) vcl::Application->ShowException(error);
     return cmdline::kAnswerFailed;
   }
-  if (!printed) return 0;
+  if (!printed) return cmdline::kAnswerClosing;
   return answer(*printed) ? cmdline::kAnswerDone : cmdline::kAnswerUndelivered;
 }
 
@@ -144,12 +144,17 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
         result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
         break;
       }
+      // Its end may wait on an error box for a long while: no waiting for it.
+      if (answer == cmdline::kAnswerClosing) {
+        result.outcome = HandOver::kClosing;
+        break;
+      }
       if (answer == cmdline::kAnswerUndelivered) {
         result.outcome = HandOver::kUndelivered;
         break;
       }
     }
-    // Starting (no door yet) or ending (no longer taking commands): the
+    // Starting (no door yet), or its door gone with the end: the
     // mutex becomes ours the moment it has ended.
     if (mutex.WaitForOwner(kLookAgainMs)) {
       result.outcome = HandOver::kNoInstance;

@@ -48,9 +48,9 @@ class SessionMutex {
 };
 
 // The running instance's door. `run` carries the commands out and returns
-// what they print; nullopt when the program cannot take commands now (it is
-// ending). An error it raises goes back to the sender and to the program's
-// own error report.
+// what they print; nullopt when the program is closing, which the door
+// answers at once with kAnswerClosing. An error it raises goes back to the
+// sender and to the program's own error report.
 class InstanceWindow {
  public:
   using Runner = std::function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
@@ -74,6 +74,7 @@ struct HandOver {
     kNoInstance,   // the instance ended meanwhile; the mutex is ours now
     kElevated,     // the instance runs as administrator and takes no request from here
     kUndelivered,  // carried out, but what it printed could not come back
+    kClosing,      // the instance is closing and refused; nothing ran
   } outcome;
   std::string text;
 };

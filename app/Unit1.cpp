@@ -57,6 +57,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   Visible = false;
   OnCreate = bind(&TForm1::FormCreate);
   OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  OnEndSessionCancelled = bind(&TForm1::FormEndSessionCancelled);
 
   // The icon first, before the rest is built: it is all a person sees of
   // the start. Its menu is assigned once made, before any click is handled.

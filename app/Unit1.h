@@ -82,6 +82,7 @@ class TForm1 : public vcl::TForm {
   // Form events.
   void FormCreate(vcl::TObject* Sender);
   void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+  void FormEndSessionCancelled(vcl::TObject* Sender);
 
   // About window.
   void RxSpeedButton2Click(vcl::TObject* Sender);
@@ -135,6 +136,11 @@ class TForm1 : public vcl::TForm {
 
  private:
   void OpenControlPanel();
+  // The five elements as their check marks say (Unit1Lifecycle.cpp).
+  void ShowAsChecked();
+  // Whether the whole taskbar was hidden when the close query showed it
+  // again: no check mark remembers it for a session that goes on.
+  bool taskBarHiddenAtClose_ = false;
   bool waitingForControlPanel_ = false;
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
   // What a menu command sets, shared by the menu and the command line.

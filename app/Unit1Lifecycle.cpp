@@ -16,21 +16,28 @@ void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
   // An error in the load ends creation here: the shell stays untouched and
   // the menu keeps the form's own values.
   FormStorage1->RestoreSettings();
-  MD->SetShowDesktop(Showdesktop1->Checked());
-  MD->SetShowTrayClock(TrayClockVisible1->Checked());
-  MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
-  MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
-  MD->SetShowStartButton(Startbuttonvisible1->Checked());
+  ShowAsChecked();
   // The label's transparency decides, whatever the stored check mark says.
   Transparent1->SetChecked(lblIcon->Transparent());
   UpdateIconColors();
 }
 
+// Each element acts only when its mark differs from what it shows now.
+void TForm1::ShowAsChecked() {
+  MD->SetShowDesktop(Showdesktop1->Checked());
+  MD->SetShowTrayClock(TrayClockVisible1->Checked());
+  MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
+  MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
+  MD->SetShowStartButton(Startbuttonvisible1->Checked());
+}
+
 // Never leaves the shell crippled behind the program, the shell running now
 // included: windows of one that has gone are looked up again first. The
 // check marks stay as they are: the save that follows keeps what the user
-// hid, and the next start hides it again. Closing is never refused.
+// hid, and the next start hides it again. Closing is never refused. The
+// whole taskbar has no mark: a session that goes on needs to know it.
 void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
+  taskBarHiddenAtClose_ = !MD->ShowTaskBar();
   MD->RefindLost();
   MD->SetShowDesktop(true);
   MD->SetShowTrayClock(true);
@@ -39,4 +46,14 @@ void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
   MD->SetShowStartButton(true);
   // Only the command line hides the whole taskbar; it comes back too.
   MD->SetShowTaskBar(true);
+}
+
+// Windows asked, the close query showed everything and stored the settings,
+// and then the session went on (another program refused). The program runs
+// on as it was: the shell hides again what the check marks say, and the
+// stored settings, written from those same marks, stay as they are.
+void TForm1::FormEndSessionCancelled(vcl::TObject* /*Sender*/) {
+  MD->RefindLost();
+  ShowAsChecked();
+  if (taskBarHiddenAtClose_) MD->SetShowTaskBar(false);
 }

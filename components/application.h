@@ -48,6 +48,7 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   // From the main form's close query on: the program is on its way out and
   // takes no more commands, so nothing it shows again is hidden once more.
+  // An end-of-session query counts from its start until WM_ENDSESSION.
   bool Closing() const { return terminated_ || closing_; }
   // Dispatches every waiting message, then returns; stops early once the
   // program terminates.
@@ -83,7 +84,7 @@ class TApplication : public TComponent {
   win::Hwnd handle_ = 0;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  bool closing_ = false;  // the main form's close query is running
+  bool closing_ = false;  // the main form's close or end-of-session query is under way
 };
 
 // The running application; set while a TApplication exists.

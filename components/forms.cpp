@@ -164,6 +164,38 @@ void TForm::Close() {
   if (allowed) app->Terminate();  // the loop ends and destroys every form
 }
 
+// The main form's query makes the program "closing" until WM_ENDSESSION
+// says whether the session really ends: what the query showed again stays
+// shown, and no command hides it in between.
+bool TForm::QueryEndSession() {
+  TApplication* app = Application && Application->MainForm() == this ? Application : nullptr;
+  if (!app) return CloseQuery();
+  // A close under way (its error box may wait) already shows everything and
+  // saves; the session may end.
+  if (app->Closing()) return true;
+  app->closing_ = true;
+  sessionQuery_ = sqRunning;
+  const bool allowed = CloseQuery();
+  // Windows may give up waiting for this answer (a box of the query still
+  // open) and cancel before it is given.
+  const bool cancelled = sessionQuery_ == sqCancelledWhileRunning;
+  sessionQuery_ = allowed ? sqAllowed : sqNone;
+  if (!allowed) app->closing_ = false;
+  if (allowed && cancelled) EndSessionCancelled();
+  return allowed;
+}
+
+void TForm::EndSessionCancelled() {
+  if (sessionQuery_ == sqRunning) {
+    sessionQuery_ = sqCancelledWhileRunning;
+    return;
+  }
+  if (sessionQuery_ != sqAllowed) return;
+  sessionQuery_ = sqNone;
+  if (Application) Application->closing_ = false;
+  if (OnEndSessionCancelled) Guarded([this] { OnEndSessionCancelled(this); });
+}
+
 TWindowState TForm::WindowState() const { return pendingState_; }
 
 void TForm::SetWindowState(TWindowState state) {
@@ -246,13 +278,14 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       Close();
       return 0;
     case win::kWmQueryEndSession:
-      return CloseQuery() ? 1 : 0;
+      return QueryEndSession() ? 1 : 0;
     case win::kWmEndSession:
       if (wParam && Application && Application->MainForm() == this) {
         // This form is gone when EndSession returns.
         Application->EndSession();
         return 0;
       }
+      if (!wParam) EndSessionCancelled();
       return 0;
     case win::kWmSysCommand:
       if ((wParam & 0xFFF0) == win::kScMinimize && Application && Application->MainForm() == this) {

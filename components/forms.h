@@ -50,6 +50,9 @@ class TForm : public TControl {
   TNotifyEvent OnHide;
   TNotifyEvent OnDestroy;
   TCloseQueryEvent OnCloseQuery;
+  // The main form's end-of-session query allowed the end, and Windows then
+  // did not end the session after all: the program runs on.
+  TNotifyEvent OnEndSessionCancelled;
 
   // To be called by a form's constructor once every component exists and
   // carries its designed values: each component's Loaded(), in creation
@@ -73,12 +76,17 @@ class TForm : public TControl {
   TControl* pressed_ = nullptr;
   TControl* hover_ = nullptr;
   bool destroying_ = false;
+  // Where the main form is between WM_QUERYENDSESSION and WM_ENDSESSION.
+  enum SessionQuery { sqNone, sqRunning, sqCancelledWhileRunning, sqAllowed };
+  SessionQuery sessionQuery_ = sqNone;
 
   void MouseDown(int x, int y);
   void MouseMove(int x, int y);
   void MouseUp(int x, int y);
   void PaintWindow();
   void ShowState(TWindowState state);
+  bool QueryEndSession();
+  void EndSessionCancelled();
 };
 
 }  // namespace vcl

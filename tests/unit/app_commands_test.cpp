@@ -234,6 +234,75 @@ TEST(AppCommands, AnErrorInACommandIsAnsweredAndReportedAsTheMenusAre) {
   EXPECT_TRUE(w.form->TrayClockVisible1->Checked());
 }
 
+// From the close query on, a request is refused at once with its own answer
+// and runs nothing: the close has shown everything again, and whatever a
+// command hid now would stay hidden behind the program (or be undone by it).
+TEST(AppCommands, ARequestWhileTheProgramClosesIsRefusedAndChangesNothing) {
+  enum Moment { kCloseBox, kSessionQueryBox, kAfterSessionQuery, kAfterTerminate };
+  const struct {
+    const char* name;
+    Moment moment;
+  } cases[] = {
+      {"the close's error box", kCloseBox},
+      {"the end-of-session query's error box", kSessionQueryBox},
+      {"between the end-of-session query and its end", kAfterSessionQuery},
+      {"after the program terminated", kAfterTerminate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    std::string replies;
+    const Hwnd asker = w.sim.windows.CreateWindowExA(
+        0, "asker", "", 0, 0, 0, 0, 0, 0,
+        [&](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
+          if (msg != win::kWmCopyData) return 0;
+          const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
+          replies.append(static_cast<const char*>(d.data), d.size);
+          return 1;
+        });
+    bool asked = false;
+    std::string before, after;
+    size_t boxesBefore = 0;
+    win::LResult answer = 0;
+    auto ask = [&] {
+      if (asked) return;
+      asked = true;
+      before = w.State();
+      boxesBefore = w.sim.windows.MessageBoxes().size();
+      answer = w.Send({"--hide", "clock", "--status"}, asker);
+      after = w.State();
+    };
+    const Hwnd formWindow = w.form->Handle();
+    switch (c.moment) {
+      case kCloseBox:
+      case kSessionQueryBox:
+        w.sim.journal.Fail("RegSetValueExA", "");
+        w.sim.windows.onMessageBox = ask;
+        if (c.moment == kCloseBox)
+          w.Choose("Close");
+        else
+          w.sim.windows.SendMessageA(formWindow, win::kWmQueryEndSession, 0, 0);
+        break;
+      case kAfterSessionQuery:
+        EXPECT_EQ(w.sim.windows.SendMessageA(formWindow, win::kWmQueryEndSession, 0, 0), 1);
+        ask();
+        break;
+      case kAfterTerminate:
+        w.app->Terminate();
+        ask();
+        break;
+    }
+    ASSERT_TRUE(asked) << "no error box came";
+    EXPECT_EQ(answer, cmdline::kAnswerClosing);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(replies.empty()) << replies;
+    EXPECT_EQ(w.sim.windows.MessageBoxes().size(), boxesBefore) << "the refusal showed a box";
+    EXPECT_TRUE(w.form->TrayClockVisible1->Checked());
+    EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.clock).visible);
+    w.sim.journal.Clear();  // the destruction's retry may write now
+  }
+}
+
 // ---- a start with arguments ----
 
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
@@ -296,6 +365,46 @@ TEST(ProgramEntry, ALaterStartWithNoAnswerSaysSo) {
   EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
   EXPECT_NE(sim.system.stdErr.find("did not answer"), std::string::npos);
   EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+}
+
+// The asker learns it at once, within its own wait: no waiting for an end
+// that waits on the user, and no second instance once it has come.
+TEST(ProgramEntry, ALaterStartDuringTheCloseSaysItIsClosingAndExitsOne) {
+  World w;
+  w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  w.sim.journal.Fail("RegSetValueExA", "");
+  const std::vector<std::vector<std::string>> requests = {
+      {"--hide", "clock"}, {"--status"}, {"--close"}, {}};
+  struct Result {
+    int rc;
+    std::string out, err;
+    size_t waits, trayCalls;
+  };
+  std::vector<Result> results;
+  w.sim.windows.onMessageBox = [&] {
+    if (!results.empty()) return;
+    for (const auto& args : requests) {
+      w.sim.system.stdOut.clear();
+      w.sim.system.stdErr.clear();
+      w.sim.journal.Clear();
+      const int rc = RunProgram(args);
+      results.push_back({rc, w.sim.system.stdOut, w.sim.system.stdErr,
+                         w.sim.journal.Calls("WaitForSingleObject").size(),
+                         w.sim.journal.Calls("Shell_NotifyIconA").size()});
+    }
+  };
+  w.Choose("Close");
+  ASSERT_EQ(results.size(), requests.size());
+  for (size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(requests[i]));
+    EXPECT_EQ(results[i].rc, kExitNotCarriedOut);
+    EXPECT_EQ(results[i].err, kClosingText);
+    EXPECT_EQ(results[i].out, "");
+    EXPECT_EQ(results[i].waits, 0u) << "waited for the closing instance";
+    EXPECT_EQ(results[i].trayCalls, 0u) << "a second instance started";
+  }
+  EXPECT_TRUE(w.form->TrayClockVisible1->Checked());
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.clock).visible);
 }
 
 TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {

@@ -3,9 +3,13 @@
 // errors of the store reach the user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/FormStorage.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -221,6 +225,131 @@ TEST_F(LifecycleTest, EndOfSessionWritesWhatCloseWrites) {
   EXPECT_EQ(byClose.size(), 30u);
   EXPECT_EQ(bySession, byClose);
   EXPECT_TRUE(Visible(h.startButton));
+}
+
+// ---- an end of session that another program cancels ----
+
+// The query showed everything and stored the settings; when the session goes
+// on, the program does too, with the shell as the check marks say (and the
+// whole taskbar as the command line left it), and nothing more is written.
+TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNothing) {
+  const std::vector<std::vector<std::string>> hiddenByCase = {
+      {"start", "clock"},
+      {"taskbar"},
+      {"icons", "start", "switchbar", "quicklaunch", "clock", "taskbar"},
+      {"quicklaunch"},
+      {},
+  };
+  for (const auto& hidden : hiddenByCase) {
+    SCOPED_TRACE(::testing::PrintToString(hidden));
+    sim.registry.DeleteKeyTree(kKey);
+    Start();
+    const std::map<std::string, Hwnd> windows = {
+        {"icons", h.desktopView},       {"start", h.startButton}, {"switchbar", h.appSwitchBar},
+        {"quicklaunch", h.quickLaunch}, {"clock", h.trayClock},   {"taskbar", shell.trayWnd}};
+    std::string names;
+    for (const auto& n : hidden) names += (names.empty() ? "" : ",") + n;
+    if (!hidden.empty()) Form1->RunCommands(cmdline::Parse({"--hide", names}).commands);
+    const bool taskbarHidden = std::find(hidden.begin(), hidden.end(), "taskbar") != hidden.end();
+    auto marks = [] {
+      std::string m;
+      for (vcl::TMenuItem* item :
+           {Form1->Showdesktop1, Form1->Startbuttonvisible1, Form1->ApplicationSwitchbarvisible1,
+            Form1->Quicklaunchvisible1, Form1->TrayClockVisible1})
+        m += item->Checked() ? '1' : '0';
+      return m;
+    };
+    const std::string marksBefore = marks();
+
+    const Hwnd form = Form1->Handle();
+    EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+    for (const auto& [name, window] : windows) EXPECT_TRUE(Visible(window)) << name;
+    EXPECT_TRUE(app->Closing());
+    const auto stored = StoredValues();
+    EXPECT_EQ(stored.size(), 30u);
+    sim.journal.Clear();
+
+    sim.windows.SendMessageA(form, kWmEndSession, 0, 0);
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_FALSE(app->Closing());
+    EXPECT_FALSE(app->Terminated());
+    for (const auto& [name, window] : windows) {
+      const bool shouldHide = std::find(hidden.begin(), hidden.end(), name) != hidden.end();
+      // Under a hidden taskbar its children keep their own flag.
+      EXPECT_EQ(Visible(window), !shouldHide) << name;
+    }
+    EXPECT_EQ(Form1->MD->ShowTaskBar(), !taskbarHidden);
+    EXPECT_EQ(marks(), marksBefore);
+    for (const auto& line : sim.journal.Texts())
+      EXPECT_TRUE(line.rfind("RegSet", 0) != 0 && line.rfind("RegCreate", 0) != 0 &&
+                  line.rfind("RegDelete", 0) != 0)
+          << line;
+    EXPECT_EQ(StoredValues(), stored);
+    EXPECT_EQ(sim.menus.TrayIcons().size(), 1u);
+    EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+
+    // It runs on as before: a later close shows everything again.
+    Form1->Exit1Click(nullptr);
+    RunToEnd();
+    for (const auto& [name, window] : windows) EXPECT_TRUE(Visible(window)) << name;
+  }
+}
+
+// Windows may give up on a query whose error box waits and cancel at once:
+// nothing is hidden while the box is open, and once it closes the program
+// runs on as after any cancel.
+TEST_F(LifecycleTest, ACancelDuringTheQuerysErrorBoxHidesAgainOnceTheBoxIsClosed) {
+  Start();
+  Form1->Startbuttonvisible1Click(nullptr);
+  sim.journal.Fail("RegSetValueExA", "\"Flags\"", kErrorAccessDenied, 1);
+  const Hwnd form = Form1->Handle();
+  bool shownInTheBox = false, closingInTheBox = false;
+  sim.windows.onMessageBox = [&] {
+    sim.windows.SendMessageA(form, kWmEndSession, 0, 0);
+    shownInTheBox = Visible(h.startButton);
+    closingInTheBox = app->Closing();
+  };
+  EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+  ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(shownInTheBox);
+  EXPECT_TRUE(closingInTheBox);
+  EXPECT_FALSE(Visible(h.startButton));
+  EXPECT_FALSE(app->Closing());
+  EXPECT_FALSE(app->Terminated());
+  sim.windows.onMessageBox = nullptr;
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
+}
+
+// A cancelled end leaves no trace on the next one: it shows everything,
+// stores, and ends the program.
+TEST_F(LifecycleTest, AfterACancelledEndOfSessionARealOneStillEnds) {
+  Start();
+  Form1->RunCommands(cmdline::Parse({"--hide", "start,taskbar"}).commands);
+  const Hwnd form = Form1->Handle();
+  EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+  sim.windows.SendMessageA(form, kWmEndSession, 0, 0);
+  ASSERT_FALSE(Visible(h.startButton));
+  ASSERT_FALSE(Visible(shell.trayWnd));
+  Form1->TrayClockVisible1Click(nullptr);  // a choice made in the session that went on
+  sim.registry.DeleteKeyTree(kKey);
+  sim.journal.Clear();
+
+  EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_TRUE(Visible(shell.trayWnd));
+  EXPECT_TRUE(Visible(h.trayClock));
+  sim.windows.SendMessageA(form, kWmEndSession, 1, 0);
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(sim.journal.Calls("ExitProcess").size(), 1u);
+  app.reset();
+  EXPECT_TRUE(Visible(h.startButton));
+  EXPECT_TRUE(Visible(shell.trayWnd));
+  EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
+  EXPECT_EQ(sim.registry.String(kSection, "TrayClockVisible1_Checked"), "False");
 }
 
 TEST_F(LifecycleTest, StoredMinimisedStateLeavesTheProgramInTheTrayAndTheAboutWindowOpens) {

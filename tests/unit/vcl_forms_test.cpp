@@ -209,6 +209,58 @@ TEST_F(RunLoop, ShowsTheMainFormOnlyWhenAsked) {
   }
 }
 
+// The main form's end-of-session query makes the application "closing"
+// until WM_ENDSESSION; a cancel after an allowed query, and only that, is
+// told to the form.
+TEST_F(VclTest, AnEndOfSessionQueryClosesUntilTheEndAndACancelIsTold) {
+  vcl::TForm* form = nullptr;
+  app.CreateForm(form);
+  vcl::TForm* other = nullptr;
+  app.CreateForm(other);
+  int queries = 0, cancels = 0;
+  bool allow = true, closingInQuery = false;
+  form->OnCloseQuery = [&](vcl::TObject*, bool& canClose) {
+    ++queries;
+    closingInQuery = app.Closing();
+    canClose = allow;
+  };
+  form->OnEndSessionCancelled = [&](vcl::TObject*) {
+    ++cancels;
+    EXPECT_FALSE(app.Closing()) << "told while still closing";
+  };
+  other->OnEndSessionCancelled = [&](vcl::TObject*) { ADD_FAILURE() << "not the main form"; };
+  const Hwnd window = form->Handle();
+
+  // Not asked: a cancel is nothing to this program.
+  sim.windows.SendMessageA(window, kWmEndSession, 0, 0);
+  EXPECT_EQ(cancels, 0);
+
+  EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 1);
+  EXPECT_TRUE(closingInQuery);
+  EXPECT_TRUE(app.Closing());
+  EXPECT_FALSE(app.Terminated());
+  // Asked again before the end (a close under way): allowed, not asked twice.
+  EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 1);
+  EXPECT_EQ(queries, 1);
+  sim.windows.SendMessageA(window, kWmEndSession, 0, 0);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(app.Closing());
+  sim.windows.SendMessageA(window, kWmEndSession, 0, 0);
+  EXPECT_EQ(cancels, 1) << "told once per query";
+
+  // A refused query leaves the program as it was, and its cancel is not told.
+  allow = false;
+  EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 0);
+  EXPECT_FALSE(app.Closing());
+  sim.windows.SendMessageA(window, kWmEndSession, 0, 0);
+  EXPECT_EQ(cancels, 1);
+
+  // Another form's query has nothing to do with the program's end.
+  EXPECT_EQ(sim.windows.SendMessageA(other->Handle(), kWmQueryEndSession, 0, 0), 1);
+  EXPECT_FALSE(app.Closing());
+  sim.windows.SendMessageA(other->Handle(), kWmEndSession, 0, 0);
+}
+
 TEST_F(VclTest, QueryEndSessionAnswersTheCloseQueryAndOnlyEndSessionEndsTheProgram) {
   vcl::TForm* form = nullptr;
   app.CreateForm(form);

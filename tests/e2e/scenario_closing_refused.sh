@@ -1,0 +1,69 @@
+#!/bin/bash
+# A command that comes while the program is closing is refused: the settings
+# key refuses writes, so the close's error box waits; meanwhile a later start
+# with --hide clock is told at once that the program is closing (exit 1) and
+# the clock stays in sight. After OK the program ends with the shell whole.
+source "$(dirname "$0")/lib.sh"
+e2e_begin closing_refused
+NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
+source "$E2E_DIR/settings_lib.sh"
+
+nimbrel_cmd() {
+  CMD_RC=0
+  timeout 30 wine "$NIMBREL_EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null ||
+    CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
+
+wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
+check "the section refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Quillaro\Nimbrel! 2000'
+reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the section cannot be read"
+
+nimbrel_start
+poll_until 20 "the icon appears in the tray" icon_shown
+choose_start_button
+poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
+check "the clock is in sight" probe visible "$CLOCK"
+choose_close
+
+box_hwnd() { sed -n 's/^hwnd=//p' "$1"; }
+probe msgbox 10000 >"$E2E_RUN/box1.txt" || fail "no error box at close"
+BOX1=$(box_hwnd "$E2E_RUN/box1.txt")
+check "the start button was shown again before the save" probe visible "$START_BUTTON"
+
+# ---- while the close's box waits ----
+nimbrel_cmd --hide clock
+check_eq "--hide clock during the close exits 1" 1 "$CMD_RC"
+check_eq "it says the program is closing, on standard error" "Nimbrel! 2000 is closing" "$CMD_ERR"
+check_eq "and prints nothing on standard output" "" "$CMD_OUT"
+check "the clock stays in sight" probe visible "$CLOCK"
+nimbrel_cmd --status
+check_eq "--status during the close exits 1 too" 1 "$CMD_RC"
+check_eq "--status says it is closing" "Nimbrel! 2000 is closing" "$CMD_ERR"
+check "the close's box is still open" probe visible "$BOX1"
+check "and the program still runs" nimbrel_running
+check_eq "no second instance: one NIM_ADD" 1 "$(shell_nim_adds)"
+probe button "$BOX1" OK >/dev/null || fail "the first box has no OK button"
+
+# The retry at destruction fails too and shows its own box.
+other_box() {
+  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
+  local h
+  h=$(box_hwnd "$E2E_RUN/box2.txt")
+  [[ -n $h && $h != "$BOX1" ]]
+}
+poll_until 10 "after OK the destruction's retry shows a second box" other_box
+BOX2=$(box_hwnd "$E2E_RUN/box2.txt")
+nimbrel_cmd --hide clock
+check_eq "--hide clock during the second box exits 1" 1 "$CMD_RC"
+check_eq "it says the program is closing" "Nimbrel! 2000 is closing" "$CMD_ERR"
+check "the clock stays in sight" probe visible "$CLOCK"
+probe button "$BOX2" OK >/dev/null || fail "the second box has no OK button"
+poll_until 10 "after OK the program ends" nimbrel_ended
+check "the start button is in sight" probe visible "$START_BUTTON"
+check "the clock is in sight" probe visible "$CLOCK"
+reg_values "$SETTINGS_SECTION" >"$E2E_RUN/after.tsv"
+check "the refused section is unchanged" cmp -s "$E2E_RUN/before.tsv" "$E2E_RUN/after.tsv"
+
+e2e_pass
