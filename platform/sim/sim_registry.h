@@ -22,7 +22,8 @@ struct RegKey {
   std::map<std::string, RegKey, CaseLess> subkeys;
   std::map<std::string, RegValue, CaseLess> values;
   bool denyWrite = false;  // applies to the key and everything below it
-  bool isVolatile = false;  // made with kRegOptionVolatile: gone with the logon session
+  // Made with kRegOptionVolatile: gone with the logon session.
+  bool isVolatile = false;
 };
 
 class Registry : public RegistryApi {
