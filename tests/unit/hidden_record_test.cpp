@@ -169,6 +169,18 @@ TEST_F(HiddenRecordTest, AStartWithNoRecordShowsNothingHiddenBySomeoneElse) {
   for (Hwnd h : {shell.startButton, shell.trayWnd, second.bar}) EXPECT_FALSE(Visible(h));
 }
 
+// What --show is asked for comes back on every taskbar, whoever hid it and
+// whatever the flags say; nothing is recorded for it.
+TEST_F(HiddenRecordTest, ShowByNameReachesEveryTaskbar) {
+  Start();
+  for (Hwnd h : {shell.startButton, second.start, second.bar, shell.trayWnd})
+    sim.windows.WindowOf(h).visible = false;
+  Command({"--show", "start,taskbar"});
+  for (Hwnd h : {shell.startButton, second.start, second.bar, shell.trayWnd})
+    EXPECT_TRUE(Visible(h)) << sim::Hex(h);
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+}
+
 TEST_F(HiddenRecordTest, ARecordIsTheProgramsOwnAndEndsWithTheLogonSession) {
   {
     // A desktop component of any other maker keeps no record.
