@@ -3,7 +3,7 @@
 # installer end it): what it hid stays hidden until the next start, which
 # shows it again before anything else, from the volatile record the killed
 # run kept; what another tool hid is not forced into sight, and --show
-# shows it when asked by name.
+# shows it when asked by name. The record ends with the session.
 source "$(dirname "$0")/lib.sh"
 e2e_begin killed_run
 source "$E2E_DIR/app_lib.sh"
@@ -82,5 +82,16 @@ check_eq "--close exits 0" 0 "$CMD_RC"
 poll_until 10 "the program ends" not nimbrel_running
 check "the start button stays shown" probe visible "$START_BUTTON"
 check "no record is left" not record_listed
+
+# ---- the record ends with the logon session ----
+nimbrel_start
+nimbrel_cmd --hide clock
+check_eq "a fourth run records the clock it hides" clock "$(recorded)"
+# The whole session goes, the program with it, as at a log off that nothing
+# was told of.
+e2e_session_stop
+e2e_session_start
+check "the record did not outlive the session" not record_listed
+check_eq "the stored settings did" True "$(reg_query "$SECTION" Startbuttonvisible1_Checked)"
 
 e2e_pass
