@@ -35,6 +35,7 @@ record_listed() {
 # A start that is not waited for: what it shows first is the point.
 nimbrel_launch() {
   wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
+  # shellcheck disable=SC2034 # nimbrel_running (app_lib.sh) reads it
   NIMBREL_PID=$!
 }
 
