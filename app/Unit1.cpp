@@ -233,6 +233,9 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   MD->SetBackColor(vcl::clBlack);
   MD->SetRefreshAD(false);
   MD->SetShowArrows(false);
+  // A run ended from outside (End task, a debugger) left hidden what it had
+  // hidden; that comes back before the stored settings apply.
+  MD->KeepHiddenRecord();
 
   CreateShellWatch();
   WirePainting();

@@ -17,27 +17,30 @@ struct ElementParts {
   vcl::TMenuItem* item;  // none for the whole taskbar
   void (TNewDesktop::*set)(bool);
   bool (TNewDesktop::*get)() const;
+  TShellElement element;
 };
 
 ElementParts PartsOf(TForm1& form, Element element) {
   switch (element) {
     case Element::Icons:
-      return {form.Showdesktop1, &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop};
+      return {form.Showdesktop1, &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop,
+              seDesktop};
     case Element::Start:
       return {form.Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
-              &TNewDesktop::ShowStartButton};
+              &TNewDesktop::ShowStartButton, seStartButton};
     case Element::SwitchBar:
       return {form.ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
-              &TNewDesktop::ShowAppSwitchBar};
+              &TNewDesktop::ShowAppSwitchBar, seAppSwitchBar};
     case Element::QuickLaunch:
       return {form.Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
-              &TNewDesktop::ShowQuickLaunch};
+              &TNewDesktop::ShowQuickLaunch, seQuickLaunch};
     case Element::Clock:
-      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock};
+      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock,
+              seTrayClock};
     case Element::TaskBar:
       break;
   }
-  return {nullptr, &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar};
+  return {nullptr, &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar, seTaskBar};
 }
 
 // Colours as the shell is told them may name a system colour; the status
@@ -55,10 +58,18 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   for (const cmdline::Command& c : commands) {
     switch (c.kind) {
       case Kind::Hide:
-      case Kind::Show:
         for (Element e : c.elements) {
           const ElementParts parts = PartsOf(*this, e);
-          SetVisibility(parts.item, parts.set, c.kind == Kind::Show);
+          SetVisibility(parts.item, parts.set, false);
+        }
+        break;
+      case Kind::Show:
+        // Asked for by name, so shown even where the flag already says so:
+        // someone else may have hidden it, or a run that was ended.
+        for (Element e : c.elements) {
+          const ElementParts parts = PartsOf(*this, e);
+          if (parts.item) parts.item->SetChecked(true);
+          MD->ShowElement(parts.element);
         }
         break;
       case Kind::Toggle:

@@ -13,6 +13,13 @@ constexpr int kMaxWalk = 256;
 
 constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowContentBridge";
 
+// kHiddenRecordKey, as its stored parent and its own volatile name.
+constexpr char kRecordParent[] = "Software\\Quillaro";
+constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
+
+constexpr TShellElement kElements[] = {seDesktop,     seStartButton, seAppSwitchBar,
+                                       seQuickLaunch, seTrayClock,   seTaskBar};
+
 }  // namespace
 
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
@@ -135,6 +142,8 @@ TNewDesktop::~TNewDesktop() { vcl::crash::RemoveUndo(crashUndo_); }
 // The shell's own setting of the arrows stays: it lives in the registry,
 // which a failing program leaves alone.
 void TNewDesktop::ShowHiddenAgain() {
+  // Nor the record: the next start then shows what is already shown.
+  recording_ = false;
   SetShowDesktop(true);
   SetShowTaskBar(true);
   SetShowTrayClock(true);
@@ -187,32 +196,107 @@ void TNewDesktop::SetTextColor(vcl::TColor value) { textColor_ = value; }
 void TNewDesktop::SetBackColor(vcl::TColor value) { backColor_ = value; }
 void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 
-void TNewDesktop::SetVisibility(bool& flag, Hwnd window, bool value, Hwnd SecondaryTaskbar::*part) {
-  if (value == flag) return;
-  flag = value;
-  WindowsApi& api = Api().windows;
-  const int cmd = value ? kSwShow : kSwHide;
-  api.ShowWindow(window, cmd);
-  if (!part) return;
-  for (const SecondaryTaskbar& bar : secondary_)
-    if (bar.*part) api.ShowWindow(bar.*part, cmd);
+TNewDesktop::ElementParts TNewDesktop::PartsOf(TShellElement element) {
+  switch (element) {
+    case seDesktop:
+      return {&showDesktop_, &DesktopViewWindow, nullptr, "icons"};
+    case seStartButton:
+      return {&showStartButton_, &StartButtonWindow, &SecondaryTaskbar::startButton, "start"};
+    case seAppSwitchBar:
+      return {&showAppSwitchBar_, &AppSwitchBarWindow, &SecondaryTaskbar::appSwitchBar,
+              "switchbar"};
+    case seQuickLaunch:
+      return {&showQuickLaunch_, &QuickLaunchWindow, nullptr, "quicklaunch"};
+    case seTrayClock:
+      return {&showTrayClock_, &TrayClockWindow, &SecondaryTaskbar::trayClock, "clock"};
+    case seTaskBar:
+      break;
+  }
+  return {&showTaskBar_, &TaskBarWindow, &SecondaryTaskbar::taskBar, "taskbar"};
 }
 
-void TNewDesktop::SetShowDesktop(bool value) {
-  SetVisibility(showDesktop_, DesktopViewWindow, value);
+void TNewDesktop::ShowWindows(const ElementParts& parts, int cmd) {
+  WindowsApi& api = Api().windows;
+  api.ShowWindow(*parts.window, cmd);
+  if (!parts.part) return;
+  for (const SecondaryTaskbar& bar : secondary_)
+    if (bar.*parts.part) api.ShowWindow(bar.*parts.part, cmd);
 }
-void TNewDesktop::SetShowTaskBar(bool value) { SetVisibility(showTaskBar_, TaskBarWindow, value); }
-void TNewDesktop::SetShowTrayClock(bool value) {
-  SetVisibility(showTrayClock_, TrayClockWindow, value, &SecondaryTaskbar::trayClock);
+
+void TNewDesktop::SetVisibility(TShellElement element, bool value) {
+  const ElementParts parts = PartsOf(element);
+  if (value == *parts.flag) return;
+  *parts.flag = value;
+  ShowWindows(parts, value ? kSwShow : kSwHide);
+  Record(parts);
 }
-void TNewDesktop::SetShowAppSwitchBar(bool value) {
-  SetVisibility(showAppSwitchBar_, AppSwitchBarWindow, value, &SecondaryTaskbar::appSwitchBar);
+
+void TNewDesktop::ShowElement(TShellElement element) {
+  const ElementParts parts = PartsOf(element);
+  const bool wasShown = *parts.flag;
+  *parts.flag = true;
+  ShowWindows(parts, kSwShow);
+  if (!wasShown) Record(parts);
 }
-void TNewDesktop::SetShowQuickLaunch(bool value) {
-  SetVisibility(showQuickLaunch_, QuickLaunchWindow, value);
+
+void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(seDesktop, value); }
+void TNewDesktop::SetShowTaskBar(bool value) { SetVisibility(seTaskBar, value); }
+void TNewDesktop::SetShowTrayClock(bool value) { SetVisibility(seTrayClock, value); }
+void TNewDesktop::SetShowAppSwitchBar(bool value) { SetVisibility(seAppSwitchBar, value); }
+void TNewDesktop::SetShowQuickLaunch(bool value) { SetVisibility(seQuickLaunch, value); }
+void TNewDesktop::SetShowStartButton(bool value) { SetVisibility(seStartButton, value); }
+
+// ---- the record of what is hidden ----
+// A safety net: nothing here raises or reports; a record that cannot be
+// written only loses its use after a run that is ended from outside.
+
+void TNewDesktop::KeepHiddenRecord() {
+  RegistryApi& reg = Api().registry;
+  HKey key = 0;
+  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
+      kErrorSuccess) {
+    for (TShellElement element : kElements) {
+      const ElementParts parts = PartsOf(element);
+      DWord type = kRegNone, size = 0;
+      if (reg.RegQueryValueExA(key, parts.recordName, &type, nullptr, &size) == kErrorSuccess)
+        ShowWindows(parts, kSwShow);
+    }
+    reg.RegCloseKey(key);
+    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+  }
+  recording_ = true;
 }
-void TNewDesktop::SetShowStartButton(bool value) {
-  SetVisibility(showStartButton_, StartButtonWindow, value, &SecondaryTaskbar::startButton);
+
+void TNewDesktop::Record(const ElementParts& parts) {
+  if (!recording_) return;
+  RegistryApi& reg = Api().registry;
+  bool anyHidden = false;
+  for (TShellElement element : kElements) anyHidden = anyHidden || !*PartsOf(element).flag;
+  if (!anyHidden) {
+    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+    return;
+  }
+  HKey key = 0;
+  if (*parts.flag) {
+    if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
+        kErrorSuccess)
+      return;
+    reg.RegDeleteValueA(key, parts.recordName);
+    reg.RegCloseKey(key);
+    return;
+  }
+  // The parent is made on its own, stored: every key a volatile call creates
+  // is volatile, and a volatile key takes no stored settings key below it.
+  HKey parent = 0;
+  if (reg.RegCreateKeyExA(kHkeyCurrentUser, kRecordParent, kRegOptionNonVolatile, kKeyCreateSubKey,
+                          &parent, nullptr) != kErrorSuccess)
+    return;
+  const Long made =
+      reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
+  reg.RegCloseKey(parent);
+  if (made != kErrorSuccess) return;
+  reg.RegSetValueExA(key, parts.recordName, kRegSz, std::string("hidden") + '\0');
+  reg.RegCloseKey(key);
 }
 
 // ---- the shell as it is now ----
@@ -259,6 +343,7 @@ void TNewDesktop::HideAgain() {
     if (!showStartButton_) HideIfShownAgain(bar.startButton);
     if (!showAppSwitchBar_) HideIfShownAgain(bar.appSwitchBar);
     if (!showTrayClock_) HideIfShownAgain(bar.trayClock);
+    if (!showTaskBar_) HideIfShownAgain(bar.taskBar);
   }
 }
 
@@ -269,7 +354,7 @@ void TNewDesktop::WindowShown(Hwnd window) {
   for (const SecondaryTaskbar& bar : secondary_) {
     if ((!showStartButton_ && bar.startButton == window) ||
         (!showAppSwitchBar_ && bar.appSwitchBar == window) ||
-        (!showTrayClock_ && bar.trayClock == window))
+        (!showTrayClock_ && bar.trayClock == window) || (!showTaskBar_ && bar.taskBar == window))
       HideIfShownAgain(window);
   }
 }
@@ -301,6 +386,8 @@ bool TNewDesktop::CanHide(TShellElement element) {
     case seQuickLaunch:
       window = QuickLaunchWindow;
       break;
+    case seTaskBar:
+      return TaskBarWindow != 0 || !secondary_.empty();
   }
   bool found = window != 0;
   for (const SecondaryTaskbar& bar : secondary_)

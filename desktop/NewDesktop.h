@@ -9,8 +9,21 @@
 #include "components/component.h"
 #include "platform/win_types.h"
 
-// The shell's elements the menu offers to hide.
-enum TShellElement { seDesktop, seStartButton, seAppSwitchBar, seQuickLaunch, seTrayClock };
+// The shell's elements the menu offers to hide, and the whole taskbar, which
+// only the command line hides.
+enum TShellElement {
+  seDesktop,
+  seStartButton,
+  seAppSwitchBar,
+  seQuickLaunch,
+  seTrayClock,
+  seTaskBar
+};
+
+// Where the program keeps, while it runs, the names of the elements it has
+// hidden (one value each, named as the command line names them), below
+// HKEY_CURRENT_USER. The key is volatile: it ends with the logon session.
+inline constexpr char kHiddenRecordKey[] = "Software\\Quillaro\\Nimbrel! 2000 hidden now";
 
 class TNewDesktop : public vcl::TComponent {
  public:
@@ -41,6 +54,17 @@ class TNewDesktop : public vcl::TComponent {
   void SetShowQuickLaunch(bool value);
   bool ShowStartButton() const { return showStartButton_; }
   void SetShowStartButton(bool value);
+
+  // Shows the element's windows on every taskbar whatever its flag says (the
+  // user asked for it by name), and sets the flag.
+  void ShowElement(TShellElement element);
+
+  // Shows again every element that the record of a run that ended without
+  // showing them lists, drops that record, and from now on records each
+  // element hidden and shown. Only the program's own desktop keeps a record;
+  // an element hidden by someone else is never shown by it. Failures to read
+  // or write the record are ignored.
+  void KeepHiddenRecord();
 
   bool ShowArrows() const { return showArrows_; }
   void SetShowArrows(bool value);
@@ -88,8 +112,16 @@ class TNewDesktop : public vcl::TComponent {
 
  private:
   void ShowHiddenAgain();  // what a failing program does before it ends
-  void SetVisibility(bool& flag, win::Hwnd window, bool value,
-                     win::Hwnd SecondaryTaskbar::*part = nullptr);
+  struct ElementParts {
+    bool* flag;
+    win::Hwnd* window;
+    win::Hwnd SecondaryTaskbar::*part;  // nullptr: on the main taskbar only
+    const char* recordName;
+  };
+  ElementParts PartsOf(TShellElement element);
+  void SetVisibility(TShellElement element, bool value);
+  void ShowWindows(const ElementParts& parts, int cmd);
+  void Record(const ElementParts& parts);
   // The lookups, in the order construction makes them. Each follows the
   // classic shell's chain first; the fallbacks for later shells are tried
   // only where that chain finds nothing.
@@ -132,5 +164,6 @@ class TNewDesktop : public vcl::TComponent {
   bool transparent_ = true;
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
+  bool recording_ = false;
   std::vector<SecondaryTaskbar> secondary_;
 };

@@ -16,6 +16,9 @@ class RegistryApi {
 
   virtual Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
                              HKey* result) = 0;
+  // options: kRegOptionNonVolatile, or kRegOptionVolatile for keys that live
+  // only as long as the logon session. Every key the call creates gets them;
+  // an existing key keeps its own, and a volatile key takes no stored child.
   virtual Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
                                HKey* result, DWord* disposition) = 0;
   // With data == nullptr only type and size are asked for. String data comes

@@ -40,6 +40,7 @@ constexpr DWord kKeyCreateSubKey = 0x0004;
 constexpr DWord kKeyRead = 0x20019;
 constexpr DWord kKeyAllAccess = 0xF003F;
 constexpr DWord kRegOptionNonVolatile = 0;
+constexpr DWord kRegOptionVolatile = 1;  // gone when the logon session ends
 constexpr DWord kRegCreatedNewKey = 1;
 constexpr DWord kRegOpenedExistingKey = 2;
 constexpr DWord kRegNone = 0;
@@ -54,6 +55,7 @@ constexpr Long kErrorFileNotFound = 2;
 constexpr Long kErrorAccessDenied = 5;
 constexpr Long kErrorInvalidHandle = 6;
 constexpr Long kErrorMoreData = 234;
+constexpr Long kErrorChildMustBeVolatile = 1021;
 
 // ShowWindow commands.
 constexpr int kSwHide = 0;

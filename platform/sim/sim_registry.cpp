@@ -139,8 +139,16 @@ Long Registry::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord op
     if (deny || cur->denyWrite) {
       return Answer(kErrorAccessDenied);
     }
+    const bool makeVolatile = (options & kRegOptionVolatile) != 0;
+    if (cur->isVolatile && !makeVolatile) {
+      return Answer(kErrorChildMustBeVolatile);
+    }
     cur = Resolve(root, path);
-    for (const auto& p : parts) cur = &cur->subkeys[p];
+    for (const auto& p : parts) {
+      auto [it, made] = cur->subkeys.try_emplace(p);
+      if (made) it->second.isVolatile = makeVolatile;
+      cur = &it->second;
+    }
     disp = kRegCreatedNewKey;
   } else if (denied && Writes(access)) {
     return Answer(kErrorAccessDenied);
@@ -303,6 +311,30 @@ void Registry::DeleteKeyTree(const std::string& keyPath) {
 }
 
 void Registry::DenyWrite(const std::string& keyPath) { FromPath(keyPath, true)->denyWrite = true; }
+
+bool Registry::IsVolatile(const std::string& keyPath) const {
+  const RegKey* k = FromPathConst(keyPath);
+  return k && k->isVolatile;
+}
+
+namespace {
+
+void DropVolatile(RegKey& key) {
+  for (auto it = key.subkeys.begin(); it != key.subkeys.end();) {
+    if (it->second.isVolatile) {
+      it = key.subkeys.erase(it);
+    } else {
+      DropVolatile(it->second);
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+void Registry::EndLogonSession() {
+  for (auto& [root, key] : roots_) DropVolatile(key);
+}
 
 bool Registry::KeyExists(const std::string& keyPath) const {
   return FromPathConst(keyPath) != nullptr;

@@ -22,6 +22,8 @@ struct RegKey {
   std::map<std::string, RegKey, CaseLess> subkeys;
   std::map<std::string, RegValue, CaseLess> values;
   bool denyWrite = false;  // applies to the key and everything below it
+  // Made with kRegOptionVolatile: gone with the logon session.
+  bool isVolatile = false;
 };
 
 class Registry : public RegistryApi {
@@ -44,6 +46,11 @@ class Registry : public RegistryApi {
   std::vector<std::string> ValueNames(const std::string& keyPath) const;
   std::vector<std::string> SubkeyNames(const std::string& keyPath) const;
   int OpenKeyCount() const { return static_cast<int>(openKeys_.size()); }
+  // Whether the key was made volatile (false for a missing key).
+  bool IsVolatile(const std::string& keyPath) const;
+  // The user logs off and on again: every volatile key is gone, the stored
+  // ones stay. Keys still held open keep their handles, which then name nothing.
+  void EndLogonSession();
 
   // ---- the calls ----
   Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,

@@ -157,6 +157,27 @@ TEST(AppCommands, HideAndShowSetRatherThanFlip) {
   EXPECT_TRUE(w.sim.journal.Calls("RegDeleteValueA").empty());
 }
 
+TEST(AppCommands, ShowShowsWhatIsAskedForByNameEvenWhereItsFlagSaysShown) {
+  World w;
+  // Hidden by another tool, or by a run of the program that was ended.
+  for (Hwnd h : {w.shell.startButton, w.shell.clock, w.shell.trayWnd})
+    w.sim.windows.WindowOf(h).visible = false;
+  EXPECT_EQ(w.Send({"--show", "start,taskbar"}), cmdline::kAnswerDone);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.startButton).visible);
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.trayWnd).visible);
+  EXPECT_FALSE(w.sim.windows.WindowOf(w.shell.clock).visible) << "not asked for";
+  EXPECT_TRUE(w.form->Startbuttonvisible1->Checked());
+  // The menu's toggle goes on from its check mark: a click hides.
+  w.Choose("Start button visible");
+  EXPECT_FALSE(w.sim.windows.WindowOf(w.shell.startButton).visible);
+  EXPECT_FALSE(w.form->Startbuttonvisible1->Checked());
+  // Shown by name after the menu hid it: the check mark follows.
+  w.Send({"--show", "start"});
+  EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.startButton).visible);
+  EXPECT_TRUE(w.form->Startbuttonvisible1->Checked());
+  EXPECT_TRUE(w.form->MD->ShowStartButton());
+}
+
 TEST(AppCommands, TheTaskbarHidesWithoutACheckMarkAndComesBackAtClose) {
   World w;
   w.Send({"--hide", "taskbar"});

@@ -107,6 +107,31 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   EXPECT_TRUE(Visible(now.clock));
 }
 
+TEST_F(AppShellTest, ARestartedShellsNewProcessIsWatchedForItsWindowsBeingShown) {
+  auto old = sim.windows.AddClassicShell();
+  Start();
+  Menu("Start button visible");
+  // The new shell is another process.
+  for (Hwnd h : {old.progman, old.trayWnd}) sim.windows.RemoveWindow(h);
+  sim.menus.TakeTrayIconsAway();
+  const auto now = sim.windows.AddClassicShell();
+  const win::DWord newShell = 0x7A11;
+  for (Hwnd h : {now.progman, now.defView, now.listView, now.trayWnd, now.startButton,
+                 now.trayNotify, now.clock, now.rebar, now.quickLaunch, now.taskSw, now.tabs})
+    sim.windows.WindowOf(h).processId = newShell;
+  sim.journal.Clear();
+  sim.windows.Broadcast(sim.windows.RegisteredMessage("TaskbarCreated"), 0, 0);
+  sim.windows.PumpMessages();
+  const auto hooks = sim.journal.Calls("SetWinEventHook");
+  ASSERT_EQ(hooks.size(), 1u);
+  EXPECT_NE(hooks[0].find(sim::Hex(newShell)), std::string::npos) << hooks[0];
+  EXPECT_EQ(sim.windows.OpenWinEventHookCount(), 1);
+  // The new shell shows its start button again: heard, and hidden.
+  sim.windows.WindowOf(now.startButton).visible = true;
+  EXPECT_EQ(sim.windows.RaiseWinEvent(win::kEventObjectShow, now.startButton), 1);
+  EXPECT_FALSE(Visible(now.startButton));
+}
+
 TEST_F(AppShellTest, AfterARestartTheSettingsBroadcastGoesOutOnlyWhenAskedFor) {
   auto old = sim.windows.AddClassicShell();
   Start();

@@ -516,11 +516,12 @@ TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours
     sim.registry.SetString(kSection, name, "False");
   Start();
   // Each step as the journal shows it: the store's last read, the five
-  // hides, the first list-view colour message.
+  // hides, the first list-view colour message. (Each hide also writes the
+  // record of what is hidden, which reads nothing.)
   std::vector<std::string> steps;
   const std::string list = sim::Hex(shell.listView);
   for (const auto& line : sim.journal.Texts()) {
-    if (line.rfind("RegQueryValueExA", 0) == 0 || line.rfind("RegCloseKey", 0) == 0) {
+    if (line.rfind("RegQueryValueExA", 0) == 0) {
       if (steps.empty() || steps.back() != "load") steps.push_back("load");
     } else if (line.rfind("ShowWindow(", 0) == 0) {
       for (auto [name, w] : {std::pair{"desktop", h.desktopView},

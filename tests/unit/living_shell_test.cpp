@@ -328,6 +328,47 @@ TEST_F(LivingShellTest, ATaskbarThatAppearsLaterGetsTheCurrentState) {
   EXPECT_TRUE(Visible(later.start));
 }
 
+TEST_F(LivingShellTest, EveryTaskbarPartHiddenIsHiddenAgainOnEachReassertion) {
+  const struct {
+    const char* what;
+    void (TNewDesktop::*set)(bool);
+    Hwnd layouts::Shell::*main;
+    Hwnd layouts::Secondary::*other;
+  } cases[] = {
+      {"start button", &TNewDesktop::SetShowStartButton, &layouts::Shell::startButton,
+       &layouts::Secondary::start},
+      {"task buttons", &TNewDesktop::SetShowAppSwitchBar, &layouts::Shell::tasks,
+       &layouts::Secondary::tasks},
+      {"clock", &TNewDesktop::SetShowTrayClock, &layouts::Shell::clock, &layouts::Secondary::clock},
+      {"whole taskbar", &TNewDesktop::SetShowTaskBar, &layouts::Shell::trayWnd,
+       &layouts::Secondary::bar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScopedSim local;
+    const auto shell = layouts::Add(local, "10");
+    const auto second = layouts::AddSecondary(local);
+    TNewDesktop md(nullptr);
+    auto visible = [&](Hwnd h) { return local.windows.WindowOf(h).visible; };
+    (md.*c.set)(false);
+    EXPECT_FALSE(visible(shell.*c.main));
+    EXPECT_FALSE(visible(second.*c.other));
+    // The shell shows the second taskbar's part again, and says so or not.
+    local.windows.WindowOf(second.*c.other).visible = true;
+    md.KeepHidden();
+    EXPECT_FALSE(visible(second.*c.other)) << "KeepHidden";
+    local.windows.WindowOf(second.*c.other).visible = true;
+    md.WindowShown(second.*c.other);
+    EXPECT_FALSE(visible(second.*c.other)) << "WindowShown";
+    local.windows.WindowOf(second.*c.other).visible = true;
+    md.ShellRestarted();
+    EXPECT_FALSE(visible(second.*c.other)) << "ShellRestarted";
+    (md.*c.set)(true);
+    EXPECT_TRUE(visible(shell.*c.main));
+    EXPECT_TRUE(visible(second.*c.other));
+  }
+}
+
 // ---- what the menu may offer ----
 
 TEST_F(LivingShellTest, OnlyElementsTheShellHasAndCanHideAreOffered) {

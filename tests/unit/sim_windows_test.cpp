@@ -63,6 +63,35 @@ TEST_F(SimWindows, FailureRulesMatchOnTheJournalTextAndCount) {
   EXPECT_EQ(sim.journal.Lines().front().result, "failed 5");
 }
 
+// As on Windows: every key a volatile call creates is volatile, an existing
+// key keeps what it was, a volatile key takes no stored child, and the
+// volatile keys end with the logon session.
+TEST_F(SimWindows, VolatileKeysEndWithTheLogonSessionAndTakeNoStoredChild) {
+  sim.registry.CreateKey("HKCU\\Software\\Stored");
+  HKey k = 0;
+  auto create = [&](const std::string& path, DWord options) {
+    const Long status =
+        sim.registry.RegCreateKeyExA(kHkeyCurrentUser, path, options, kKeyAllAccess, &k, nullptr);
+    if (status == kErrorSuccess) sim.registry.RegCloseKey(k);
+    return status;
+  };
+  EXPECT_EQ(create("Software\\Stored\\Now\\Deeper", kRegOptionVolatile), kErrorSuccess);
+  EXPECT_EQ(create("Software\\Stored", kRegOptionVolatile), kErrorSuccess);
+  EXPECT_FALSE(sim.registry.IsVolatile("HKCU\\Software\\Stored"));
+  EXPECT_TRUE(sim.registry.IsVolatile("HKCU\\Software\\Stored\\Now"));
+  EXPECT_TRUE(sim.registry.IsVolatile("HKCU\\Software\\Stored\\Now\\Deeper"));
+  EXPECT_EQ(create("Software\\Stored\\Now\\Kept", kRegOptionNonVolatile),
+            kErrorChildMustBeVolatile);
+  EXPECT_FALSE(sim.registry.KeyExists("HKCU\\Software\\Stored\\Now\\Kept"));
+  EXPECT_EQ(create("Software\\Stored\\Now\\Deeper", kRegOptionNonVolatile), kErrorSuccess)
+      << "opening an existing key is no creation";
+  EXPECT_EQ(create("Software\\Stored\\Kept", kRegOptionNonVolatile), kErrorSuccess);
+  sim.registry.EndLogonSession();
+  EXPECT_FALSE(sim.registry.KeyExists("HKCU\\Software\\Stored\\Now"));
+  EXPECT_TRUE(sim.registry.KeyExists("HKCU\\Software\\Stored\\Kept"));
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
+}
+
 TEST_F(SimWindows, TokenHandlesAreCounted) {
   Handle token = 0;
   ASSERT_TRUE(sim.system.OpenProcessToken(sim.system.GetCurrentProcess(), 0x28, &token));

@@ -1,0 +1,267 @@
+// The record of what the running program has hidden: kept in a volatile key
+// while it runs, so that a run ended from outside (End task, a debugger, an
+// installer) leaves nothing hidden past the next start, and nothing that
+// someone else hid is forced into sight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
+#include "autostart/ostrelinAutostart.h"
+#include "components/application.h"
+#include "components/crashguard.h"
+#include "desktop/NewDesktop.h"
+#include "platform/sim/sim_windows.h"
+#include "shell_layouts.h"
+#include "tests/support/sim_test.h"
+
+using namespace win;
+
+namespace {
+
+const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
+const char kQuillaro[] = "HKCU\\Software\\Quillaro";
+const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
+
+using Names = std::vector<std::string>;
+
+class HiddenRecordTest : public support::SimTest {
+ protected:
+  HiddenRecordTest() { TOstrelinAutostart::ResetFirstUpdate(); }
+  ~HiddenRecordTest() override { app.reset(); }
+
+  void Start() {
+    stored.clear();
+    for (const auto& name : sim.registry.ValueNames(kSection))
+      stored.emplace_back(name, *sim.registry.Value(kSection, name));
+    app = std::make_unique<vcl::TApplication>();
+    StartProgram(*app);
+    form = Form1;
+  }
+  // Ended from outside: no close query, nothing shown again, nothing saved.
+  // (The program's own end would save the settings as it goes; a killed one
+  // never gets there.)
+  void Kill() {
+    app.reset();
+    form = nullptr;
+    sim.registry.DeleteKeyTree(kSection);
+    sim.registry.CreateKey(kSection);
+    for (const auto& [name, value] : stored)
+      sim.registry.SetValue(kSection, name, value.type, value.data);
+  }
+  void Close() {
+    form->Exit1Click(nullptr);
+    app->Run();
+    app.reset();
+    form = nullptr;
+  }
+  // The ShowWindow calls on the shell's windows, in their order.
+  std::vector<std::string> ShellShows() {
+    std::vector<std::string> shows;
+    for (const auto& call : sim.journal.Calls("ShowWindow"))
+      for (Hwnd h :
+           {shell.defView, shell.trayWnd, shell.startButton, shell.clock, shell.quickLaunch,
+            shell.tabs, second.bar, second.start, second.tasks, second.clock})
+        if (call.rfind("ShowWindow(" + sim::Hex(h) + ",", 0) == 0) shows.push_back(call);
+    return shows;
+  }
+  void Command(const std::vector<std::string>& args) {
+    const cmdline::Parsed parsed = cmdline::Parse(args);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    form->RunCommands(parsed.commands);
+  }
+  bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
+  Names Recorded() { return sim.registry.ValueNames(kRecord); }
+  std::vector<std::string> RegistryCalls() {
+    std::vector<std::string> calls;
+    for (const auto& line : sim.journal.Texts())
+      if (line.rfind("Reg", 0) == 0) calls.push_back(line);
+    return calls;
+  }
+
+  sim::ClassicShell shell = sim.windows.AddClassicShell();
+  layouts::Secondary second = layouts::AddSecondary(sim);
+  std::unique_ptr<vcl::TApplication> app;
+  TForm1* form = nullptr;
+  std::vector<std::pair<std::string, sim::RegValue>> stored;  // the settings at the start
+};
+
+TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClearedWhenShown) {
+  const char* names[] = {"icons", "start", "switchbar", "quicklaunch", "clock", "taskbar"};
+  Start();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    Command({"--hide", name});
+    EXPECT_EQ(Recorded(), Names{name});
+    EXPECT_EQ(sim.registry.String(kRecord, name), "hidden");
+    // Gone with the logon session; the settings' parent stays a stored key.
+    EXPECT_TRUE(sim.registry.IsVolatile(kRecord));
+    EXPECT_FALSE(sim.registry.IsVolatile(kQuillaro));
+    Command({"--show", name});
+    EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+  }
+  // The menu records too, and only what is hidden now.
+  form->Startbuttonvisible1Click(nullptr);
+  form->TrayClockVisible1Click(nullptr);
+  Command({"--hide", "taskbar"});
+  EXPECT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  form->TrayClockVisible1Click(nullptr);
+  EXPECT_EQ(Recorded(), (Names{"start", "taskbar"}));
+  // Nothing of it went into the stored settings, which only a close writes.
+  EXPECT_TRUE(sim.registry.ValueNames(kSection).empty());
+  Close();
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+  EXPECT_EQ(sim.registry.SubkeyNames(kQuillaro), Names{"Nimbrel! 2000"});
+}
+
+TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeTheStoredSettings) {
+  // The last proper close stored the clock as hidden.
+  sim.registry.SetString(kSection, "TrayClockVisible1_Checked", "False");
+  Start();
+  Command({"--hide", "start,taskbar"});
+  ASSERT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  Kill();
+  for (Hwnd h :
+       {shell.startButton, shell.clock, shell.trayWnd, second.bar, second.start, second.clock})
+    ASSERT_FALSE(Visible(h));
+  // Another tool hides the quick launch bar and the second taskbar's tasks.
+  sim.windows.WindowOf(shell.quickLaunch).visible = false;
+  sim.windows.WindowOf(second.tasks).visible = false;
+  sim.journal.Clear();
+  Start();
+  for (Hwnd h : {shell.startButton, shell.trayWnd, second.bar, second.start})
+    EXPECT_TRUE(Visible(h)) << sim::Hex(h);
+  EXPECT_FALSE(Visible(shell.quickLaunch));
+  EXPECT_FALSE(Visible(second.tasks));
+  // The clock came back, then the stored settings hid it again: recorded by
+  // this run, the others dropped with the old record.
+  const auto shows = ShellShows();
+  auto at = [&](Hwnd h, int cmd) {
+    return std::find(shows.begin(), shows.end(),
+                     "ShowWindow(" + sim::Hex(h) + ", " + std::to_string(cmd) + ")") -
+           shows.begin();
+  };
+  ASSERT_LT(at(shell.clock, 5), static_cast<long>(shows.size()));
+  EXPECT_LT(at(shell.clock, 5), at(shell.clock, 0));
+  EXPECT_LT(at(second.clock, 5), at(second.clock, 0));
+  EXPECT_FALSE(Visible(shell.clock));
+  EXPECT_EQ(Recorded(), Names{"clock"});
+  for (Hwnd untouched : {shell.quickLaunch, second.tasks, shell.defView, shell.tabs})
+    for (int cmd : {0, 5}) EXPECT_EQ(at(untouched, cmd), static_cast<long>(shows.size()));
+  // Once shown by this run, nothing is left to show at the next start.
+  Close();
+  sim.journal.Clear();
+  Start();
+  EXPECT_FALSE(Visible(shell.clock));  // stored as hidden at the close
+  EXPECT_EQ(Recorded(), Names{"clock"});
+}
+
+TEST_F(HiddenRecordTest, AStartWithNoRecordShowsNothingHiddenBySomeoneElse) {
+  for (Hwnd h : {shell.startButton, shell.trayWnd, second.bar})
+    sim.windows.WindowOf(h).visible = false;
+  Start();
+  EXPECT_EQ(ShellShows(), std::vector<std::string>{});
+  for (Hwnd h : {shell.startButton, shell.trayWnd, second.bar}) EXPECT_FALSE(Visible(h));
+}
+
+// What --show is asked for comes back on every taskbar, whoever hid it and
+// whatever the flags say; nothing is recorded for it.
+TEST_F(HiddenRecordTest, ShowByNameReachesEveryTaskbar) {
+  Start();
+  for (Hwnd h : {shell.startButton, second.start, second.bar, shell.trayWnd})
+    sim.windows.WindowOf(h).visible = false;
+  Command({"--show", "start,taskbar"});
+  for (Hwnd h : {shell.startButton, second.start, second.bar, shell.trayWnd})
+    EXPECT_TRUE(Visible(h)) << sim::Hex(h);
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+}
+
+TEST_F(HiddenRecordTest, ARecordIsTheProgramsOwnAndEndsWithTheLogonSession) {
+  {
+    // A desktop component of any other maker keeps no record.
+    TNewDesktop md(nullptr);
+    md.SetShowStartButton(false);
+    md.SetShowTrayClock(true);
+    EXPECT_TRUE(RegistryCalls().empty());
+    md.SetShowStartButton(true);
+  }
+  Start();
+  Command({"--hide", "start"});
+  Kill();
+  sim.registry.EndLogonSession();
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+  EXPECT_TRUE(sim.registry.KeyExists(kSection));
+}
+
+TEST_F(HiddenRecordTest, WithNoSettingsKeyYetTheRecordLeavesItsParentStored) {
+  // No store ran yet: the record makes Software\Quillaro on its own.
+  TNewDesktop md(nullptr);
+  md.KeepHiddenRecord();
+  md.SetShowTrayClock(false);
+  EXPECT_EQ(sim.registry.ValueNames(kRecord), Names{"clock"});
+  EXPECT_FALSE(sim.registry.IsVolatile(kQuillaro));
+  // So the settings key can still be made below it.
+  HKey key = 0;
+  EXPECT_EQ(sim.registry.RegCreateKeyExA(kHkeyCurrentUser, "Software\\Quillaro\\Nimbrel! 2000",
+                                         kRegOptionNonVolatile, kKeyAllAccess, &key, nullptr),
+            kErrorSuccess);
+  sim.registry.RegCloseKey(key);
+  md.SetShowTrayClock(true);
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+}
+
+TEST(HiddenRecord, ARecordThatCannotBeWrittenNeitherRaisesNorShowsABox) {
+  // The record's calls name its key or one of its values; the settings'
+  // calls do neither.
+  const struct {
+    const char* call;
+    const char* contains;
+  } cases[] = {
+      {"RegCreateKeyExA", "hidden now"}, {"RegOpenKeyExA", "hidden now"},
+      {"RegDeleteKeyA", "hidden now"},   {"RegSetValueExA", "\"start\""},
+      {"RegDeleteValueA", "\"clock\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    support::ScopedSim sim;
+    const auto shell = sim.windows.AddClassicShell();
+    TOstrelinAutostart::ResetFirstUpdate();
+    auto app = std::make_unique<vcl::TApplication>();
+    StartProgram(*app);
+    sim.journal.Fail(c.call, c.contains);
+    EXPECT_NO_THROW(Form1->Startbuttonvisible1Click(nullptr));
+    EXPECT_FALSE(sim.windows.WindowOf(shell.startButton).visible);
+    const auto commands = cmdline::Parse({"--hide", "clock", "--show", "clock"}).commands;
+    EXPECT_NO_THROW(Form1->RunCommands(commands));
+    EXPECT_NO_THROW(Form1->Startbuttonvisible1Click(nullptr));
+    EXPECT_TRUE(sim.windows.WindowOf(shell.startButton).visible);
+    EXPECT_FALSE(sim.journal.Calls(c.call).empty());
+    EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+    Form1->Exit1Click(nullptr);
+    app->Run();
+    app.reset();
+    EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+  }
+}
+
+TEST_F(HiddenRecordTest, AFailingProgramShowsWhatItHidButWritesNoRegistry) {
+  Start();
+  Command({"--hide", "start,clock"});
+  sim.journal.Clear();
+  vcl::crash::RunUndos();
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_TRUE(Visible(shell.clock));
+  EXPECT_EQ(RegistryCalls(), std::vector<std::string>{});
+  // The next start shows the two again, which changes nothing.
+  Kill();
+  Start();
+  EXPECT_TRUE(Visible(shell.startButton));
+  EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+}
+
+}  // namespace
