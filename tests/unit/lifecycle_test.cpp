@@ -280,10 +280,18 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
     }
     EXPECT_EQ(Form1->MD->ShowTaskBar(), !taskbarHidden);
     EXPECT_EQ(marks(), marksBefore);
-    for (const auto& line : sim.journal.Texts())
-      EXPECT_TRUE(line.rfind("RegSet", 0) != 0 && line.rfind("RegCreate", 0) != 0 &&
-                  line.rfind("RegDelete", 0) != 0)
-          << line;
+    // Only the record of what is hidden is written, never a setting.
+    for (const auto& line : sim.journal.Texts()) {
+      if (line.rfind("RegSet", 0) != 0 && line.rfind("RegDelete", 0) != 0) continue;
+      for (const auto& [name, value] : stored)
+        EXPECT_EQ(line.find("\"" + name + "\""), std::string::npos) << line;
+    }
+    std::vector<std::string> recorded =
+        sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
+    std::vector<std::string> wanted = hidden;
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(recorded, wanted);
     EXPECT_EQ(StoredValues(), stored);
     EXPECT_EQ(sim.menus.TrayIcons().size(), 1u);
     EXPECT_TRUE(sim.windows.MessageBoxes().empty());
