@@ -18,7 +18,6 @@ choose_start_button
 poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
 choose_close
 
-box_hwnd() { sed -n 's/^hwnd=//p' "$1"; }
 probe msgbox 10000 >"$E2E_RUN/box1.txt" || fail "no error box at close"
 BOX1=$(box_hwnd "$E2E_RUN/box1.txt")
 check_eq "the box is titled with the application title" "caption=$NIMBREL_TITLE" \
@@ -31,13 +30,7 @@ check "a second later the close's box is still open" probe visible "$BOX1"
 check "and the program still runs" nimbrel_running
 probe button "$BOX1" OK >/dev/null || fail "the first box has no OK button"
 
-other_box() {
-  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
-  local h
-  h=$(box_hwnd "$E2E_RUN/box2.txt")
-  [[ -n $h && $h != "$BOX1" ]]
-}
-poll_until 10 "after OK the destruction's retry shows a second box" other_box
+poll_until 10 "after OK the destruction's retry shows a second box" other_box "$BOX1"
 BOX2=$(box_hwnd "$E2E_RUN/box2.txt")
 check_eq "the second box says the same" "text=Failed to create key Nimbrel! 2000." \
   "$(grep '^text=' "$E2E_RUN/box2.txt")"

@@ -27,7 +27,6 @@ poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
 check "the clock is in sight" probe visible "$CLOCK"
 choose_close
 
-box_hwnd() { sed -n 's/^hwnd=//p' "$1"; }
 probe msgbox 10000 >"$E2E_RUN/box1.txt" || fail "no error box at close"
 BOX1=$(box_hwnd "$E2E_RUN/box1.txt")
 check "the start button was shown again before the save" probe visible "$START_BUTTON"
@@ -47,13 +46,7 @@ check_eq "no second instance: one NIM_ADD" 1 "$(shell_nim_adds)"
 probe button "$BOX1" OK >/dev/null || fail "the first box has no OK button"
 
 # The retry at destruction fails too and shows its own box.
-other_box() {
-  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
-  local h
-  h=$(box_hwnd "$E2E_RUN/box2.txt")
-  [[ -n $h && $h != "$BOX1" ]]
-}
-poll_until 10 "after OK the destruction's retry shows a second box" other_box
+poll_until 10 "after OK the destruction's retry shows a second box" other_box "$BOX1"
 BOX2=$(box_hwnd "$E2E_RUN/box2.txt")
 nimbrel_cmd --hide clock
 check_eq "--hide clock during the second box exits 1" 1 "$CMD_RC"
