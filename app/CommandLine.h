@@ -105,4 +105,20 @@ std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std:
 constexpr std::int64_t kAnswerDone = 0x4E4D4F4B;    // "NMOK"
 constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised an error
 
+// ---- the one change an elevated copy makes ----
+//
+// A copy started as administrator for a change the user's own rights refuse:
+// `--elevated-change WHAT` as its only arguments. It is internal: not in the
+// usage text, never handed to a running copy.
+enum class Change { ArrowsOn, ArrowsOff, AutostartAllOn, AutostartAllOff };
+constexpr char kElevatedChangeOption[] = "--elevated-change";
+// "arrows=on", "autostart-all=off", ...
+std::string ChangeText(Change change);
+struct ElevatedChange {
+  std::optional<Change> change;  // empty: a usage error, said in `error`
+  std::string error;
+};
+// Nothing unless the arguments begin with the option.
+std::optional<ElevatedChange> ParseElevatedChange(const std::vector<std::string>& args);
+
 }  // namespace cmdline

@@ -50,6 +50,10 @@ class SystemApi {
   // std::terminate) is about to end the process; the process then ends at
   // once, with no destructor, handler or message loop running.
   virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
+
+  // A token information class whose answer is one DWORD (TokenElevation's
+  // TokenIsElevated, for one); false where the system has no such class.
+  virtual bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) = 0;
 };
 
 }  // namespace win

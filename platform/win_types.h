@@ -463,4 +463,12 @@ constexpr Long kObjidWindow = 0;
 using WinEventProc =
     std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
+// Asking for administrator rights.
+constexpr DWord kTokenElevation = 20;  // TOKEN_INFORMATION_CLASS: TOKEN_ELEVATION
+constexpr DWord kMbYesNo = 0x04;
+constexpr DWord kMbIconQuestion = 0x20;
+constexpr DWord kMbDefButton2 = 0x100;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
 }  // namespace win

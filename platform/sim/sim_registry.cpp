@@ -304,6 +304,10 @@ void Registry::DeleteKeyTree(const std::string& keyPath) {
 
 void Registry::DenyWrite(const std::string& keyPath) { FromPath(keyPath, true)->denyWrite = true; }
 
+void Registry::AllowWrite(const std::string& keyPath) {
+  FromPath(keyPath, true)->denyWrite = false;
+}
+
 bool Registry::KeyExists(const std::string& keyPath) const {
   return FromPathConst(keyPath) != nullptr;
 }

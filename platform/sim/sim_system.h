@@ -51,6 +51,13 @@ class System : public SystemApi, public ShellApi {
   // console); what was written to them.
   bool hasStdStreams = true;
   std::string stdOut, stdErr;
+  // GetTokenInformation answers by class; a class not here fails, as on a
+  // Windows older than the class. Vista and later, not elevated, by default.
+  std::map<DWord, DWord> tokenInformation = {{kTokenElevation, 0}};
+  // Runs inside ShellExecuteExA before it answers: what the started program
+  // does (an elevated copy writing the registry), or a refusal (return false:
+  // the call fails, as when the user cancels the elevation).
+  std::function<bool(const ShellExecuteInfo&)> onShellExecuteEx;
 
   // ---- the calls ----
   Handle GetCurrentProcess() override;
@@ -71,6 +78,7 @@ class System : public SystemApi, public ShellApi {
   bool ReleaseMutex(Handle mutex) override;
   bool WriteStdText(int stream, const std::string& text) override;
   void SetCrashHandler(std::function<void()> onCrash) override;
+  bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
 
   std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
                              const OptStr& parameters, const OptStr& directory,
