@@ -77,7 +77,8 @@ bool ElevationAvailable() {
   return known && elevated == 0;
 }
 
-bool Waiting = false;  // an elevated copy runs; a second question waits for it
+// An elevated copy runs: a second question waits until it has ended.
+bool waiting = false;
 
 }  // namespace
 
@@ -144,7 +145,7 @@ std::string NotMadeText(Change change) {
 
 Offer OfferElevatedChange(Hwnd owner, Change change, const std::string& title) {
   const Platform& api = Api();
-  if (Waiting) return Offer::Declined;
+  if (waiting) return Offer::Declined;
   if (api.windows.MessageBoxA(owner, QuestionText(change), title,
                               kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes)
     return Offer::Declined;
@@ -162,13 +163,13 @@ Offer OfferElevatedChange(Hwnd owner, Change change, const std::string& title) {
 
   const Handle process = info.hProcess;
   if (process) {
-    Waiting = true;
+    waiting = true;
     DWord waited;
     do {
       waited = api.system.WaitForSingleObject(process, kWaitSliceMs);
       if (vcl::Application) vcl::Application->ProcessMessages();
     } while (waited == kWaitTimeout && !(vcl::Application && vcl::Application->Terminated()));
-    Waiting = false;
+    waiting = false;
     api.system.CloseHandle(process);
   }
   return Offer::Ran;
