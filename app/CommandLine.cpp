@@ -302,4 +302,40 @@ std::optional<std::string> DecodeReply(std::uint64_t tag, const void* data, std:
   return text;
 }
 
+// ---- the elevated change ----
+
+namespace {
+struct ChangeName {
+  Change change;
+  const char* text;
+};
+constexpr ChangeName kChangeNames[] = {
+    {Change::ArrowsOn, "arrows=on"},
+    {Change::ArrowsOff, "arrows=off"},
+    {Change::AutostartAllOn, "autostart-all=on"},
+    {Change::AutostartAllOff, "autostart-all=off"},
+};
+}  // namespace
+
+std::string ChangeText(Change change) {
+  for (const auto& c : kChangeNames)
+    if (c.change == change) return c.text;
+  return "";
+}
+
+std::optional<ElevatedChange> ParseElevatedChange(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != kElevatedChangeOption) return std::nullopt;
+  ElevatedChange parsed;
+  if (args.size() != 2) {
+    parsed.error = std::string(kElevatedChangeOption) + " takes one value and nothing else";
+    return parsed;
+  }
+  for (const auto& c : kChangeNames)
+    if (args[1] == c.text) parsed.change = c.change;
+  if (!parsed.change)
+    parsed.error = Quoted(args[1]) + " is no change " + kElevatedChangeOption +
+                   " makes (arrows=on|off, autostart-all=on|off)";
+  return parsed;
+}
+
 }  // namespace cmdline

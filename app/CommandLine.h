@@ -110,4 +110,20 @@ constexpr std::int64_t kAnswerUndelivered = 0x4E4D4E44;  // "NMND"
 // The program is on its way out (its close query has begun): nothing ran.
 constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 
+// ---- the one change an elevated copy makes ----
+//
+// A copy started as administrator for a change the user's own rights refuse:
+// `--elevated-change WHAT` as its only arguments. It is internal: not in the
+// usage text, never handed to a running copy.
+enum class Change { ArrowsOn, ArrowsOff, AutostartAllOn, AutostartAllOff };
+constexpr char kElevatedChangeOption[] = "--elevated-change";
+// "arrows=on", "autostart-all=off", ...
+std::string ChangeText(Change change);
+struct ElevatedChange {
+  std::optional<Change> change;  // empty: a usage error, said in `error`
+  std::string error;
+};
+// Nothing unless the arguments begin with the option.
+std::optional<ElevatedChange> ParseElevatedChange(const std::vector<std::string>& args);
+
 }  // namespace cmdline

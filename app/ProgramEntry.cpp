@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/CommandLine.h"
+#include "app/ElevatedChange.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
@@ -53,6 +54,15 @@ std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& comma
 }
 
 int RunProgram(const std::vector<std::string>& args) {
+  // A copy started as administrator for one change: it makes it and ends,
+  // with no instance of its own and nothing handed over.
+  if (const auto elevated = cmdline::ParseElevatedChange(args)) {
+    if (!elevated->change) {
+      Print(2, "Nimbrel.exe: " + elevated->error + "\n");
+      return kExitUsage;
+    }
+    return elevate::RunElevatedChange(*elevated->change);
+  }
   const cmdline::Parsed parsed = cmdline::Parse(args);
   if (!parsed.ok()) return UsageError(parsed);
   const std::vector<cmdline::Command>& commands = parsed.commands;

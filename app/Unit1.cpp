@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ElevatedChange.h"
 #include "autostart/ostrelinAutostart.h"
 #include "desktop/NewDesktop.h"
 #include "pictures/pictures.h"
@@ -374,8 +375,12 @@ void TForm1::SetLabelsTransparent(bool transparent) {
 // The component's own value decides, not the check mark: the two can differ
 // after a start with a stored check mark.
 void TForm1::ShowArrows1Click(vcl::TObject*) {
-  MD->SetShowArrows(!MD->ShowArrows());
-  ShowArrows1->SetChecked(!ShowArrows1->Checked());
+  const bool shown = !MD->ShowArrows();
+  AskAdministratorIfRefused(shown ? cmdline::Change::ArrowsOn : cmdline::Change::ArrowsOff,
+                            ShowArrows1, [this, shown] {
+                              MD->SetShowArrows(shown);
+                              ShowArrows1->SetChecked(!ShowArrows1->Checked());
+                            });
 }
 
 void TForm1::ApplytoActivedesktop1Click(vcl::TObject*) {
@@ -412,9 +417,49 @@ void TForm1::Poweroff1Click(vcl::TObject*) { Poweroff1->SetChecked(!Poweroff1->C
 
 // ---- autorun ----
 
-void TForm1::EnableClick(vcl::TObject*) { SetAutostartEntry(!Enable->Checked()); }
+// The user's own entry needs no rights beyond the user's; the all-users one
+// an administrator may be asked for.
+void TForm1::EnableClick(vcl::TObject*) {
+  const bool enabled = !Enable->Checked();
+  if (!OstrelinAutostart1->Global()) {
+    SetAutostartEntry(enabled);
+    return;
+  }
+  AskAdministratorIfRefused(
+      enabled ? cmdline::Change::AutostartAllOn : cmdline::Change::AutostartAllOff, Enable,
+      [this, enabled] { SetAutostartEntry(enabled); });
+}
 
 void TForm1::SetAutostartEntry(bool enabled) {
   Enable->SetChecked(enabled);
   OstrelinAutostart1->SetAutostart(enabled);
+}
+
+// ---- changes only an administrator may make ----
+
+// The refusal is reported as it always was (the registry layer's error box,
+// if the write raised one), and only then comes the question. On Yes the
+// item shows what the registry holds once the elevated copy has ended.
+void TForm1::AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
+                                       const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    if (!elevate::RefusedButElevationCould(change)) throw;
+    vcl::Application->ShowException(error);
+    OfferAdministrator(change, item);
+    return;
+  }
+  if (elevate::RefusedButElevationCould(change)) OfferAdministrator(change, item);
+}
+
+void TForm1::OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item) {
+  const std::string title = vcl::Application->Title();
+  if (elevate::OfferElevatedChange(Handle(), change, title) != elevate::Offer::Ran) return;
+  const bool arrows = change == cmdline::Change::ArrowsOn || change == cmdline::Change::ArrowsOff;
+  item->SetChecked(
+      elevate::RegistryHolds(arrows ? cmdline::Change::ArrowsOn : cmdline::Change::AutostartAllOn));
+  if (!elevate::RegistryHolds(change))
+    win::Api().windows.MessageBoxA(Handle(), elevate::NotMadeText(change), title,
+                                   win::kMbOk | win::kMbIconError);
 }

@@ -2,6 +2,7 @@
 // the tray icon's command menu and its handlers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,11 @@ class TForm1 : public vcl::TForm {
   void SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown);
   void SetLabelsTransparent(bool transparent);
   void SetAutostartEntry(bool enabled);
+  // Runs a menu command that writes `change`; when the user's rights refuse
+  // it, offers to make it as administrator (ElevatedChange.h).
+  void AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
+                                 const std::function<void()>& command);
+  void OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item);
 
   // Steps of the constructor that live with their own parts of the form:
   // the settings store (Unit1Lifecycle.cpp) and the menu's band and item

@@ -105,12 +105,13 @@ Hwnd TNewDesktop::FindStartButton() {
   if (button || !taskBar) return button;
   // Windows 8 and later: a child of its own class.
   if (const Hwnd start = api.FindWindowExA(taskBar, 0, "Start", std::nullopt)) return start;
-  // Windows 7: the orb is a top-level window of the taskbar's process.
+  // Windows 7: the orb is a top-level window of the taskbar's process. Its
+  // title is translated ("Starten", ...), so only the class and process count.
   DWord shell = 0;
   api.GetWindowThreadProcessId(taskBar, &shell);
   Hwnd orb = 0;
   for (int i = 0; i < kMaxWalk; ++i) {
-    orb = api.FindWindowExA(0, orb, "Button", std::string("Start"));
+    orb = api.FindWindowExA(0, orb, "Button", std::nullopt);
     if (!orb) break;
     DWord owner = 0;
     api.GetWindowThreadProcessId(orb, &owner);

@@ -60,6 +60,9 @@ class SystemApi {
   virtual Handle OpenMutexA(const std::string& name) = 0;
   // Lets `milliseconds` pass.
   virtual void Sleep(DWord milliseconds) = 0;
+  // A token information class whose answer is one DWORD (TokenElevation's
+  // TokenIsElevated, for one); false where the system has no such class.
+  virtual bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) = 0;
 };
 
 }  // namespace win

@@ -467,5 +467,12 @@ using WinEventProc =
 
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;
+// Asking for administrator rights.
+constexpr DWord kTokenElevation = 20;  // TOKEN_INFORMATION_CLASS: TOKEN_ELEVATION
+constexpr DWord kMbYesNo = 0x04;
+constexpr DWord kMbIconQuestion = 0x20;
+constexpr DWord kMbDefButton2 = 0x100;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
 
 }  // namespace win

@@ -246,7 +246,10 @@ int WindowManager::MessageBoxA(Hwnd owner, const std::string& text, const std::s
   // The box's own loop takes a waiting WM_QUIT and posts it again.
   boxes_.push_back(Box{text, caption, type, quitPosted_});
   if (onMessageBox) onMessageBox();
-  return kIdOk;
+  if (boxAnswers.empty()) return kIdOk;
+  const int answer = boxAnswers.front();
+  boxAnswers.pop_front();
+  return answer;
 }
 
 // ------------------------------------------------ another instance

@@ -336,6 +336,10 @@ void Registry::EndLogonSession() {
   for (auto& [root, key] : roots_) DropVolatile(key);
 }
 
+void Registry::AllowWrite(const std::string& keyPath) {
+  FromPath(keyPath, true)->denyWrite = false;
+}
+
 bool Registry::KeyExists(const std::string& keyPath) const {
   return FromPathConst(keyPath) != nullptr;
 }

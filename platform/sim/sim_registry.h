@@ -39,6 +39,8 @@ class Registry : public RegistryApi {
   void CreateKey(const std::string& keyPath);
   void DeleteKeyTree(const std::string& keyPath);
   void DenyWrite(const std::string& keyPath);
+  // Undoes DenyWrite of this key (an administrator's rights, say).
+  void AllowWrite(const std::string& keyPath);
   bool KeyExists(const std::string& keyPath) const;
   std::optional<RegValue> Value(const std::string& keyPath, const std::string& name) const;
   // The text of a string value without its NUL; nullopt when missing.

@@ -199,6 +199,10 @@ bool System::ShellExecuteExA(ShellExecuteInfo* info) {
                           Hex(info->idList) + "}"))
     return false;
   info->hProcess = 0;
+  if (onShellExecuteEx && !onShellExecuteEx(*info)) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
   if ((info->fMask & kSeeMaskNoCloseProcess) && startedProcessWaits >= 0) {
     info->hProcess = 0x7000 + (handles_.Next()) * 4;
     openHandles_.insert(info->hProcess);
@@ -220,6 +224,19 @@ Long System::SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) {
 void System::ILFree(Pidl pidl) {
   journal_.Record("ILFree", Hex(pidl));
   openPidls_.erase(pidl);
+}
+
+bool System::GetTokenInformation(Handle token, DWord infoClass, DWord* value) {
+  *value = 0;
+  if (journal_.Record("GetTokenInformation", Hex(token) + ", " + Dec(infoClass))) return false;
+  const auto it = tokenInformation.find(infoClass);
+  if (!openHandles_.count(token) || it == tokenInformation.end()) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  *value = it->second;
+  journal_.SetResult("TRUE " + Dec(*value));
+  return true;
 }
 
 void System::SHChangeNotify(Long eventId, DWord flags) {

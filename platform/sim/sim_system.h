@@ -54,6 +54,13 @@ class System : public SystemApi, public ShellApi {
   // console); what was written to them.
   bool hasStdStreams = true;
   std::string stdOut, stdErr;
+  // GetTokenInformation answers by class; a class not here fails, as on a
+  // Windows older than the class. Vista and later, not elevated, by default.
+  std::map<DWord, DWord> tokenInformation = {{kTokenElevation, 0}};
+  // Runs inside ShellExecuteExA before it answers: what the started program
+  // does (an elevated copy writing the registry), or a refusal (return false:
+  // the call fails, as when the user cancels the elevation).
+  std::function<bool(const ShellExecuteInfo&)> onShellExecuteEx;
 
   // ---- the calls ----
   Handle GetCurrentProcess() override;
@@ -76,6 +83,7 @@ class System : public SystemApi, public ShellApi {
   void SetCrashHandler(std::function<void()> onCrash) override;
   Handle OpenMutexA(const std::string& name) override;
   void Sleep(DWord milliseconds) override;
+  bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
 
   std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
                              const OptStr& parameters, const OptStr& directory,

@@ -126,6 +126,8 @@ class WindowManager : public WindowsApi {
   // Runs inside every MessageBoxA while the box is open: the program's other
   // windows (its tray icon) still get their messages then.
   std::function<void()> onMessageBox;
+  // The buttons the next boxes are answered with, in order; IDOK once empty.
+  std::deque<int> boxAnswers;
   // GetSystemMetrics answers; indexes not here answer 0.
   std::map<int, int> systemMetrics = {{kSmCxScreen, 1024},   {kSmCyScreen, 768},
                                       {kSmCxFrame, 4},       {kSmCyFrame, 4},

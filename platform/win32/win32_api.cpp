@@ -189,6 +189,14 @@ bool Win32Api::OpenProcessToken(Handle process, DWord access, Handle* token) {
   return ok != FALSE;
 }
 
+bool Win32Api::GetTokenInformation(Handle token, DWord infoClass, DWord* value) {
+  DWORD answer = 0, size = 0;
+  const BOOL ok = ::GetTokenInformation(Hd(token), static_cast<TOKEN_INFORMATION_CLASS>(infoClass),
+                                        &answer, sizeof answer, &size);
+  *value = ok ? answer : 0;
+  return ok != FALSE;
+}
+
 bool Win32Api::LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
                                      Luid* luid) {
   WideArg sys(systemName);

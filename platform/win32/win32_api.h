@@ -70,6 +70,7 @@ class Win32Api : public WindowsApi,
 
   Handle GetCurrentProcess() override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
+  bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
   bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
                              Luid* luid) override;
   bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,

@@ -4,10 +4,13 @@
 # option of "Desktop options" that the shell can honour hides and shows its
 # element (on 10 also the second taskbar's); the others are greyed in the
 # menu, choosing them does nothing and their check marks are stored as they
-# were; "Close" shows everything again.
+# were; "Close" shows everything again. E2E_ORB_TITLE titles 7's start orb
+# as a translated Windows does (e.g. "Starten").
 source "$(dirname "$0")/lib.sh"
 LAYOUT=${E2E_LAYOUT:-2000}
-e2e_begin "app_layout_$LAYOUT"
+ORB_TITLE=${E2E_ORB_TITLE:-Start}
+[[ $ORB_TITLE == Start ]] || E2E_SHELL_ARGS+=" --orb-title $ORB_TITLE"
+e2e_begin "app_layout_$LAYOUT${E2E_ORB_TITLE:+_$E2E_ORB_TITLE}"
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 
@@ -30,7 +33,7 @@ case $LAYOUT in
     list_chain="Progman/SHELLDLL_DefView/SysListView32="
     chain[tasks]=Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/SysTabControl32 ;;
   xp) chain[tasks]=Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/ToolbarWindow32 ;;
-  7) chain[start]=Button=Start ;;
+  7) chain[start]=Button=$ORB_TITLE ;;
   10)
     chain[start]=Shell_TrayWnd/Start=Start chain[quick]=""
     second=([start]=Shell_SecondaryTrayWnd/Start=Start

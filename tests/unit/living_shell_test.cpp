@@ -290,6 +290,34 @@ TEST_F(LivingShellTest, OnSevenTheStartOrbIsTheTopLevelStartButtonOfTheTaskbarsP
   EXPECT_TRUE(Visible(foreign));
 }
 
+TEST_F(LivingShellTest, OnSevenTheStartOrbIsFoundWhateverItsTitleInTheUsersLanguage) {
+  for (const char* title : {"Start", "Starten", ""}) {
+    SCOPED_TRACE(std::string("title \"") + title + "\"");
+    support::ScopedSim local;
+    const auto shell = layouts::Add(local, "7");
+    local.windows.WindowOf(shell.startButton).title = title;
+    // Another program's buttons above the orb: one with the orb's title, one untitled.
+    Hwnd sameTitle = local.windows.AddWindow("Button", title);
+    local.windows.WindowOf(sameTitle).processId = 0x999;
+    Hwnd untitled = local.windows.AddWindow("Button", "");
+    local.windows.WindowOf(untitled).processId = 0x998;
+    TNewDesktop md(nullptr);
+    EXPECT_EQ(md.WindowHandles().startButton, shell.startButton);
+    md.SetShowStartButton(false);
+    EXPECT_FALSE(local.windows.WindowOf(shell.startButton).visible);
+    EXPECT_TRUE(local.windows.WindowOf(sameTitle).visible);
+    EXPECT_TRUE(local.windows.WindowOf(untitled).visible);
+    md.SetShowStartButton(true);
+  }
+}
+
+TEST_F(LivingShellTest, OnSevenNoButtonOfAnotherProcessIsTakenForTheOrb) {
+  const auto shell = layouts::Add(sim, "7");
+  sim.windows.WindowOf(shell.startButton).processId = 0x999;
+  TNewDesktop md(nullptr);
+  EXPECT_EQ(md.WindowHandles().startButton, 0u);
+}
+
 // ---- every taskbar ----
 
 TEST_F(LivingShellTest, EveryTaskbarFollowsTheStartButtonTaskButtonsAndClock) {

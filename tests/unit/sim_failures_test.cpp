@@ -281,6 +281,13 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.system.AdjustTokenPrivileges(w.token, false, p, 0, nullptr, nullptr));
      },
      0},
+    {"GetTokenInformation",
+     [](World& w) {
+       DWord v = 7;
+       const bool ok = w.sim.system.GetTokenInformation(w.token, kTokenElevation, &v);
+       return ok ? Result(v + 1) : Result(0);
+     },
+     0},
     {"CloseHandle", [](World& w) { return Ok(w.sim.system.CloseHandle(w.token)); }, 0},
     {"ExitWindowsEx", [](World& w) { return Ok(w.sim.system.ExitWindowsEx(0, 0)); }, 0},
     {"SetSystemPowerState",

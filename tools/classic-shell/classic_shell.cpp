@@ -18,6 +18,7 @@
 //
 // usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]
 //                          [--refuse-adds N]   (the first N NIM_ADDs fail, as a busy shell's)
+//                          [--orb-title TEXT]  (7's start orb, titled as a translated Windows)
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -110,6 +111,10 @@ bool ParseOptions(ShellOptions* options) {
       ok = wcscmp(value, L"progman") == 0 || wcscmp(value, L"workerw") == 0;
       options->desktopInWorkerW = wcscmp(value, L"workerw") == 0;
       ++i;
+    } else if (wcscmp(argv[i], L"--orb-title") == 0) {
+      ok = i + 1 < argc;
+      options->orbTitle = value;
+      ++i;
     } else if (wcscmp(argv[i], L"--refuse-adds") == 0) {
       wchar_t* end = nullptr;
       const long count = std::wcstol(value, &end, 10);
@@ -141,7 +146,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace classic_shell;
   if (!ParseOptions(&g_options)) {
     Log("usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]"
-        " [--refuse-adds N] (workerw with 7 or 10 only)");
+        " [--refuse-adds N] [--orb-title TEXT] (workerw with 7 or 10 only)");
     return 2;
   }
   INITCOMMONCONTROLSEX icc = {

@@ -458,6 +458,7 @@ void InitShellResources(HINSTANCE instance, TrayRelay* relay) {
 void ShellWindows::Build(const ShellOptions& options) {
   const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   HWND progman = BuildDesktop(options, cx, cy);
+  orbTitle_ = options.orbTitle;
   HWND tray = BuildTaskbar(options.layout, cx, cy);
   HWND secondary = options.layout == Layout::k10 ? BuildSecondaryTaskbar(cx) : nullptr;
 
@@ -608,7 +609,7 @@ HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
   // Windows 7's round start button: a window of its own over the taskbar's
   // left end, of the taskbar's thread; owned by it, so it stays above it.
   if (layout == Layout::k7) {
-    HWND orb = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Button", L"Start",
+    HWND orb = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Button", orbTitle_.c_str(),
                                WS_POPUP | BS_PUSHBUTTON, 0, top, 58, kTaskbarHeight, tray, nullptr,
                                g_instance, nullptr);
     g_buttonProc = reinterpret_cast<WNDPROC>(

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 namespace classic_shell {
@@ -22,6 +23,8 @@ struct ShellOptions {
   // The desktop's SHELLDLL_DefView under a top-level "WorkerW" instead of
   // "Progman", as Windows 7 and 10 leave it after "Show desktop" or Task View.
   bool desktopInWorkerW = false;
+  // The title of 7's start orb, which Windows translates ("Starten").
+  std::wstring orbTitle = L"Start";
 };
 
 // Window classes, fonts and icons: once per process. Tray traffic that reaches
@@ -48,6 +51,7 @@ class ShellWindows {
   std::vector<HWND> topLevel_;  // destroyed last to first
   std::vector<HWND> taskbars_;  // Shell_TrayWnd, then Shell_SecondaryTrayWnd if any
   HWND orb_ = nullptr;          // a start button that is a window of its own
+  std::wstring orbTitle_ = L"Start";
   std::vector<HIMAGELIST> images_;
 };
 

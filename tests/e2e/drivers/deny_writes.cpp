@@ -1,20 +1,31 @@
 // Makes a key of the current user read-only for everyone, as a locked-down
-// machine or another program might: a protected DACL granting KEY_READ only.
+// machine or another program might: a protected DACL granting KEY_READ only
+// (with --allow, full access again).
 // The change lasts as long as the Wine session.
 //
-//   deny_writes <key below HKEY_CURRENT_USER>
+//   deny_writes [--allow] <key below HKEY_CURRENT_USER | HKCR\key | HKLM\key>
 #include <windows.h>
 #include <aclapi.h>
 
 #include <cstdio>
+#include <string>
 
 int wmain(int argc, wchar_t** argv) {
+  // --allow gives everyone full access again.
+  const bool allow = argc == 3 && std::wstring(argv[1]) == L"--allow";
+  if (allow) --argc, ++argv;
   if (argc != 2) {
-    std::printf("usage: deny_writes <key below HKEY_CURRENT_USER>\n");
+    std::printf(
+        "usage: deny_writes [--allow] <key below HKEY_CURRENT_USER | HKCR\\key | HKLM\\key>\n");
     return 2;
   }
+  // A key of another root is named with it: HKCR\... or HKLM\...
+  HKEY root = HKEY_CURRENT_USER;
+  const wchar_t* path = argv[1];
+  if (_wcsnicmp(path, L"HKCR\\", 5) == 0) root = HKEY_CLASSES_ROOT, path += 5;
+  if (_wcsnicmp(path, L"HKLM\\", 5) == 0) root = HKEY_LOCAL_MACHINE, path += 5;
   HKEY key = nullptr;
-  LONG r = RegOpenKeyExW(HKEY_CURRENT_USER, argv[1], 0, READ_CONTROL | WRITE_DAC, &key);
+  LONG r = RegOpenKeyExW(root, path, 0, READ_CONTROL | WRITE_DAC, &key);
   if (r != ERROR_SUCCESS) {
     std::printf("RegOpenKeyExW failed %ld\n", r);
     return 1;
@@ -23,7 +34,7 @@ int wmain(int argc, wchar_t** argv) {
   PSID everyone = nullptr;
   AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
   EXPLICIT_ACCESSW access{};
-  access.grfAccessPermissions = KEY_READ;
+  access.grfAccessPermissions = allow ? KEY_ALL_ACCESS : KEY_READ;
   access.grfAccessMode = SET_ACCESS;
   access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
   access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
@@ -38,6 +49,6 @@ int wmain(int argc, wchar_t** argv) {
   if (acl) LocalFree(acl);
   FreeSid(everyone);
   RegCloseKey(key);
-  std::printf(e == ERROR_SUCCESS ? "denied\n" : "failed %lu\n", e);
+  std::printf(e == ERROR_SUCCESS ? (allow ? "allowed\n" : "denied\n") : "failed %lu\n", e);
   return e == ERROR_SUCCESS ? 0 : 1;
 }
