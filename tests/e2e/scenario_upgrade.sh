@@ -40,7 +40,7 @@ tray_icons() {
 }
 # What an install would change: the installed files and the Uninstall entry.
 install_state() {
-  (cd "$INSTDIR" && md5sum ./*)
+  (cd "$INSTDIR" && md5sum ./* && stat -c '%n %y' ./*)
   reg_export "$UNINSTALL_KEY" "$E2E_RUN/state.reg" && iconv -f UTF-16LE -t UTF-8 "$E2E_RUN/state.reg"
 }
 
@@ -183,6 +183,21 @@ done <<'EOF'
 1.0.9|1.0.9|0
 EOF
 check_eq "setup starts no program that was not running" 0 "$(app_windows)"
+
+# ---- an upgrade goes where the last install went ----
+wine "$INSTDIR_WIN\\uninstall.exe" /S >"$E2E_RUN/uninstall.log" 2>&1 </dev/null
+poll_until 30 "uninstall.exe /S removes the Uninstall entry" not key_exists "$UNINSTALL_KEY"
+OTHER_WIN='C:\Tools\Nimbrel'
+run_setup "$SETUP" /S "/D=$OTHER_WIN"
+check_eq "setup.exe /S /D=$OTHER_WIN installs" 0 "$SETUP_RC"
+OTHER=$(unix_path "$OTHER_WIN")
+touch -d 2001-01-01 "$OTHER/uninstall.exe"
+run_setup "$SETUP" /S
+check_eq "setup.exe /S without /D= upgrades it" 0 "$SETUP_RC"
+check "in its folder" test "$OTHER/uninstall.exe" -nt "$OTHER/README.txt"
+check "and makes nothing in the default folder" test ! -e "$INSTDIR"
+check_eq "the Uninstall entry keeps its folder" "$OTHER_WIN" "$(reg_text "$UNINSTALL_KEY" InstallLocation)"
+INSTDIR=$OTHER INSTDIR_WIN=$OTHER_WIN EXE="$OTHER_WIN\\Nimbrel.exe"
 
 # ---- a running copy that does not close: stopped, nothing changed ----
 # An older version installed, which this setup would replace.
