@@ -49,7 +49,7 @@ ManifestDPIAware true
 !define SETTINGS_KEY "${SETTINGS_PARENT}\${PRODUCT}"
 ; The program's hidden application window, there while an instance runs.
 !define APP_WINDOW_CLASS "TApplication"
-; The program's About window gives the same address.
+; The program's own address (its About window's).
 !define WEB_ADDRESS "https://www.quillaro.example/"
 !define EXIT_NEWER_INSTALLED 3
 
@@ -245,15 +245,27 @@ Section /o "Start ${PRODUCT} when I log on" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\Nimbrel.exe"'
 SectionEnd
 
-; Last, once every file and entry is in place. Setup runs as the user, never
-; elevated (RequestExecutionLevel user), so a plain Exec starts the program
-; as that same user, as the logon start or the shortcut would.
-Section "-Start again"
+; A program that setup closed runs again. Setup runs as the user, never
+; elevated (RequestExecutionLevel user), so a plain Exec starts it as that
+; same user, as the logon start or the shortcut would.
+Function StartAgain
   ${If} $WasRunning == 1
+  ${AndIf} ${FileExists} "$INSTDIR\Nimbrel.exe"
     SetOutPath "$INSTDIR"
     Exec '"$INSTDIR\Nimbrel.exe"'
   ${EndIf}
+FunctionEnd
+
+; Last, once every file and entry is in place.
+Section "-Start again"
+  Call StartAgain
 SectionEnd
+
+; A file that could not be written stops the install after the close: the
+; exe there, the old one or already the new one, runs on.
+Function .onInstFailed
+  Call StartAgain
+FunctionEnd
 
 ; Compares two versions "major.minor.patch" part by part as numbers: 1.10
 ; is newer than 1.9. A missing part counts as 0; a part's digits end at its

@@ -199,6 +199,23 @@ check "and makes nothing in the default folder" test ! -e "$INSTDIR"
 check_eq "the Uninstall entry keeps its folder" "$OTHER_WIN" "$(reg_text "$UNINSTALL_KEY" InstallLocation)"
 INSTDIR=$OTHER INSTDIR_WIN=$OTHER_WIN EXE="$OTHER_WIN\\Nimbrel.exe"
 
+# ---- a file that cannot be written after the close: the program runs again ----
+nimbrel_start
+OLD_PID=$(window_field "$(app_window)" pid)
+rm "$INSTDIR/README.txt"
+mkdir "$INSTDIR/README.txt"
+run_setup "$SETUP" /S
+check_eq "setup.exe /S that cannot write README.txt fails (exit code 2)" 2 "$SETUP_RC"
+poll_until 10 "the program it closed has ended" not nimbrel_running
+poll_until 20 "and runs again" app_window
+check "in a process of its own" test "$(window_field "$(app_window)" pid)" != "$OLD_PID"
+rc=0
+wine "$EXE" --close >"$E2E_RUN/close.log" 2>&1 </dev/null || rc=$?
+check_eq "Nimbrel.exe --close exits 0" 0 "$rc"
+poll_until 10 "the program is closed" not app_window
+rmdir "$INSTDIR/README.txt"
+cp "$E2E_RUN/zip/README.txt" "$INSTDIR/"
+
 # ---- a running copy that does not close: stopped, nothing changed ----
 # An older version installed, which this setup would replace.
 set_version 0.9.0
