@@ -1,9 +1,12 @@
 #!/bin/bash
 # Setup over an installed copy (the artifacts of scripts/package.sh in
-# build/dist): run again while the program runs, it closes the program,
-# replaces it, starts it again as it was and keeps the settings, the logon
-# start and the shortcut; over a newer version it changes nothing and exits
-# with code 3; a copy that does not close stops it with code 2.
+# build/dist, and setups of other versions made here): run again while the
+# program runs, it closes the program, replaces it, starts it again as it
+# was and keeps the settings, the logon start and the shortcut, in the
+# folder of the last install; over a newer version (compared as numbers) it
+# changes nothing and exits with code 3; a file it cannot write ends it with
+# code 2 and the program running again; a copy that does not close stops
+# it with code 2 before anything changes.
 source "$(dirname "$0")/lib.sh"
 # A shortcut made under Wine would otherwise also land in this machine's menus.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
