@@ -84,9 +84,25 @@ make_setup 1.0.10 "$ZIP_EXE"
 INSTDIR_WIN="$(win_env LOCALAPPDATA)\\Programs\\Nimbrel"
 INSTDIR=$(unix_path "$INSTDIR_WIN")
 SHORTCUT=$(unix_path "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Nimbrel! 2000.lnk")
-EXE="$INSTDIR_WIN\\Nimbrel.exe"
 [[ $INSTDIR_WIN == [A-Z]:\\* && -n $INSTDIR && -n $SHORTCUT ]] ||
   fail "the user's folders are unknown ($INSTDIR_WIN)"
+
+# ---- a copy run from the zip, nothing installed: the installed one takes its place ----
+EXE=$(wine_tool winepath -w "$ZIP_EXE" 2>/dev/null </dev/null | tr -d '\r')
+nimbrel_start
+run_setup "$SETUP" /S
+check_eq "setup.exe /S beside a copy run from elsewhere succeeds" 0 "$SETUP_RC"
+poll_until 10 "that copy has ended" not nimbrel_running
+poll_until 20 "the installed program runs in its place" app_window
+check_eq "one instance runs" 1 "$(app_windows)"
+rc=0
+wine "$INSTDIR_WIN\\Nimbrel.exe" --close >"$E2E_RUN/close.log" 2>&1 </dev/null || rc=$?
+check_eq "Nimbrel.exe --close exits 0" 0 "$rc"
+poll_until 10 "the program is closed" not app_window
+EXE="$INSTDIR_WIN\\Nimbrel.exe"
+# The settings it stored say "no logon start", which the next start would
+# carry out: the install below begins without any.
+wine_tool reg delete "$SETTINGS_KEY" /f >/dev/null 2>&1 </dev/null
 
 # ---- installed, with the logon start, and running with the start button hidden ----
 run_setup "$SETUP" /S /AUTOSTART
