@@ -463,4 +463,11 @@ constexpr Long kObjidWindow = 0;
 using WinEventProc =
     std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
+// The pixels per inch of a monitor.
+constexpr DWord kWmDpiChanged = 0x02E0;
+constexpr DWord kMonitorDefaultToPrimary = 1;
+constexpr DWord kMonitorDefaultToNearest = 2;
+constexpr int kMdtEffectiveDpi = 0;
+constexpr int kDefaultDpi = 96;  // the DPI of the design numbers
+
 }  // namespace win
