@@ -268,6 +268,30 @@ void TLabel::Paint(TCanvas& canvas) {
   }
 }
 
+void TLabel::ScaleTo(int dpi) {
+  TControl::ScaleTo(dpi);
+  if (ParentFont || WordWrap) return;
+  const int design = DesignFontHeight();
+  if (design >= 0) return;  // only character heights scale down one pixel at a time
+  while (Font()->Height() < design && CaptionWidth() > Width) Font()->SetHeight(Font()->Height() + 1);
+}
+
+int TLabel::CaptionWidth() {
+  const win::Platform& api = win::Api();
+  const win::Hdc dc = api.gdi.GetDC(0);
+  if (!dc) return 0;
+  int widest = 0;
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Font()->Assign(*Font());
+    for (const std::string& line : Lines(Caption)) widest = std::max(widest, canvas.TextWidth(line));
+    canvas.SetHandle(0);
+  }
+  api.gdi.ReleaseDC(0, dc);
+  return widest;
+}
+
 // ---- TPanel ----
 
 TPanel::TPanel(TComponent* owner) : TControl(owner) {

@@ -87,6 +87,12 @@ class TLabel : public TControl {
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
   void Paint(TCanvas& canvas) override;
+  // Type does not grow in proportion with the DPI (hinting, a substituted
+  // face): a caption the scaled font makes wider than the label gets the
+  // largest height that fits, never below the design height.
+  void ScaleTo(int dpi) override;
+  // The widest line of the caption in the label's font, on the screen.
+  int CaptionWidth();
 
  private:
   bool transparent_ = false;

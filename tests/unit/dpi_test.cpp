@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "components/application.h"
 #include "components/graphics.h"
+#include "components/menus.h"
 #include "pictures/pictures.h"
 #include "tests/support/sim_test.h"
 
@@ -167,6 +169,8 @@ const Layout kLayouts[] = {
     {192, 466, 610, {16, 16, 434, 514}, {10, 400, 400, 100}, {12, 548, 180, 50}, -22},
 };
 
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.dpi << " DPI"; }
+
 TRect Bounds(const vcl::TControl* c) { return TRect{c->Left, c->Top, c->Width, c->Height}; }
 
 void ExpectRect(const TRect& expected, const TRect& actual, const char* what) {
@@ -316,5 +320,103 @@ TEST_F(AboutWindowDpi, AWindowShownOnAnotherMonitorsDpiIsLaidOutForIt) {
   form->AboutNimbrel1->Click();
   ExpectLaidOutFor(kLayouts[3]);
 }
+
+// ---- the menu ----
+
+struct MenuLayout {
+  int dpi;
+  int pictureItem, plainItem, separator;  // heights
+  int band;                               // the band's width
+  int column;                             // the picture's column
+  int times;                              // the picture's whole multiple
+};
+
+void PrintTo(const MenuLayout& l, std::ostream* os) { *os << l.dpi << " DPI"; }
+
+// 96-DPI numbers: items at least 18 high, 4 more than a picture, separators
+// 9; a band of 24; a column of 16 with 3 on each side. The menu font stays
+// the system's (11 high here).
+const MenuLayout kMenuLayouts[] = {
+    {96, 20, 18, 9, 24, 22, 1},
+    {120, 23, 23, 11, 30, 28, 1},
+    {144, 27, 27, 14, 36, 34, 1},
+    {192, 40, 36, 18, 48, 44, 2},
+};
+
+constexpr DWord kRed = 0x0000FF;
+
+class MenuAtEachScale : public support::SimTest,
+                        public ::testing::WithParamInterface<MenuLayout> {
+ protected:
+  MenuAtEachScale() {
+    menu = new vcl::TRxPopupMenu(&owner);
+    menu->LeftMargin = 24;
+    for (const char* caption : {"Display properties", "-", "Plain"}) {
+      auto* item = new vcl::TMenuItem(&owner);
+      item->Caption = caption;
+      item->Tag = std::string(caption) == "Display properties" ? 5 : 0;
+      menu->Items()->Add(item);
+    }
+    // A red 8 x 8 square in a white, see-through frame 4 wide.
+    menu->OnGetItemParams = [](vcl::TMenu*, vcl::TMenuItem* item, vcl::TMenuOwnerDrawState,
+                               vcl::TFont*, vcl::TColor&, std::shared_ptr<vcl::TGraphic>& graphic,
+                               int&) {
+      if (!item->Tag) return;
+      Pixels p;
+      p.width = p.height = 16;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          p.data.push_back(x >= 4 && x < 12 && y >= 4 && y < 12 ? kRed : 0xFFFFFF);
+      graphic = std::make_shared<vcl::TGraphic>(p);
+      graphic->Transparent = true;
+      graphic->TransparentColor = vcl::clWhite;
+    };
+  }
+
+  vcl::TComponent owner{nullptr};
+  vcl::TRxPopupMenu* menu;
+};
+
+TEST_P(MenuAtEachScale, ItemsBandAndPicturesFollowTheDpi) {
+  const MenuLayout& l = GetParam();
+  sim.windows.monitorDpi = static_cast<DWord>(l.dpi);
+  sim.menus.onTrackPopupMenu = [](win::Handle, win::Hwnd) { return 0; };
+  menu->Popup(100, 200);
+  EXPECT_EQ(l.dpi, menu->PixelsPerInch());
+  ASSERT_EQ(1u, sim.menus.MenuPaints().size());
+  const auto& paint = sim.menus.MenuPaints()[0];
+  ASSERT_EQ(3u, paint.itemRects.size());
+  auto height = [](const win::Rect& r) { return r.bottom - r.top; };
+  EXPECT_EQ(l.pictureItem, height(paint.itemRects[0]));
+  EXPECT_EQ(l.separator, height(paint.itemRects[1]));
+  EXPECT_EQ(l.plainItem, height(paint.itemRects[2]));
+
+  // The band's shadow and highlight are its last two columns; the item
+  // begins one further on.
+  const win::Rect rc = paint.itemRects[0];
+  const int middle = (rc.top + rc.bottom) / 2;
+  EXPECT_EQ(sim.windows.GetSysColor(win::kColorBtnShadow),
+            sim.gdi.Pixel(paint.dc, l.band - 2, middle));
+  EXPECT_EQ(sim.windows.GetSysColor(win::kColorBtnHighlight),
+            sim.gdi.Pixel(paint.dc, l.band - 1, middle));
+
+  // The picture in the middle of its column and of the item, at a whole
+  // multiple: the red square's edges are sharp, the white frame not drawn.
+  const int size = 16 * l.times;
+  const int x0 = rc.left + l.band + 1 + (l.column - size) / 2;
+  const int y0 = rc.top + (height(rc) - size) / 2;
+  const DWord menuColour = sim.windows.GetSysColor(win::kColorMenu);
+  const int first = 4 * l.times, last = 12 * l.times - 1;
+  EXPECT_EQ(kRed, sim.gdi.Pixel(paint.dc, x0 + first, y0 + first));
+  EXPECT_EQ(kRed, sim.gdi.Pixel(paint.dc, x0 + last, y0 + last));
+  EXPECT_EQ(menuColour, sim.gdi.Pixel(paint.dc, x0 + first - 1, y0 + first));
+  EXPECT_EQ(menuColour, sim.gdi.Pixel(paint.dc, x0 + last + 1, y0 + last));
+  EXPECT_EQ(menuColour, sim.gdi.Pixel(paint.dc, x0 + first, y0 + last + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MenuAtEachScale, ::testing::ValuesIn(kMenuLayouts),
+                         [](const ::testing::TestParamInfo<MenuLayout>& info) {
+                           return "Dpi" + std::to_string(info.param.dpi);
+                         });
 
 }  // namespace
