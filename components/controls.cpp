@@ -270,10 +270,24 @@ void TLabel::Paint(TCanvas& canvas) {
 
 void TLabel::ScaleTo(int dpi) {
   TControl::ScaleTo(dpi);
-  if (ParentFont || WordWrap) return;
+  if (ParentFont || WordWrap || !Parent()) return;
+  const int widest = CaptionWidth();
+  if (widest <= Width) return;
+  // Inside the parent's client area, clear of a panel's bevel.
+  const TForm* form = Parent()->AsForm();
+  const int inset = form ? 0 : 1;
+  const int right = (form ? form->ClientWidth() : Parent()->Width) - inset;
+  const int grow = widest - Width;
+  int left = Alignment == taCenter         ? Left - grow / 2
+             : Alignment == taRightJustify ? Left - grow
+                                           : Left;
+  left = std::max(inset, std::min(left, right - widest));
+  SetBounds(left, Top, std::min(widest, right - left), Height);
+
   const int design = DesignFontHeight();
-  if (design >= 0) return;  // only character heights scale down one pixel at a time
-  while (Font()->Height() < design && CaptionWidth() > Width) Font()->SetHeight(Font()->Height() + 1);
+  if (design >= 0) return;  // only character heights step down a pixel at a time
+  while (Font()->Height() < design && CaptionWidth() > Width)
+    Font()->SetHeight(Font()->Height() + 1);
 }
 
 int TLabel::CaptionWidth() {

@@ -88,7 +88,8 @@ class TLabel : public TControl {
   void SetTransparent(bool v);
   void Paint(TCanvas& canvas) override;
   // Type does not grow in proportion with the DPI (hinting, a substituted
-  // face): a caption the scaled font makes wider than the label gets the
+  // face): a caption wider than the label widens it, centred on its place,
+  // as far as its parent has room; then, if need be, the font gets the
   // largest height that fits, never below the design height.
   void ScaleTo(int dpi) override;
   // The widest line of the caption in the label's font, on the screen.

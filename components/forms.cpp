@@ -94,11 +94,16 @@ void TForm::SetClientSize(int clientWidth, int clientHeight) {
   const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
   Width = clientWidth + frameWidth;
   Height = clientHeight + frameHeight;
+  // The WM_SIZE of a hidden window says "restored": the state it is to be
+  // shown in stays.
+  const TWindowState pending = pendingState_;
   api.windows.MoveWindow(handle_, Left, Top, Width, Height, true);
+  if (!Showing()) pendingState_ = pending;
 }
 
 void TForm::LayOut(int dpi) {
   dpi_ = dpi;
+  laidOut_ = true;
   KeepDesign();
   // The form's own font is handed down to the controls that take it.
   Font()->SetHeight(ScaleForDpi(DesignFontHeight(), dpi));
@@ -109,12 +114,13 @@ void TForm::LayOut(int dpi) {
 void TForm::ScaleTo(int dpi) {
   if (dpi <= 0) return;
   LayOut(dpi);
-  SetClientSize(ScaleForDpi(designClientWidth_, dpi), ScaleForDpi(designClientHeight_, dpi));
+  if (designClientWidth_ > 0 && designClientHeight_ > 0)
+    SetClientSize(ScaleForDpi(designClientWidth_, dpi), ScaleForDpi(designClientHeight_, dpi));
 }
 
 void TForm::FitToMonitor() {
   const int dpi = WindowPixelsPerInch(handle_);
-  if (dpi != dpi_) ScaleTo(dpi);
+  if (dpi != dpi_ || !laidOut_) ScaleTo(dpi);
 }
 
 int TForm::ClientWidth() const {

@@ -32,11 +32,11 @@ class TForm : public TControl {
   // The pixels per inch the form is laid out for.
   int PixelsPerInch() const { return dpi_; }
   // Lays the form and its controls out for the DPI of the monitor its window
-  // is on, when that is not the one it has. WM_DPICHANGED does it too, and
-  // moves the window to the rectangle Windows suggests with it.
+  // is on, the first time and whenever that changes. WM_DPICHANGED does it
+  // too, and moves the window to the rectangle Windows suggests with it.
   void FitToMonitor();
-  // The client area takes the design size at `dpi`; the window keeps its
-  // top-left corner.
+  // The client area takes the design size at `dpi`, if the form has one;
+  // the window keeps its top-left corner.
   void ScaleTo(int dpi) override;
   int ClientWidth() const;
   int ClientHeight() const;
@@ -80,6 +80,7 @@ class TForm : public TControl {
  private:
   win::Hwnd handle_ = 0;
   int dpi_ = win::kDefaultDpi;
+  bool laidOut_ = false;
   int designClientWidth_ = 0, designClientHeight_ = 0;
   TWindowState pendingState_ = wsNormal;
   TControl* activeControl_ = nullptr;

@@ -306,9 +306,10 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
   } else {
     int glyphW = 0, glyphH = 0;
     if (graphic && !graphic->Empty()) {
-      const TBitmap glyph = ScaledGlyph(FirstGlyph(*graphic, numGlyphs));
-      glyphW = glyph.Width();
-      glyphH = glyph.Height();
+      // The picture's place is scaled, whatever multiple of it is drawn there.
+      const TBitmap glyph = FirstGlyph(*graphic, numGlyphs);
+      glyphW = Scaled(glyph.Width());
+      glyphH = Scaled(glyph.Height());
     }
     const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
     const std::string text = ExpandTabs(item->Caption);
@@ -375,8 +376,9 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     int glyphW = 0;
     TBitmap glyph;
     if (graphic && !graphic->Empty()) {
-      glyph = ScaledGlyph(FirstGlyph(*graphic, numGlyphs));
-      glyphW = glyph.Width();
+      glyph = FirstGlyph(*graphic, numGlyphs);
+      glyphW = Scaled(glyph.Width());
+      glyph = ScaledGlyph(glyph);
     }
     const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
     const bool checked = item->Checked() || (state & odChecked);

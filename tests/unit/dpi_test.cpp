@@ -233,6 +233,11 @@ class AboutWindowDpi : public support::SimTest {
                   r.Bottom <= outer.Bottom)
           << c->Name() << " outside its parent";
     }
+    // The simulated text is 7 pixels a character at any size: the web
+    // address (29) and the promotion's last line (28) are wider than their
+    // labels were designed, at every scale.
+    for (vcl::TLabel* label : {form->Label5, form->Label1})
+      EXPECT_LE(label->CaptionWidth(), label->Width) << label->Name();
   }
 
   // What Windows suggests for `l`: its client area in the window's frame.
@@ -333,13 +338,13 @@ struct MenuLayout {
 
 void PrintTo(const MenuLayout& l, std::ostream* os) { *os << l.dpi << " DPI"; }
 
-// 96-DPI numbers: items at least 18 high, 4 more than a picture, separators
-// 9; a band of 24; a column of 16 with 3 on each side. The menu font stays
-// the system's (11 high here).
+// 96-DPI numbers: items at least 18 high, 4 more than a picture's place
+// (16), separators 9; a band of 24; a column of 16 with 3 on each side. The
+// menu font stays the system's (11 high here).
 const MenuLayout kMenuLayouts[] = {
     {96, 20, 18, 9, 24, 22, 1},
-    {120, 23, 23, 11, 30, 28, 1},
-    {144, 27, 27, 14, 36, 34, 1},
+    {120, 25, 23, 11, 30, 28, 1},
+    {144, 30, 27, 14, 36, 34, 1},
     {192, 40, 36, 18, 48, 44, 2},
 };
 
