@@ -326,6 +326,21 @@ TEST_F(AboutWindowDpi, AWindowShownOnAnotherMonitorsDpiIsLaidOutForIt) {
   ExpectLaidOutFor(kLayouts[3]);
 }
 
+// Laying a hidden form out moves its window, and the WM_SIZE of a hidden
+// window says "restored": a form to be shown maximised must stay so.
+TEST_F(AboutWindowDpi, ALayoutBeforeTheFirstShowKeepsTheStateToShowIn) {
+  sim.windows.monitorDpi = 144;
+  vcl::TApplication application;
+  application.Initialize();
+  vcl::TForm* plain = nullptr;
+  application.CreateForm(plain);
+  plain->SetDesignBounds(10, 10, 200, 100);
+  plain->SetWindowState(vcl::wsMaximized);
+  plain->Show();
+  EXPECT_EQ(144, plain->PixelsPerInch());
+  EXPECT_TRUE(sim.windows.WindowOf(plain->Handle()).maximized);
+}
+
 // ---- the menu ----
 
 struct MenuLayout {
