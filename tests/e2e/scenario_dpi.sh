@@ -47,7 +47,7 @@ check "the driver's form is laid out for $DPI DPI" contains "form dpi=$DPI " "$r
 texts=0
 while read -r _ name widest width font; do
   widest=${widest#widest=} width=${width#width=}
-  check "$name's widest line ($widest px, font $font) fits its $width px" \
+  check "$name's widest line ($widest px, $font) fits its $width px" \
     test "$widest" -le "$width"
   texts=$((texts + 1))
 done < <(grep '^text ' <<<"$report")

@@ -14,6 +14,7 @@
 #include "components/application.h"
 #include "components/graphics.h"
 #include "components/menus.h"
+#include "components/trayicon.h"
 #include "pictures/pictures.h"
 #include "tests/support/sim_test.h"
 
@@ -148,6 +149,54 @@ TEST(DpiScaling, NearestNeighbourMakesSquaresAtWholeMultiples) {
   // One and a half: no pixel is a blend, and every one is still there.
   const Pixels wider = vcl::ResizeNearest(source, 3, 1);
   EXPECT_EQ((std::vector<DWord>{0x111111, 0x222222, 0x222222}), wider.data);
+}
+
+// ---- the tray icon ----
+
+// The shell gets the icon at its small-icon size, made by averaging: a fine
+// checkerboard becomes its mean grey, not one of its two colours as a
+// stretch that drops pixels would make it; the see-through quarter stays so.
+TEST(DpiScaling, TheTrayIconIsHandedOverAtTheSmallIconSizeOfTheDpi) {
+  constexpr DWord kClear = 0xFF00FF;
+  Pixels picture;
+  picture.width = picture.height = 32;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      picture.data.push_back(x < 16 ? ((x + y) % 2 ? 0x0000FE : 0x000000)
+                                    : y < 16 ? kClear
+                                             : 0x00C000);
+  const struct {
+    int dpi, size;
+  } cases[] = {{96, 16}, {120, 20}, {144, 24}, {192, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    support::ScopedSim sim;
+    sim.gdi.logPixelsY = c.dpi;
+    vcl::TApplication application;
+    application.Initialize();
+    {
+      vcl::TCoolTrayIcon tray(nullptr);
+      tray.SetIcon(picture, kClear);
+      tray.AddIcon();
+      ASSERT_EQ(1u, sim.menus.TrayIcons().size());
+      const sim::GdiObject* icon = sim.gdi.GdiObjectOf(sim.menus.TrayIcons()[0].hIcon);
+      ASSERT_TRUE(icon);
+      EXPECT_EQ(c.size, icon->picture.width);
+      EXPECT_EQ(c.size, icon->picture.height);
+      const int n = c.size;
+      // The corners of each quarter, clear of the seams between them.
+      EXPECT_EQ(1u, icon->mask.At(n - 1, 0)) << "the clear quarter shows the screen";
+      EXPECT_EQ(0u, icon->mask.At(0, 0));
+      EXPECT_EQ(0x00C000u, icon->picture.At(n - 1, n - 1) & 0xFFFFFF);
+      if (c.dpi == 96 || c.dpi == 192) {
+        // Whole pixels: at 96 each is a 2 x 2 block's mean, at 192 itself.
+        EXPECT_EQ(c.dpi == 96 ? 0x00007Fu : 0x000000u, icon->picture.At(0, 0) & 0xFFFFFF);
+      } else {
+        const DWord red = icon->picture.At(0, 0) & 0xFF;
+        EXPECT_TRUE(red > 0x10 && red < 0xF0) << "a mix, not a dropped pixel: " << red;
+      }
+    }
+  }
 }
 
 // ---- the about window ----
