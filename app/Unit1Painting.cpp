@@ -67,7 +67,8 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   const win::Hdc dc = canvas->Handle();
   api.gdi.SetBkMode(dc, win::kTransparent);
   const win::Rect clip = Rect.ToWin();
-  api.gdi.ExtTextOutA(dc, Rect.Left, Rect.Bottom - vcl::ScaleForDpi(5, RxPopupMenu1->PixelsPerInch()),
+  api.gdi.ExtTextOutA(dc, Rect.Left,
+                      Rect.Bottom - vcl::ScaleForDpi(5, RxPopupMenu1->PixelsPerInch()),
                       win::kEtoClipped, &clip, kBandTitle);
 }
 

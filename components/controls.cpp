@@ -299,7 +299,8 @@ int TLabel::CaptionWidth() {
     TCanvas canvas;
     canvas.SetHandle(dc);
     canvas.Font()->Assign(*Font());
-    for (const std::string& line : Lines(Caption)) widest = std::max(widest, canvas.TextWidth(line));
+    for (const std::string& line : Lines(Caption))
+      widest = std::max(widest, canvas.TextWidth(line));
     canvas.SetHandle(0);
   }
   api.gdi.ReleaseDC(0, dc);

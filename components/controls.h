@@ -61,7 +61,6 @@ class TControl : public TComponent {
   void ScaleChildren(int dpi);
   // Remembers the design values, once.
   void KeepDesign();
-  TRect DesignBounds() const { return design_; }
   int DesignFontHeight() const { return designFontHeight_; }
 
  private:

@@ -111,11 +111,12 @@ void TForm::LayOut(int dpi) {
   Invalidate();
 }
 
+// The window first: a label on the form may widen up to its new client area.
 void TForm::ScaleTo(int dpi) {
   if (dpi <= 0) return;
-  LayOut(dpi);
   if (designClientWidth_ > 0 && designClientHeight_ > 0)
     SetClientSize(ScaleForDpi(designClientWidth_, dpi), ScaleForDpi(designClientHeight_, dpi));
+  LayOut(dpi);
 }
 
 void TForm::FitToMonitor() {
@@ -316,10 +317,8 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       const auto* suggested = reinterpret_cast<const win::Rect*>(lParam);
       if (dpi <= 0) return 0;
       Guarded([this, &api, dpi, suggested] {
-        LayOut(dpi);
         if (!suggested) {
-          SetClientSize(ScaleForDpi(designClientWidth_, dpi),
-                        ScaleForDpi(designClientHeight_, dpi));
+          ScaleTo(dpi);
           return;
         }
         Left = suggested->left;
@@ -327,6 +326,7 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
         Width = suggested->right - suggested->left;
         Height = suggested->bottom - suggested->top;
         api.windows.MoveWindow(handle_, Left, Top, Width, Height, true);
+        LayOut(dpi);
       });
       return 0;
     }

@@ -106,8 +106,7 @@ DWord Win32Api::GetDpiForWindow(Hwnd hwnd) {
 bool Win32Api::GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) {
   static const auto fn = Lookup<DpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor", true);
   UINT x = 0, y = 0;
-  if (!fn ||
-      fn(reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(monitor)), type, &x, &y) != S_OK)
+  if (!fn || fn(reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(monitor)), type, &x, &y) != S_OK)
     return false;
   if (dpiX) *dpiX = x;
   if (dpiY) *dpiY = y;

@@ -94,19 +94,30 @@ TEST(DpiScaling, AreaAveragingMixesExactlyTheAreaEachPixelCovers) {
     std::vector<DWord> expected;
   } const cases[] = {
       {"a 2x2 block of known colours",
-       Picture(2, 2, {0x102030, 0x304050, 0x506070, 0x708090}), 1, 1, {0x405060}},
+       Picture(2, 2, {0x102030, 0x304050, 0x506070, 0x708090}),
+       1,
+       1,
+       {0x405060}},
       {"four blocks keep their places",
        Picture(4, 4,
                {0x000000, 0x000004, 0x400000, 0x400000,  //
                 0x000008, 0x00000C, 0x400000, 0x400000,  //
                 0x002000, 0x002000, 0xFFFFFF, 0xFFFFFF,  //
                 0x002000, 0x002000, 0xFFFFFF, 0xFFFFFF}),
-       2, 2, {0x000006, 0x400000, 0x002000, 0xFFFFFF}},
+       2,
+       2,
+       {0x000006, 0x400000, 0x002000, 0xFFFFFF}},
       // Three pixels into two: each takes two thirds of one and one third of
       // the middle one.
-      {"a share of a pixel", Picture(3, 1, {0x000000, 0x000030, 0x000060}), 2, 1,
+      {"a share of a pixel",
+       Picture(3, 1, {0x000000, 0x000030, 0x000060}),
+       2,
+       1,
        {0x000010, 0x000050}},
-      {"the same size is the same picture", Picture(2, 1, {0x123456, 0x654321}), 2, 1,
+      {"the same size is the same picture",
+       Picture(2, 1, {0x123456, 0x654321}),
+       2,
+       1,
        {0x123456, 0x654321}},
   };
   for (const Case& c : cases) {
@@ -162,12 +173,10 @@ TEST(DpiScaling, TheTrayIconIsHandedOverAtTheSmallIconSizeOfTheDpi) {
   picture.width = picture.height = 32;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      picture.data.push_back(x < 16 ? ((x + y) % 2 ? 0x0000FE : 0x000000)
-                                    : y < 16 ? kClear
-                                             : 0x00C000);
-  const struct {
-    int dpi, size;
-  } cases[] = {{96, 16}, {120, 20}, {144, 24}, {192, 32}};
+      picture.data.push_back(x < 16   ? ((x + y) % 2 ? 0x0000FE : 0x000000)
+                             : y < 16 ? kClear
+                                      : 0x00C000);
+  const struct { int dpi, size; } cases[] = {{96, 16}, {120, 20}, {144, 24}, {192, 32}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dpi);
     support::ScopedSim sim;
@@ -265,19 +274,19 @@ class AboutWindowDpi : public support::SimTest {
     EXPECT_EQ(l.logo.Bottom, form->Image1->Picture.Height());
     // The panel's, the labels' and the buttons' fonts, own or taken from the
     // form. (lblIcon is never seen; the store puts its font back by points.)
-    for (vcl::TControl* c : std::vector<vcl::TControl*>{form, form->Panel1, form->Label1,
-                                                        form->Label5, form->RxSpeedButton2,
-                                                        form->RxSpeedButton3})
+    for (vcl::TControl* c :
+         std::vector<vcl::TControl*>{form, form->Panel1, form->Label1, form->Label5,
+                                     form->RxSpeedButton2, form->RxSpeedButton3})
       EXPECT_EQ(l.fontHeight, c->Font()->Height()) << c->Name();
     EXPECT_TRUE(form->Label5->Font()->Style() & vcl::StyleBit(vcl::fsBold));
     // Nothing sticks out of what holds it.
-    for (vcl::TControl* c : std::vector<vcl::TControl*>{
-             form->Panel1, form->Label1, form->Label5, form->Image1, form->RxSpeedButton2,
-             form->RxSpeedButton3}) {
+    for (vcl::TControl* c :
+         std::vector<vcl::TControl*>{form->Panel1, form->Label1, form->Label5, form->Image1,
+                                     form->RxSpeedButton2, form->RxSpeedButton3}) {
       const TRect r = c->FormRect();
       const vcl::TControl* parent = c->Parent();
-      const TRect outer = parent == form ? TRect{0, 0, l.clientWidth, l.clientHeight}
-                                         : parent->FormRect();
+      const TRect outer =
+          parent == form ? TRect{0, 0, l.clientWidth, l.clientHeight} : parent->FormRect();
       EXPECT_TRUE(r.Left >= outer.Left && r.Top >= outer.Top && r.Right <= outer.Right &&
                   r.Bottom <= outer.Bottom)
           << c->Name() << " outside its parent";
@@ -414,8 +423,7 @@ const MenuLayout kMenuLayouts[] = {
 
 constexpr DWord kRed = 0x0000FF;
 
-class MenuAtEachScale : public support::SimTest,
-                        public ::testing::WithParamInterface<MenuLayout> {
+class MenuAtEachScale : public support::SimTest, public ::testing::WithParamInterface<MenuLayout> {
  protected:
   MenuAtEachScale() {
     menu = new vcl::TRxPopupMenu(&owner);

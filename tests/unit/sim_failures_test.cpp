@@ -562,7 +562,10 @@ const Injectable kInjectable[] = {
     {"MonitorFromWindow",
      [](World& w) { return Result(w.sim.windows.MonitorFromWindow(w.window, 0)); }, 0},
     {"MonitorFromPoint",
-     [](World& w) { return Result(w.sim.windows.MonitorFromPoint(Point{5, 5}, 0)); }, 0},
+     [](World& w) {
+       return Result(w.sim.windows.MonitorFromPoint(Point{5, 5}, 0));
+     },
+     0},
     {"GetDpiForWindow", [](World& w) { return Result(w.sim.windows.GetDpiForWindow(w.window)); },
      0},
     {"GetDpiForMonitor",
