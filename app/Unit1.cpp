@@ -117,6 +117,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   Image1->SetName("Image1");
   Image1->SetParent(Panel1);
   Image1->AutoSize = true;
+  Image1->Center = true;
   Image1->SetBounds(5, 200, 200, 50);
   Image1->SetPicture(pictures::LogoPixels());
   Image1->Cursor = vcl::crHandPoint;
@@ -241,6 +242,8 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   CreateShellWatch();
   WirePainting();
 
+  // Everything above is in 96-DPI numbers.
+  FitToMonitor();
   FinishCreation();
 }
 

@@ -42,7 +42,7 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   vcl::TFont* font = canvas->Font();
   font->SetName("Tahoma");
   font->SetStyle(vcl::StyleBit(vcl::fsBold));
-  font->SetSize(12);
+  font->SetHeight(-vcl::MulDiv(12, RxPopupMenu1->PixelsPerInch(), 72));
   font->SetColor(vcl::clSilver);
 
   // The same font turned a quarter to the left, so the title reads upwards.
@@ -67,7 +67,9 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   const win::Hdc dc = canvas->Handle();
   api.gdi.SetBkMode(dc, win::kTransparent);
   const win::Rect clip = Rect.ToWin();
-  api.gdi.ExtTextOutA(dc, Rect.Left, Rect.Bottom - 5, win::kEtoClipped, &clip, kBandTitle);
+  api.gdi.ExtTextOutA(dc, Rect.Left,
+                      Rect.Bottom - vcl::ScaleForDpi(5, RxPopupMenu1->PixelsPerInch()),
+                      win::kEtoClipped, &clip, kBandTitle);
 }
 
 void TForm1::RxPopupMenu1GetItemParams(vcl::TMenu*, vcl::TMenuItem* Item, vcl::TMenuOwnerDrawState,

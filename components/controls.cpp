@@ -186,6 +186,26 @@ TControl* TControl::ControlAt(int x, int y) {
   return this;
 }
 
+void TControl::KeepDesign() {
+  if (designKept_) return;
+  designKept_ = true;
+  design_ = TRect{Left, Top, Width, Height};
+  designFontHeight_ = font_.Height();
+}
+
+void TControl::ScaleTo(int dpi) {
+  KeepDesign();
+  SetBounds(ScaleForDpi(design_.Left, dpi), ScaleForDpi(design_.Top, dpi),
+            ScaleForDpi(design_.Right, dpi), ScaleForDpi(design_.Bottom, dpi));
+  if (!ParentFont) font_.SetHeight(ScaleForDpi(designFontHeight_, dpi));
+  ScaleChildren(dpi);
+}
+
+void TControl::ScaleChildren(int dpi) {
+  const std::vector<TControl*> children = controls_;
+  for (TControl* child : children) child->ScaleTo(dpi);
+}
+
 void TControl::Invalidate() {
   const TControl* root = this;
   while (root->parent_) root = root->parent_;
@@ -248,6 +268,45 @@ void TLabel::Paint(TCanvas& canvas) {
   }
 }
 
+void TLabel::ScaleTo(int dpi) {
+  TControl::ScaleTo(dpi);
+  if (ParentFont || WordWrap || !Parent()) return;
+  const int widest = CaptionWidth();
+  if (widest <= Width) return;
+  // Inside the parent's client area, clear of a panel's bevel.
+  const TForm* form = Parent()->AsForm();
+  const int inset = form ? 0 : 1;
+  const int right = (form ? form->ClientWidth() : Parent()->Width) - inset;
+  const int grow = widest - Width;
+  int left = Alignment == taCenter         ? Left - grow / 2
+             : Alignment == taRightJustify ? Left - grow
+                                           : Left;
+  left = std::max(inset, std::min(left, right - widest));
+  SetBounds(left, Top, std::min(widest, right - left), Height);
+
+  const int design = DesignFontHeight();
+  if (design >= 0) return;  // only character heights step down a pixel at a time
+  while (Font()->Height() < design && CaptionWidth() > Width)
+    Font()->SetHeight(Font()->Height() + 1);
+}
+
+int TLabel::CaptionWidth() {
+  const win::Platform& api = win::Api();
+  const win::Hdc dc = api.gdi.GetDC(0);
+  if (!dc) return 0;
+  int widest = 0;
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Font()->Assign(*Font());
+    for (const std::string& line : Lines(Caption))
+      widest = std::max(widest, canvas.TextWidth(line));
+    canvas.SetHandle(0);
+  }
+  api.gdi.ReleaseDC(0, dc);
+  return widest;
+}
+
 // ---- TPanel ----
 
 TPanel::TPanel(TComponent* owner) : TControl(owner) {
@@ -286,14 +345,28 @@ TImage::TImage(TComponent* owner) : TControl(owner) {
 void TImage::SetPicture(const win::Pixels& pixels) {
   Invalidate();
   Picture.Pixels = pixels;
+  designPicture_ = pixels;
   if (AutoSize) SetBounds(Left, Top, pixels.width, pixels.height);
   Invalidate();
+}
+
+void TImage::ScaleTo(int dpi) {
+  TControl::ScaleTo(dpi);
+  if (designPicture_.data.empty()) return;
+  Picture.Pixels = ResizeNearest(designPicture_, ScaleForDpi(designPicture_.width, dpi),
+                                 ScaleForDpi(designPicture_.height, dpi));
+  if (AutoSize) SetBounds(Left, Top, Picture.Width(), Picture.Height());
 }
 
 void TImage::Paint(TCanvas& canvas) {
   if (Picture.Empty()) return;
   const TRect r = FormRect();
-  canvas.Draw(r.Left, r.Top, Picture);
+  int x = r.Left, y = r.Top;
+  if (Center) {
+    x += std::max(0, (r.Width() - Picture.Width()) / 2);
+    y += std::max(0, (r.Height() - Picture.Height()) / 2);
+  }
+  canvas.Draw(x, y, Picture);
 }
 
 // ---- TRxSpeedButton ----

@@ -51,8 +51,17 @@ class TControl : public TComponent {
   TControl* ControlAt(int x, int y);
   void Invalidate();
 
+  // Lays the control and its children out for `dpi` from the bounds and font
+  // height they had when first scaled: their design, at 96 pixels per inch.
+  // A font taken from the parent comes with the parent's.
+  virtual void ScaleTo(int dpi);
+
  protected:
   void PaintChildren(TCanvas& canvas);
+  void ScaleChildren(int dpi);
+  // Remembers the design values, once.
+  void KeepDesign();
+  int DesignFontHeight() const { return designFontHeight_; }
 
  private:
   // Hands the font and colour down to the children that take their parent's.
@@ -61,6 +70,9 @@ class TControl : public TComponent {
 
   TControl* parent_ = nullptr;
   bool adoptingFont_ = false;
+  bool designKept_ = false;
+  TRect design_;  // Left, Top, Width and Height, not a rectangle
+  int designFontHeight_ = 0;
   std::vector<TControl*> controls_;
   TColor color_ = clBtnFace;
   TFont font_;
@@ -74,6 +86,13 @@ class TLabel : public TControl {
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
   void Paint(TCanvas& canvas) override;
+  // Type does not grow in proportion with the DPI (hinting, a substituted
+  // face): a caption wider than the label widens it, centred on its place,
+  // as far as its parent has room; then, if need be, the font gets the
+  // largest height that fits, never below the design height.
+  void ScaleTo(int dpi) override;
+  // The widest line of the caption in the label's font, on the screen.
+  int CaptionWidth();
 
  private:
   bool transparent_ = false;
@@ -91,8 +110,15 @@ class TImage : public TControl {
   explicit TImage(TComponent* owner);
   TBitmap Picture;
   bool AutoSize = false;
+  bool Center = false;  // a picture smaller than the control sits in its middle
   void SetPicture(const win::Pixels& pixels);  // sizes the control with AutoSize
   void Paint(TCanvas& canvas) override;
+  // The picture, as set, is resized with the control (nearest neighbour: at
+  // whole multiples every pixel becomes a square of pixels).
+  void ScaleTo(int dpi) override;
+
+ private:
+  win::Pixels designPicture_;
 };
 
 // A flat push button drawn by the form.

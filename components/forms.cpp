@@ -77,6 +77,14 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 void TForm::SetDesignBounds(int left, int top, int clientWidth, int clientHeight) {
+  Left = left;
+  Top = top;
+  designClientWidth_ = clientWidth;
+  designClientHeight_ = clientHeight;
+  SetClientSize(ScaleForDpi(clientWidth, dpi_), ScaleForDpi(clientHeight, dpi_));
+}
+
+void TForm::SetClientSize(int clientWidth, int clientHeight) {
   const win::Platform& api = win::Api();
   // The frame is whatever the window now has around its client area.
   win::Rect window, client;
@@ -84,11 +92,36 @@ void TForm::SetDesignBounds(int left, int top, int clientWidth, int clientHeight
   api.windows.GetClientRect(handle_, &client);
   const int frameWidth = (window.right - window.left) - (client.right - client.left);
   const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
-  Left = left;
-  Top = top;
   Width = clientWidth + frameWidth;
   Height = clientHeight + frameHeight;
+  // The WM_SIZE of a hidden window says "restored": the state it is to be
+  // shown in stays.
+  const TWindowState pending = pendingState_;
   api.windows.MoveWindow(handle_, Left, Top, Width, Height, true);
+  if (!Showing()) pendingState_ = pending;
+}
+
+void TForm::LayOut(int dpi) {
+  dpi_ = dpi;
+  laidOut_ = true;
+  KeepDesign();
+  // The form's own font is handed down to the controls that take it.
+  Font()->SetHeight(ScaleForDpi(DesignFontHeight(), dpi));
+  ScaleChildren(dpi);
+  Invalidate();
+}
+
+// The window first: a label on the form may widen up to its new client area.
+void TForm::ScaleTo(int dpi) {
+  if (dpi <= 0) return;
+  if (designClientWidth_ > 0 && designClientHeight_ > 0)
+    SetClientSize(ScaleForDpi(designClientWidth_, dpi), ScaleForDpi(designClientHeight_, dpi));
+  LayOut(dpi);
+}
+
+void TForm::FitToMonitor() {
+  const int dpi = WindowPixelsPerInch(handle_);
+  if (dpi != dpi_ || !laidOut_) ScaleTo(dpi);
 }
 
 int TForm::ClientWidth() const {
@@ -130,6 +163,7 @@ void TForm::Show() {
     return;
   }
   // The handler sees the form as it will appear, before it appears.
+  FitToMonitor();
   if (OnShow) Guarded([this] { OnShow(this); });
   ShowState(pendingState_);
   if (Application) Application->UpdateVisible();
@@ -311,6 +345,24 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
     case win::kWmLButtonUp:
       MouseUp(LoWordSigned(lParam), HiWordSigned(lParam));
       return 0;
+    case win::kWmDpiChanged: {
+      const int dpi = static_cast<int>((wParam >> 16) & 0xFFFF);
+      const auto* suggested = reinterpret_cast<const win::Rect*>(lParam);
+      if (dpi <= 0) return 0;
+      Guarded([this, &api, dpi, suggested] {
+        if (!suggested) {
+          ScaleTo(dpi);
+          return;
+        }
+        Left = suggested->left;
+        Top = suggested->top;
+        Width = suggested->right - suggested->left;
+        Height = suggested->bottom - suggested->top;
+        api.windows.MoveWindow(handle_, Left, Top, Width, Height, true);
+        LayOut(dpi);
+      });
+      return 0;
+    }
     case win::kWmSetCursor:
       if ((lParam & 0xFFFF) == kHtClient && ShowCursorOf(hover_)) return 1;
       break;

@@ -24,9 +24,20 @@ class TForm : public TControl {
 
   win::Hwnd Handle() const { return handle_; }
 
-  // Window caption, placement and look, as designed.
+  // Window caption, placement and look, as designed. The client size is a
+  // 96-DPI one, laid out at the form's PixelsPerInch.
   void SetCaption(const std::string& caption);
   void SetDesignBounds(int left, int top, int clientWidth, int clientHeight);
+
+  // The pixels per inch the form is laid out for.
+  int PixelsPerInch() const { return dpi_; }
+  // Lays the form and its controls out for the DPI of the monitor its window
+  // is on, the first time and whenever that changes. WM_DPICHANGED does it
+  // too, and moves the window to the rectangle Windows suggests with it.
+  void FitToMonitor();
+  // The client area takes the design size at `dpi`, if the form has one;
+  // the window keeps its top-left corner.
+  void ScaleTo(int dpi) override;
   int ClientWidth() const;
   int ClientHeight() const;
 
@@ -71,6 +82,9 @@ class TForm : public TControl {
 
  private:
   win::Hwnd handle_ = 0;
+  int dpi_ = win::kDefaultDpi;
+  bool laidOut_ = false;
+  int designClientWidth_ = 0, designClientHeight_ = 0;
   TWindowState pendingState_ = wsNormal;
   TControl* activeControl_ = nullptr;
   TControl* pressed_ = nullptr;
@@ -87,6 +101,8 @@ class TForm : public TControl {
   void ShowState(TWindowState state);
   bool QueryEndSession();
   void EndSessionCancelled();
+  void LayOut(int dpi);
+  void SetClientSize(int clientWidth, int clientHeight);
 };
 
 }  // namespace vcl

@@ -35,6 +35,95 @@ int ScreenPixelsPerInch() {
   return ppi > 0 ? ppi : 96;
 }
 
+int ScaleForDpi(int value, int dpi) { return MulDiv(value, dpi, win::kDefaultDpi); }
+
+int MonitorPixelsPerInch(win::Handle monitor) {
+  win::DWord x = 0, y = 0;
+  if (monitor && win::Api().windows.GetDpiForMonitor(monitor, win::kMdtEffectiveDpi, &x, &y) &&
+      y > 0)
+    return static_cast<int>(y);
+  return ScreenPixelsPerInch();
+}
+
+int WindowPixelsPerInch(win::Hwnd hwnd) {
+  const win::Platform& api = win::Api();
+  if (const win::DWord dpi = hwnd ? api.windows.GetDpiForWindow(hwnd) : 0)
+    return static_cast<int>(dpi);
+  return MonitorPixelsPerInch(
+      hwnd ? api.windows.MonitorFromWindow(hwnd, win::kMonitorDefaultToNearest) : 0);
+}
+
+int PointPixelsPerInch(int x, int y) {
+  return MonitorPixelsPerInch(
+      win::Api().windows.MonitorFromPoint(win::Point{x, y}, win::kMonitorDefaultToNearest));
+}
+
+win::Pixels ResizeNearest(const win::Pixels& picture, int width, int height) {
+  win::Pixels out;
+  if (!IsWholePicture(picture) || width <= 0 || height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.data.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int sy = static_cast<int>((2 * static_cast<std::int64_t>(y) + 1) * picture.height /
+                                    (2 * static_cast<std::int64_t>(height)));
+    for (int x = 0; x < width; ++x) {
+      const int sx = static_cast<int>((2 * static_cast<std::int64_t>(x) + 1) * picture.width /
+                                      (2 * static_cast<std::int64_t>(width)));
+      out.data.push_back(picture.At(sx, sy));
+    }
+  }
+  return out;
+}
+
+win::Pixels ResizeAreaAverage(const win::Pixels& picture, int width, int height,
+                              std::optional<win::DWord> transparent) {
+  win::Pixels out;
+  if (!IsWholePicture(picture) || width <= 0 || height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.data.reserve(static_cast<size_t>(width) * height);
+  const std::int64_t sw = picture.width, sh = picture.height;
+  // In units of 1 / (width * height) of a source pixel, every overlap is a
+  // whole number: destination pixel x spans [x * sw, (x + 1) * sw) of the
+  // source scaled by `width`.
+  auto overlap = [](std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1) {
+    const std::int64_t lo = a0 > b0 ? a0 : b0, hi = a1 < b1 ? a1 : b1;
+    return hi > lo ? hi - lo : 0;
+  };
+  const win::DWord clear = transparent ? (*transparent & 0x00FFFFFF) : 0;
+  for (int y = 0; y < height; ++y) {
+    const std::int64_t y0 = y * sh, y1 = (y + 1) * sh;  // in source rows times `height`
+    for (int x = 0; x < width; ++x) {
+      const std::int64_t x0 = x * sw, x1 = (x + 1) * sw;
+      std::int64_t sum[3] = {0, 0, 0}, opaque = 0, total = 0;
+      for (std::int64_t sy = y0 / height; sy * height < y1 && sy < sh; ++sy) {
+        const std::int64_t wy = overlap(y0, y1, sy * height, (sy + 1) * height);
+        for (std::int64_t sx = x0 / width; sx * width < x1 && sx < sw; ++sx) {
+          const std::int64_t w = wy * overlap(x0, x1, sx * width, (sx + 1) * width);
+          if (!w) continue;
+          total += w;
+          const win::DWord c = picture.At(static_cast<int>(sx), static_cast<int>(sy)) & 0x00FFFFFF;
+          if (transparent && c == clear) continue;
+          opaque += w;
+          for (int k = 0; k < 3; ++k) sum[k] += w * ((c >> (8 * k)) & 0xFF);
+        }
+      }
+      if (opaque == 0 || 2 * opaque < total) {
+        out.data.push_back(transparent ? clear : 0);
+        continue;
+      }
+      win::DWord c = 0;
+      for (int k = 0; k < 3; ++k)
+        c |= static_cast<win::DWord>((sum[k] + opaque / 2) / opaque) << (8 * k);
+      // An average that happens to be the transparent colour would vanish.
+      if (transparent && c == clear) c ^= 0x000001;
+      out.data.push_back(c);
+    }
+  }
+  return out;
+}
+
 namespace {
 // A 32-bit DIB keeps each pixel as 0x00RRGGBB in memory.
 win::DWord DibPixel(win::DWord rgb) {

@@ -37,6 +37,24 @@ win::DWord ColorToRGB(TColor color);
 // The screen's logical pixels per inch, asked of the screen's device context.
 int ScreenPixelsPerInch();
 
+// A 96-DPI design number at `dpi`, rounded like MulDiv.
+int ScaleForDpi(int value, int dpi);
+// The pixels per inch of a monitor, of the monitor a window is on, of the one
+// under a screen point: asked of the monitor where the system can say, else
+// the screen's LOGPIXELSY.
+int MonitorPixelsPerInch(win::Handle monitor);
+int WindowPixelsPerInch(win::Hwnd hwnd);
+int PointPixelsPerInch(int x, int y);
+
+// A picture at another size, each pixel the source pixel under its centre.
+win::Pixels ResizeNearest(const win::Pixels& picture, int width, int height);
+// A picture at another size, each pixel the average of the source area it
+// covers, weighted by how much of each source pixel it covers. Pixels of the
+// transparent colour, if one is given, take no part in the colours; a pixel
+// more than half covered by them becomes that colour.
+win::Pixels ResizeAreaAverage(const win::Pixels& picture, int width, int height,
+                              std::optional<win::DWord> transparent = std::nullopt);
+
 // Whether a picture has a size and every pixel its size says.
 bool IsWholePicture(const win::Pixels& picture);
 

@@ -232,6 +232,7 @@ class ScopeExit {
 
 void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
   const win::Platform& api = win::Api();
+  dpi_ = PointPixelsPerInch(x, y);
   if (OnPopup) Guarded([this] { OnPopup(this); });
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
@@ -300,22 +301,24 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
   int width = 0;
   int height = 0;
   if (item->IsLine()) {
-    width = kMinGlyph + 2 * kColumnPad;
-    height = kSeparatorHeight;
+    width = Scaled(kMinGlyph + 2 * kColumnPad);
+    height = Scaled(kSeparatorHeight);
   } else {
     int glyphW = 0, glyphH = 0;
     if (graphic && !graphic->Empty()) {
-      glyphW = graphic->Width() / std::max(1, numGlyphs);
-      glyphH = graphic->Height();
+      // The picture's place is scaled, whatever multiple of it is drawn there.
+      const TBitmap glyph = FirstGlyph(*graphic, numGlyphs);
+      glyphW = Scaled(glyph.Width());
+      glyphH = Scaled(glyph.Height());
     }
-    const int column = std::max({kMinGlyph, glyphW, kCheckSize}) + 2 * kColumnPad;
+    const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
     const std::string text = ExpandTabs(item->Caption);
     const int textW = canvas_.TextWidth(text);
     const int textH = canvas_.TextHeight(text.empty() ? std::string(" ") : text);
-    width = column + kTextGap + textW + kTextRight;
-    height = std::max({kMinHeight, textH + 4, glyphH + 4});
+    width = column + Scaled(kTextGap) + textW + Scaled(kTextRight);
+    height = std::max({Scaled(kMinHeight), textH + Scaled(4), glyphH + Scaled(4)});
   }
-  if (IsTopLevel(item)) width += LeftMargin + 1;
+  if (IsTopLevel(item)) width += ScaledLeftMargin() + 1;
   mi.itemWidth = width;
   mi.itemHeight = height;
 }
@@ -335,7 +338,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   if (topLevel && (di.itemAction & win::kOdaDrawEntire) && LeftMargin != 0) {
     win::Rect clip;
     api.gdi.GetClipBox(dc, &clip);
-    const TRect band{0, clip.top, LeftMargin, clip.bottom};
+    const TRect band{0, clip.top, ScaledLeftMargin(), clip.bottom};
     if (OnDrawMargin)
       OnDrawMargin(this, band);
     else
@@ -343,7 +346,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   }
 
   TRect rc = TRect::FromWin(di.rcItem);
-  if (topLevel) rc.Left += LeftMargin + 1;
+  if (topLevel) rc.Left += ScaledLeftMargin() + 1;
   api.gdi.IntersectClipRect(dc, rc.ToWin());
 
   LoadMenuFont(*canvas_.Font());
@@ -374,9 +377,10 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     TBitmap glyph;
     if (graphic && !graphic->Empty()) {
       glyph = FirstGlyph(*graphic, numGlyphs);
-      glyphW = glyph.Width();
+      glyphW = Scaled(glyph.Width());
+      glyph = ScaledGlyph(glyph);
     }
-    const int column = std::max({kMinGlyph, glyphW, kCheckSize}) + 2 * kColumnPad;
+    const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
     const bool checked = item->Checked() || (state & odChecked);
     if (!glyph.Empty()) {
       const int x = rc.Left + (column - glyph.Width()) / 2;
@@ -405,10 +409,18 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     }
     canvas_.Font()->SetColor(textColor);
     api.gdi.SetBkMode(dc, win::kTransparent);
-    TRect textRect{rc.Left + column + kTextGap, rc.Top, rc.Right - 2, rc.Bottom};
+    TRect textRect{rc.Left + column + Scaled(kTextGap), rc.Top, rc.Right - 2, rc.Bottom};
     canvas_.DrawText(item->Caption, textRect,
                      win::kDtSingleLine | win::kDtVCenter | win::kDtExpandTabs);
   }
+}
+
+TBitmap TRxPopupMenu::ScaledGlyph(const TBitmap& glyph) const {
+  const int times = std::max(1, dpi_ / win::kDefaultDpi);
+  if (times == 1 || glyph.Empty()) return glyph;
+  TBitmap scaled = glyph;
+  scaled.Pixels = ResizeNearest(glyph.Pixels, glyph.Width() * times, glyph.Height() * times);
+  return scaled;
 }
 
 void TRxPopupMenu::DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor) {

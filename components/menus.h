@@ -111,6 +111,13 @@ class TRxPopupMenu : public TMenu {
 
   win::Hwnd WindowHandle() const { return window_; }
 
+  // The DPI the menu is measured and drawn for: the monitor's where it last
+  // opened. The band, the item sizes and the pictures are 96-DPI numbers
+  // scaled to it; a picture grows by whole multiples only (doubled at 200 %),
+  // in an item made taller around it.
+  int PixelsPerInch() const { return dpi_; }
+  int ScaledLeftMargin() const { return ScaleForDpi(LeftMargin, dpi_); }
+
  private:
   win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
   void MeasureItem(win::MeasureItem& mi);
@@ -118,7 +125,11 @@ class TRxPopupMenu : public TMenu {
   win::Handle BuildMenu(TMenuItem* parent);
   bool IsTopLevel(const TMenuItem* item) const;
 
+  int Scaled(int value) const { return ScaleForDpi(value, dpi_); }
+  TBitmap ScaledGlyph(const TBitmap& glyph) const;
+
   TCanvas canvas_;
+  int dpi_ = win::kDefaultDpi;
   win::Hwnd window_ = 0;
   std::vector<win::Handle> menus_;
 };

@@ -126,10 +126,17 @@ win::NotifyIconData TCoolTrayIcon::IconData() const {
   return data;
 }
 
+win::Pixels SmallIconPicture(const win::Pixels& picture, win::DWord transparent, int dpi) {
+  const int size = ScaleForDpi(16, dpi);
+  if (picture.width == size && picture.height == size) return picture;
+  return ResizeAreaAverage(picture, size, size, transparent);
+}
+
 void TCoolTrayIcon::SetIcon(const win::Pixels& picture, win::DWord transparentColor) {
   const win::Platform& api = win::Api();
   const win::Handle previous = icon_;
-  icon_ = CreateIconFromPixels(picture, transparentColor);
+  icon_ = CreateIconFromPixels(SmallIconPicture(picture, transparentColor, ScreenPixelsPerInch()),
+                               transparentColor);
   if (added_) api.menus.Shell_NotifyIconA(win::kNimModify, IconData());
   if (previous) api.gdi.DestroyIcon(previous);
 }

@@ -17,6 +17,11 @@ class TRxPopupMenu;
 // given, the screen shows through. 0 when it cannot be made.
 win::Handle CreateIconFromPixels(const win::Pixels& picture, std::optional<win::DWord> transparent);
 
+// The picture at the small-icon size of `dpi` (16 at 96, 20, 24, 32 at 192),
+// area-averaged: the shell's own stretch of a larger icon drops rows and
+// columns. The transparent colour stays out of the averages.
+win::Pixels SmallIconPicture(const win::Pixels& picture, win::DWord transparent, int dpi);
+
 class TCoolTrayIcon : public TComponent {
  public:
   // Subclasses the application's window to see it being minimised.

@@ -474,5 +474,11 @@ constexpr DWord kMbIconQuestion = 0x20;
 constexpr DWord kMbDefButton2 = 0x100;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
+// The pixels per inch of a monitor.
+constexpr DWord kWmDpiChanged = 0x02E0;
+constexpr DWord kMonitorDefaultToPrimary = 1;
+constexpr DWord kMonitorDefaultToNearest = 2;
+constexpr int kMdtEffectiveDpi = 0;
+constexpr int kDefaultDpi = 96;  // the DPI of the design numbers
 
 }  // namespace win

@@ -101,6 +101,14 @@ class WindowsApi {
   virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
                                  DWord flags, WinEventProc proc) = 0;
   virtual bool UnhookWinEvent(Handle hook) = 0;
+
+  // --- the pixels per inch of a monitor ---
+  virtual Handle MonitorFromWindow(Hwnd hwnd, DWord flags) = 0;
+  virtual Handle MonitorFromPoint(Point point, DWord flags) = 0;
+  // Looked up when called (Windows 10 1607 and 8.1): 0, or false, where the
+  // system has none; the screen's LOGPIXELSY is all there is then.
+  virtual DWord GetDpiForWindow(Hwnd hwnd) = 0;
+  virtual bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) = 0;
 };
 
 }  // namespace win

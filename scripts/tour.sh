@@ -5,13 +5,19 @@
 # the about window, closing), with a picture of each step written to
 # out/tour/ (or $TOUR_OUT). Each step waits for its effect, so a tour that
 # gets through is also a test (CTest runs it as e2e_tour).
+# E2E_DPI=120, 144 or 192 runs it at 125, 150 or 200 %: the menu and the
+# about window only (the colour dialog's swatches move with the scale), as
+# 02-menu-150.png and 07-about-150.png.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${TOUR_OUT:-$ROOT/out/tour}
 export E2E_XVFB=1
 export E2E_RERUN_HINT="./run.sh --headless"
 source "$ROOT/tests/e2e/lib.sh"
-e2e_begin tour
+DPI=${E2E_DPI:-96}
+SUFFIX=""
+((DPI == 96)) || SUFFIX="-$((DPI * 100 / 96))"
+e2e_begin "tour$SUFFIX"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 
@@ -73,7 +79,8 @@ shot 01-desktop
 # 2. Its menu, from the right mouse button on the icon.
 open_menu
 read -r l t r b < <(menus_rect)
-shot 02-menu "$l" "$t" 1024 768
+shot "02-menu$SUFFIX" "$l" "$t" 1024 768
+if ((DPI == 96)); then
 
 # 3. A sub-menu: Desktop options.
 probe keys Down Down Right >/dev/null
@@ -118,6 +125,10 @@ check "the label text is yellow" contains "textcolor=0x0000FFFF" "$colours"
 check "the label back is blue" contains "textbkcolor=0x00FF0000" "$colours"
 read -r l t r b < <(rect_of "$icons")
 shot 06-label-colours "$l" "$t" $((l + 170)) $((t + 330))
+else
+  probe keys Escape >/dev/null
+  poll_until 5 "the menu closes" menus_shown_is 0
+fi
 
 # 6. The about window.
 choose "About Nimbrel!" Up
@@ -125,13 +136,13 @@ poll_until 10 "the about window shows" probe wait TForm "Nimbrel! 2000" 100
 sleep 0.5
 about=$(probe find "TForm=Nimbrel! 2000")
 read -r l t r b < <(rect_of "$about")
-shot 07-about "$l" "$t" "$r" "$b"
+shot "07-about$SUFFIX" "$l" "$t" "$r" "$b"
 
 # 7. Close: the program ends and puts the shell back as it was.
 choose "Close" Up Up
 poll_until 20 "the program ends" not kill -0 "$nimbrel"
 check "the start button is shown" probe visible "$start_button"
-shot 08-closed
+((DPI != 96)) || shot 08-closed
 
 e2e_say "screenshots: $OUT"
 e2e_pass

@@ -96,4 +96,51 @@ bool WindowManager::SystemParametersInfoA(DWord action, DWord uiParam, NonClient
   return true;
 }
 
+Handle WindowManager::MonitorFromWindow(Hwnd hwnd, DWord flags) {
+  if (journal_.Record("MonitorFromWindow", Hex(hwnd) + ", " + Hex(flags))) return 0;
+  // Every window is on the one monitor; a handle that names none only with
+  // MONITOR_DEFAULTTONULL.
+  if (!HasWindow(hwnd) && flags == 0) {
+    journal_.SetResult("0");
+    return 0;
+  }
+  journal_.SetResult(Hex(kMonitor));
+  return kMonitor;
+}
+
+Handle WindowManager::MonitorFromPoint(Point point, DWord flags) {
+  if (journal_.Record("MonitorFromPoint",
+                      "(" + Dec(point.x) + ", " + Dec(point.y) + "), " + Hex(flags)))
+    return 0;
+  const bool onScreen = point.x >= 0 && point.y >= 0 && point.x < Metric(kSmCxScreen) &&
+                        point.y < Metric(kSmCyScreen);
+  if (!onScreen && flags == 0) {
+    journal_.SetResult("0");
+    return 0;
+  }
+  journal_.SetResult(Hex(kMonitor));
+  return kMonitor;
+}
+
+DWord WindowManager::GetDpiForWindow(Hwnd hwnd) {
+  if (journal_.Record("GetDpiForWindow", Hex(hwnd))) return 0;
+  if (!hasDpiCalls || !HasWindow(hwnd)) {
+    journal_.SetResult("0");
+    return 0;
+  }
+  journal_.SetResult(Dec(static_cast<int>(monitorDpi)));
+  return monitorDpi;
+}
+
+bool WindowManager::GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) {
+  if (journal_.Record("GetDpiForMonitor", Hex(monitor) + ", " + Dec(type))) return false;
+  if (!hasDpiCalls || monitor != kMonitor || !dpiX || !dpiY) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  *dpiX = *dpiY = monitorDpi;
+  journal_.SetResult("TRUE " + Dec(static_cast<int>(monitorDpi)));
+  return true;
+}
+
 }  // namespace sim

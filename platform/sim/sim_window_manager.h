@@ -141,6 +141,12 @@ class WindowManager : public WindowsApi {
   bool paddedBorderMetrics = true;
   // The IDC_ number of the cursor SetCursor showed last; 0 for none.
   int CursorShown() const;
+  // One monitor; GetDpiForWindow and GetDpiForMonitor answer its DPI, or
+  // fail as before Windows 8.1 without hasDpiCalls (the screen DC's
+  // LOGPIXELSY, gdi.logPixelsY, is a knob of its own).
+  static constexpr Handle kMonitor = 0x3D0001;
+  DWord monitorDpi = 96;
+  bool hasDpiCalls = true;
 
   // ---- for the painting and menu parts of the simulated Windows ----
   // Delivers a message to a window's procedure, unjournaled; 0 without one.
@@ -206,6 +212,10 @@ class WindowManager : public WindowsApi {
   Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
                          DWord flags, WinEventProc proc) override;
   bool UnhookWinEvent(Handle hook) override;
+  Handle MonitorFromWindow(Hwnd hwnd, DWord flags) override;
+  Handle MonitorFromPoint(Point point, DWord flags) override;
+  DWord GetDpiForWindow(Hwnd hwnd) override;
+  bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) override;
 
  private:
   std::vector<Hwnd>& Siblings(Hwnd parent);

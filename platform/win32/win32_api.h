@@ -189,6 +189,10 @@ class Win32Api : public WindowsApi,
   Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
                          DWord flags, WinEventProc proc) override;
   bool UnhookWinEvent(Handle hook) override;
+  Handle MonitorFromWindow(Hwnd hwnd, DWord flags) override;
+  Handle MonitorFromPoint(Point point, DWord flags) override;
+  DWord GetDpiForWindow(Hwnd hwnd) override;
+  bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) override;
 };
 
 // Keeps this process's DLL search to the system folder where the system can

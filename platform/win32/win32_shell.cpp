@@ -24,6 +24,8 @@ Fn Lookup(const wchar_t* module, const char* name, bool load) {
 using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using SessionRegisterFn = BOOL(WINAPI*)(HWND, DWORD);
 using SessionUnregisterFn = BOOL(WINAPI*)(HWND);
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+using DpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 // The closures of the hooks; the system calls back on this thread only.
 std::map<HWINEVENTHOOK, WinEventProc>& Hooks() {
@@ -85,6 +87,30 @@ bool Win32Api::UnhookWinEvent(Handle hook) {
   const auto h = reinterpret_cast<HWINEVENTHOOK>(static_cast<uintptr_t>(hook));
   Hooks().erase(h);
   return ::UnhookWinEvent(h) != FALSE;
+}
+
+Handle Win32Api::MonitorFromWindow(Hwnd hwnd, DWord flags) {
+  return static_cast<Handle>(reinterpret_cast<uintptr_t>(::MonitorFromWindow(H(hwnd), flags)));
+}
+
+Handle Win32Api::MonitorFromPoint(Point point, DWord flags) {
+  return static_cast<Handle>(
+      reinterpret_cast<uintptr_t>(::MonitorFromPoint(POINT{point.x, point.y}, flags)));
+}
+
+DWord Win32Api::GetDpiForWindow(Hwnd hwnd) {
+  static const auto fn = Lookup<DpiForWindowFn>(L"user32.dll", "GetDpiForWindow", false);
+  return fn ? fn(H(hwnd)) : 0;
+}
+
+bool Win32Api::GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) {
+  static const auto fn = Lookup<DpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor", true);
+  UINT x = 0, y = 0;
+  if (!fn || fn(reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(monitor)), type, &x, &y) != S_OK)
+    return false;
+  if (dpiX) *dpiX = x;
+  if (dpiY) *dpiY = y;
+  return true;
 }
 
 }  // namespace win

@@ -115,6 +115,10 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 static_cast<std::size_t>(cds->cbData)};
     r = static_cast<LRESULT>(
         proc(h, msg, static_cast<WParam>(wParam), reinterpret_cast<LParam>(&cd)));
+  } else if (msg == kWmDpiChanged && lParam) {
+    Rect suggested = FromRect(*reinterpret_cast<const RECT*>(lParam));
+    r = static_cast<LRESULT>(
+        proc(h, msg, static_cast<WParam>(wParam), reinterpret_cast<LParam>(&suggested)));
   } else {
     r = static_cast<LRESULT>(
         proc(h, msg, static_cast<WParam>(wParam), static_cast<LParam>(lParam)));

@@ -36,6 +36,8 @@
 #                                WM_SETTINGCHANGE broadcast; returns when done
 #   shell_nim_adds               how many NIM_ADD it received in this scenario
 #   e2e_fixture_stop, e2e_fixture_start [layout]  another shell process, e.g. another layout
+# E2E_DPI=120|144|192 gives the session that many pixels per inch (LogPixels,
+# which Wine reads as each process starts; set before e2e_begin).
 # E2E_LAYOUT=none starts no classic shell: the scenario runs on Wine's own desktop,
 # whose explorer has the only "Shell_TrayWnd" (with a start "Button") and no "Progman".
 # Its log, $SHELL_LOG, has one line per event: "ready layout=NAME", "tray NIM_ADD
@@ -287,6 +289,7 @@ e2e_begin() {
     E2E_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-e2e-$E2E_NAME.XXXXXX")
     cp -a "$E2E_TEMPLATE/." "$E2E_PREFIX/"
   fi
+  e2e_set_dpi
   e2e_display_start
   e2e_session_start
   if [[ $E2E_LAYOUT == none ]]; then
@@ -295,6 +298,15 @@ e2e_begin() {
     e2e_fixture_start
   fi
   e2e_say "   desktop up on display $DISPLAY"
+}
+
+# Written into the prefix's user.reg while no wineserver has it loaded, so
+# that every process of the session, the desktop's explorer too, starts with it.
+e2e_set_dpi() {
+  [[ -n ${E2E_DPI:-} ]] || return 0
+  [[ $E2E_DPI =~ ^[0-9]+$ ]] || fail "E2E_DPI=$E2E_DPI is not a number"
+  printf '\n[Control Panel\\\\Desktop] 0\n"LogPixels"=dword:%08x\n' "$E2E_DPI" \
+    >>"$E2E_PREFIX/user.reg"
 }
 
 e2e_pass() {

@@ -573,6 +573,22 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.windows.UnhookWinEvent(h));
      },
      0},
+    // the pixels per inch of a monitor
+    {"MonitorFromWindow",
+     [](World& w) { return Result(w.sim.windows.MonitorFromWindow(w.window, 0)); }, 0},
+    {"MonitorFromPoint",
+     [](World& w) {
+       return Result(w.sim.windows.MonitorFromPoint(Point{5, 5}, 0));
+     },
+     0},
+    {"GetDpiForWindow", [](World& w) { return Result(w.sim.windows.GetDpiForWindow(w.window)); },
+     0},
+    {"GetDpiForMonitor",
+     [](World& w) {
+       DWord x = 0, y = 0;
+       return Ok(w.sim.windows.GetDpiForMonitor(sim::WindowManager::kMonitor, 0, &x, &y));
+     },
+     0},
 };
 
 // Calls that return nothing: a rule for them could never show.
