@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=11
+total=12
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
@@ -56,6 +56,13 @@ if python3 scripts/check_layers.py; then
   record "layer check" PASS
 else
   record "layer check" FAIL "an include crosses a wall (listed above); see the README's map of the folders"
+fi
+
+banner "READMEs (README.md's user part and README.txt agree)"
+if python3 scripts/check_readmes.py; then
+  record "READMEs" PASS
+else
+  record "READMEs" FAIL "say the version or switch named above in both README.md and packaging/README.txt"
 fi
 
 built=()
