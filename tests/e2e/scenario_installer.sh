@@ -10,15 +10,8 @@ source "$(dirname "$0")/lib.sh"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 e2e_begin installer
 source "$E2E_DIR/app_lib.sh"
+source "$E2E_DIR/installer_lib.sh"
 
-DIST=${NIMBREL_DIST:-$REPO_DIR/build/dist}
-VERSION=$(<"$NIMBREL_BUILD/version.txt")
-SETUP=$DIST/Nimbrel-$VERSION-setup.exe
-[[ -f $SETUP ]] || fail "no $SETUP: run scripts/package.sh first"
-
-UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nimbrel'
-SETTINGS_PARENT='HKCU\Software\Quillaro'
-SETTINGS_KEY="$SETTINGS_PARENT\\Nimbrel! 2000"
 AUTOSTART_KEYS=(
   'HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
   'HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce'
@@ -26,9 +19,6 @@ AUTOSTART_KEYS=(
   'HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce'
 )
 
-key_exists() { wine_tool reg query "$1" >/dev/null 2>&1 </dev/null; }
-win_env() { wine_tool cmd /c "echo %$1%" 2>/dev/null </dev/null | tr -d '\r'; }
-unix_path() { wine_tool winepath -u "$1" 2>/dev/null </dev/null; }
 sorted_words() { LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 # The machine a PE file is built for: 8664 (x86-64) or 014c (i386).
 pe_machine() {

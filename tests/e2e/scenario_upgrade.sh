@@ -12,23 +12,13 @@ source "$(dirname "$0")/lib.sh"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 e2e_begin upgrade
 source "$E2E_DIR/app_lib.sh"
-
-DIST=${NIMBREL_DIST:-$REPO_DIR/build/dist}
-VERSION=$(<"$NIMBREL_BUILD/version.txt")
-SETUP=$DIST/Nimbrel-$VERSION-setup.exe
-[[ -f $SETUP ]] || fail "no $SETUP: run scripts/package.sh first"
+source "$E2E_DIR/installer_lib.sh"
 command -v makensis >/dev/null || fail "makensis is missing (Debian's nsis)"
 
-UNINSTALL_PARENT='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-UNINSTALL_KEY="$UNINSTALL_PARENT\\Nimbrel"
-SETTINGS_KEY='HKCU\Software\Quillaro\Nimbrel! 2000'
 APP_WINDOW="TApplication=$TITLE"
 WEB_ADDRESS=$(sed -n 's/.*kMakerWebAddress\[\] = "\(.*\)";/\1/p' "$REPO_DIR/app/Unit1.h")
 [[ -n $WEB_ADDRESS ]] || fail "the program's web address is not in app/Unit1.h"
 
-key_exists() { wine_tool reg query "$1" >/dev/null 2>&1 </dev/null; }
-win_env() { wine_tool cmd /c "echo %$1%" 2>/dev/null </dev/null | tr -d '\r'; }
-unix_path() { wine_tool winepath -u "$1" 2>/dev/null </dev/null; }
 set_version() {
   wine_tool reg add "$UNINSTALL_KEY" /v DisplayVersion /d "$1" /f >/dev/null 2>&1 </dev/null
 }
