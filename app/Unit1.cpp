@@ -236,6 +236,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
 
   CreateShellWatch();
   WirePainting();
+  CreateHotkeys();
 
   FinishCreation();
 }

@@ -466,4 +466,8 @@ using WinEventProc =
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;
 
+// Keys held for the whole system: wParam is the id the window gave them.
+constexpr DWord kWmHotKey = 0x0312;
+constexpr Long kErrorNoMoreItems = 259;
+
 }  // namespace win

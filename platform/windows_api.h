@@ -101,6 +101,13 @@ class WindowsApi {
   virtual Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
                                  DWord flags, WinEventProc proc) = 0;
   virtual bool UnhookWinEvent(Handle hook) = 0;
+
+  // --- hotkeys ---
+  // WM_HOTKEY with `id` comes to the window whenever the keys (MOD_ bits and
+  // a virtual key) are pressed, wherever the focus is; false when a program,
+  // this one included, holds them already.
+  virtual bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) = 0;
+  virtual bool UnregisterHotKey(Hwnd hwnd, int id) = 0;
 };
 
 }  // namespace win

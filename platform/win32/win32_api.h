@@ -67,6 +67,7 @@ class Win32Api : public WindowsApi,
   Long RegDeleteValueA(HKey key, const std::string& name) override;
   Long RegDeleteKeyA(HKey root, const std::string& subKey) override;
   Long RegCloseKey(HKey key) override;
+  Long RegEnumValueA(HKey key, DWord index, std::string* name) override;
 
   Handle GetCurrentProcess() override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
@@ -188,6 +189,8 @@ class Win32Api : public WindowsApi,
   Handle SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId, DWord threadId,
                          DWord flags, WinEventProc proc) override;
   bool UnhookWinEvent(Handle hook) override;
+  bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) override;
+  bool UnregisterHotKey(Hwnd hwnd, int id) override;
 };
 
 // Keeps this process's DLL search to the system folder where the system can

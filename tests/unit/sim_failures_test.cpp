@@ -258,6 +258,12 @@ const Injectable kInjectable[] = {
      kErrorAccessDenied},
     {"RegCloseKey", [](World& w) { return Result(w.sim.registry.RegCloseKey(w.key)); },
      kErrorAccessDenied},
+    {"RegEnumValueA",
+     [](World& w) {
+       std::string name;
+       return Result(w.sim.registry.RegEnumValueA(w.key, 0, &name));
+     },
+     kErrorAccessDenied},
     // this process, its token, logoff and power
     {"GetCurrentProcess", [](World& w) { return Result(w.sim.system.GetCurrentProcess()); }, 0},
     {"OpenProcessToken",
@@ -564,6 +570,14 @@ const Injectable kInjectable[] = {
        const Handle h = w.sim.windows.SetWinEventHook(0x8002, 0x8002, 0, 0, 0,
                                                       [](Handle, DWord, Hwnd, Long, Long) {});
        return Ok(w.sim.windows.UnhookWinEvent(h));
+     },
+     0},
+    {"RegisterHotKey",
+     [](World& w) { return Ok(w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H')); }, 0},
+    {"UnregisterHotKey",
+     [](World& w) {
+       w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H');
+       return Ok(w.sim.windows.UnregisterHotKey(w.window, 1));
      },
      0},
 };
