@@ -573,7 +573,12 @@ const Injectable kInjectable[] = {
      },
      0},
     {"RegisterHotKey",
-     [](World& w) { return Ok(w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H')); }, 0},
+     [](World& w) {
+       const bool ok = w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H');
+       if (ok) w.sim.windows.UnregisterHotKey(w.window, 1);
+       return Ok(ok);
+     },
+     0},
     {"UnregisterHotKey",
      [](World& w) {
        w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H');
