@@ -1,7 +1,5 @@
 #include "app/HotkeyBinding.h"
 
-#include <cctype>
-
 #include "app/CommandLine.h"
 
 namespace hotkey {
@@ -27,8 +25,13 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr std::uint32_t kVkF1 = 0x70;
 constexpr std::uint32_t kVkPause = 0x13;
 
+// ASCII only, and no C runtime's locale for it.
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = LowerChar(c);
   return s;
 }
 
@@ -47,15 +50,14 @@ Result<T> Fail(const std::string& message, const std::string& word) {
 // A letter, a digit, F1-F24 or a named key; 0 for anything else.
 std::uint32_t KeyOf(const std::string& word) {
   if (word.size() == 1) {
-    const unsigned char c =
-        static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(word[0])));
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    const char c = UpperChar(word[0]);
+    if ((c >= 'A' && c <= 'Z') || Digit(c)) return static_cast<std::uint32_t>(c);
     return 0;
   }
   if ((word[0] == 'F' || word[0] == 'f') && word.size() <= 3 && word[1] != '0') {
     int n = 0;
     for (size_t i = 1; i < word.size(); ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(word[i]))) return 0;
+      if (!Digit(word[i])) return 0;
       n = n * 10 + (word[i] - '0');
     }
     if (n >= 1 && n <= 24) return kVkF1 + static_cast<std::uint32_t>(n - 1);

@@ -40,6 +40,18 @@ poll_until 5 "Ctrl+Alt+H pressed on the desktop hides the icons" icons_hidden
 xdotool key ctrl+alt+h
 poll_until 5 "pressed again, the icons are shown" icons_shown
 
+# The menu key opens the tray menu, as a right click on the icon does.
+nimbrel_cmd --hotkey menu=Ctrl+Alt+M
+check_eq "--hotkey menu=Ctrl+Alt+M exits 0" 0 "$CMD_RC"
+xdotool mousemove 300 200
+xdotool key ctrl+alt+m
+probe wait "#32768" - 5000 >/dev/null || fail "Ctrl+Alt+M opens the tray menu"
+e2e_say "ok - Ctrl+Alt+M opens the tray menu"
+probe keys escape >/dev/null
+poll_until 5 "Escape closes it" menu_closed
+nimbrel_cmd --hotkey menu=
+check_eq "--hotkey menu= exits 0" 0 "$CMD_RC"
+
 nimbrel_cmd --hotkeys
 check_eq "--hotkeys exits 0" 0 "$CMD_RC"
 check_eq "--hotkeys lists the binding" "toggle:icons=Ctrl+Alt+H" "$CMD_OUT"
