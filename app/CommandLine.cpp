@@ -175,8 +175,8 @@ Parsed Parse(const std::vector<std::string>& args) {
         if (earlier.kind != Kind::Hotkey || !keys || KeysOf(earlier) != keys) continue;
         const std::string action = command.binding.substr(0, command.binding.find('='));
         if (earlier.binding.compare(0, action.size() + 1, action + "=") == 0) continue;
-        return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*keys) +
-                        " that " + Quoted(earlier.binding) + " binds already",
+        return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*keys) + " that " +
+                        Quoted(earlier.binding) + " binds already",
                     args[i]);
       }
     }

@@ -118,7 +118,7 @@ constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 // A command the running instance turned down, with the reason as the answer
 // text and no error box: the asker exits 1 (keys another program holds) or,
 // for bad input only the running instance can see, 2. Nothing of it ran.
-constexpr std::int64_t kAnswerRefused = 0x4E4D5246;  // "NMRF"
+constexpr std::int64_t kAnswerRefused = 0x4E4D5246;   // "NMRF"
 constexpr std::int64_t kAnswerBadInput = 0x4E4D4249;  // "NMBI"
 
 struct Refusal : std::runtime_error {

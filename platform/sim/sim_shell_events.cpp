@@ -122,8 +122,8 @@ int WindowManager::RaiseWinEvent(DWord event, Hwnd hwnd, Long idObject) {
 }
 
 bool WindowManager::RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) {
-  if (journal_.Record("RegisterHotKey", Hex(hwnd) + ", " + Dec(id) + ", " + Hex(modifiers) + ", " +
-                                            Hex(vk)))
+  if (journal_.Record("RegisterHotKey",
+                      Hex(hwnd) + ", " + Dec(id) + ", " + Hex(modifiers) + ", " + Hex(vk)))
     return false;
   const std::pair<DWord, DWord> keys{modifiers, vk};
   bool idInUse = false;
