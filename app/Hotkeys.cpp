@@ -1,7 +1,5 @@
 #include "app/Hotkeys.h"
 
-#include <algorithm>
-
 #include "app/CommandLine.h"
 #include "components/application.h"
 #include "components/registry.h"
@@ -99,11 +97,15 @@ void THotkeys::Load() {
   const Key key(false);
   if (!key.handle()) return;
   auto& registry = win::Api().registry;
+  // In the order of their names, whatever order the registry gives.
   std::vector<std::string> names;
   std::string name;
-  for (win::DWord i = 0; registry.RegEnumValueA(key.handle(), i, &name) == win::kErrorSuccess; ++i)
-    names.push_back(name);
-  std::sort(names.begin(), names.end());
+  for (win::DWord i = 0; registry.RegEnumValueA(key.handle(), i, &name) == win::kErrorSuccess;
+       ++i) {
+    auto at = names.begin();
+    while (at != names.end() && *at < name) ++at;
+    names.insert(at, name);
+  }
   for (const std::string& n : names) {
     win::DWord type = 0;
     std::string data;
@@ -135,23 +137,21 @@ void THotkeys::Load() {
 }
 
 void THotkeys::Check(const std::vector<std::string>& bindings) const {
-  std::vector<std::pair<std::string, hotkey::Keys>> bound;
-  for (const Entry& e : entries_) bound.emplace_back(e.action, e.keys);
+  std::vector<Entry> bound = entries_;
   for (const std::string& text : bindings) {
     const auto binding = hotkey::ParseBinding(text);
     if (!binding.value) throw cmdline::Refusal(binding.error, true);
     const hotkey::Binding& b = *binding.value;
-    bound.erase(std::remove_if(bound.begin(), bound.end(),
-                               [&b](const auto& p) { return p.first == b.action; }),
-                bound.end());
+    for (size_t i = bound.size(); i-- > 0;)
+      if (bound[i].action == b.action) bound.erase(bound.begin() + static_cast<long>(i));
     if (!b.keys) continue;
-    for (const auto& [action, keys] : bound)
-      if (keys == *b.keys)
-        throw cmdline::Refusal(Quoted(text) + " binds the keys " + hotkey::FormatKeys(keys) +
-                                   " that " + Quoted(action + "=" + hotkey::FormatKeys(keys)) +
+    for (const Entry& e : bound)
+      if (e.keys == *b.keys)
+        throw cmdline::Refusal(Quoted(text) + " binds the keys " + hotkey::FormatKeys(e.keys) +
+                                   " that " + Quoted(e.action + "=" + hotkey::FormatKeys(e.keys)) +
                                    " binds already",
                                true);
-    bound.emplace_back(b.action, *b.keys);
+    bound.push_back(Entry{b.action, *b.keys});
   }
 }
 
@@ -207,9 +207,9 @@ void THotkeys::Bind(const std::string& text) {
     Release(*old);
     *old = entry;
   } else {
-    entries_.push_back(entry);
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& x, const Entry& y) { return x.action < y.action; });
+    auto at = entries_.begin();
+    while (at != entries_.end() && at->action < entry.action) ++at;
+    entries_.insert(at, entry);
   }
 }
 
