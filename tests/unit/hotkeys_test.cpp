@@ -365,6 +365,22 @@ TEST(HotkeysEntry, ALaterStartExitsOneForKeysInUseAndTwoForKeysBoundTwice) {
   EXPECT_TRUE(w.sim.windows.MessageBoxes().empty());
 }
 
+// Nothing runs yet: the program starts, and says keys in use as this start's
+// answer, on its console, not as an error box of the program.
+TEST(HotkeysEntry, AFirstStartWithKeysInUseStartsAndSaysSo) {
+  support::ScopedSim sim;
+  sim.windows.AddClassicShell();
+  TOstrelinAutostart::ResetFirstUpdate();
+  sim.windows.hotKeysTakenElsewhere.insert({kCtrlAlt, 'H'});
+  // The message loop ends at once here: the queue is empty.
+  EXPECT_EQ(RunProgram({"--hotkey", "toggle:icons=Ctrl+Alt+H", "--hide", "clock"}), kExitDone);
+  EXPECT_EQ(sim.system.stdErr, "Nimbrel.exe: The keys Ctrl+Alt+H are in use by another program.\n");
+  EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+  EXPECT_FALSE(sim.registry.KeyExists(kHotkeys));
+  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0),
+            0u);
+}
+
 TEST(HotkeysEntry, HotkeysWithNothingRunningSaysSo) {
   support::ScopedSim sim;
   EXPECT_EQ(RunProgram({"--hotkeys"}), kExitNotCarriedOut);
