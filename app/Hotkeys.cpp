@@ -36,6 +36,16 @@ class Key {
 
 std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
+// What a stored value that is no binding shows of itself: one short line
+// that the reply to the asker takes (no control character).
+std::string Shown(const std::string& text) {
+  constexpr size_t kMost = 64;
+  std::string shown;
+  for (char c : text.substr(0, kMost))
+    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
+  return text.size() > kMost ? shown + "..." : shown;
+}
+
 }  // namespace
 
 THotkeys::THotkeys(vcl::TComponent* owner) : vcl::TComponent(owner) {
@@ -112,7 +122,7 @@ void THotkeys::Load() {
     const bool read =
         registry.RegQueryValueExA(key.handle(), n, &type, &data, nullptr) == win::kErrorSuccess;
     if (!read || type != win::kRegSz) {
-      skipped_.push_back(n + " (skipped: not a text value)");
+      skipped_.push_back(Shown(n) + " (skipped: not a text value)");
       continue;
     }
     if (!data.empty() && data.back() == '\0') data.pop_back();
@@ -120,7 +130,7 @@ void THotkeys::Load() {
     const auto keys = hotkey::ParseKeys(data);
     const std::string why = !action.value ? action.error : !keys.value ? keys.error : "";
     if (!why.empty()) {
-      skipped_.push_back(n + "=" + data + " (skipped: " + why + ")");
+      skipped_.push_back(Shown(n) + "=" + Shown(data) + " (skipped: " + Shown(why) + ")");
       continue;
     }
     Entry entry{*action.value, *keys.value};
@@ -128,7 +138,8 @@ void THotkeys::Load() {
     for (const Entry& e : entries_)
       if (e.keys == entry.keys) twin = &e;
     if (twin) {
-      skipped_.push_back(n + "=" + data + " (skipped: the keys of " + twin->action + ")");
+      skipped_.push_back(Shown(n) + "=" + Shown(data) + " (skipped: the keys of " + twin->action +
+                         ")");
       continue;
     }
     Hold(entry);  // keys held elsewhere stay bound, in use

@@ -304,6 +304,9 @@ TEST(Hotkeys, StoredValuesThatAreNoBindingAreSkippedAndNamed) {
        "toggle:clock (skipped: not a text value)"},
       {"toggle:clock", win::kRegExpandSz, std::string("Ctrl+F\0", 7),
        "toggle:clock (skipped: not a text value)"},
+      // Shown on one line the reply takes, however long or odd.
+      {"fly\tby", win::kRegSz, "Ctrl+\n" + std::string(100, 'F') + std::string(1, '\0'),
+       "fly?by=Ctrl+?" + std::string(58, 'F') + "... (skipped: unknown action \"fly?by\""},
       // Listed after it: the values are taken in the order of their names.
       {"toggle:start", win::kRegSz, std::string("Ctrl+Alt+H\0", 11),
        "toggle:start=Ctrl+Alt+H (skipped: the keys of toggle:icons)"},
