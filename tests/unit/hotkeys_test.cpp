@@ -391,4 +391,41 @@ TEST(HotkeysEntry, HotkeysWithNothingRunningSaysSo) {
   EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
 }
 
+// ---- the simulated Windows' hotkeys, which the tests above stand on ----
+
+class SimHotkeys : public support::SimTest {};
+
+TEST_F(SimHotkeys, KeysHaveOneHolderAndThePressGoesToIt) {
+  std::vector<std::pair<win::WParam, win::LParam>> heard;
+  auto proc = [&heard](Hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
+    if (msg == win::kWmHotKey) heard.emplace_back(wParam, lParam);
+    return win::LResult(0);
+  };
+  const Hwnd a = sim.windows.CreateWindowExA(0, "A", "", 0, 0, 0, 0, 0, 0, proc);
+  const Hwnd b = sim.windows.CreateWindowExA(0, "B", "", 0, 0, 0, 0, 0, 0, proc);
+  sim.windows.hotKeysTakenElsewhere.insert({kCtrlAlt, 'S'});
+
+  EXPECT_TRUE(sim.windows.RegisterHotKey(a, 7, kCtrlAlt, 'H'));
+  EXPECT_FALSE(sim.windows.RegisterHotKey(b, 1, kCtrlAlt, 'H')) << "held by a";
+  EXPECT_FALSE(sim.windows.RegisterHotKey(a, 7, kCtrlAlt, 'J')) << "the id is a's already";
+  EXPECT_FALSE(sim.windows.RegisterHotKey(b, 2, kCtrlAlt, 'S')) << "held by another program";
+  EXPECT_TRUE(sim.windows.RegisterHotKey(b, 7, kCtrlAlt, 'J'));
+
+  EXPECT_TRUE(sim.windows.PressHotKey(kCtrlAlt, 'H'));
+  EXPECT_FALSE(sim.windows.PressHotKey(kCtrlAlt, 'S')) << "none of the program's";
+  sim.windows.PumpMessages();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, 7u);
+  EXPECT_EQ(heard[0].second, static_cast<win::LParam>(kCtrlAlt | ('H' << 16)));
+
+  EXPECT_FALSE(sim.windows.UnregisterHotKey(b, 1));
+  EXPECT_TRUE(sim.windows.UnregisterHotKey(a, 7));
+  EXPECT_FALSE(sim.windows.PressHotKey(kCtrlAlt, 'H'));
+  EXPECT_TRUE(sim.windows.RegisterHotKey(b, 3, kCtrlAlt, 'H')) << "free again";
+  EXPECT_TRUE(sim.windows.UnregisterHotKey(b, 3));
+  EXPECT_TRUE(sim.windows.UnregisterHotKey(b, 7));
+  sim.windows.DestroyWindow(a);
+  sim.windows.DestroyWindow(b);
+}
+
 }  // namespace
