@@ -117,7 +117,8 @@ constexpr std::int64_t kAnswerUndelivered = 0x4E4D4E44;  // "NMND"
 constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 // A command the running instance turned down, with the reason as the answer
 // text and no error box: the asker exits 1 (keys another program holds) or,
-// for bad input only the running instance can see, 2. Nothing of it ran.
+// for bad input only the running instance can see, 2. The command itself
+// changed nothing; bad input stops the request before any of it runs.
 constexpr std::int64_t kAnswerRefused = 0x4E4D5246;   // "NMRF"
 constexpr std::int64_t kAnswerBadInput = 0x4E4D4249;  // "NMBI"
 
