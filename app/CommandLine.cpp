@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/HotkeyBinding.h"
+
 namespace cmdline {
 
 namespace {
@@ -29,6 +31,8 @@ constexpr OptionName kOptionNames[] = {
     {Kind::Status, "--status"},
     {Kind::Close, "--close"},
     {Kind::Help, "--help"},
+    {Kind::Hotkey, "--hotkey"},
+    {Kind::Hotkeys, "--hotkeys"},
 };
 
 const char* NameOf(Kind kind) {
@@ -52,6 +56,7 @@ bool TakesValue(Kind kind) {
     case Kind::Autostart:
     case Kind::LabelText:
     case Kind::LabelBack:
+    case Kind::Hotkey:
       return true;
     default:
       return false;
@@ -113,9 +118,24 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
       return Quoted(value) + " is not a colour #RRGGBB" +
              (command.kind == Kind::LabelBack ? " or transparent" : "") + ", for " +
              NameOf(command.kind);
+    case Kind::Hotkey: {
+      const auto binding = hotkey::ParseBinding(value);
+      if (!binding.value) {
+        badWord = binding.badWord;
+        return binding.error + ", for --hotkey";
+      }
+      command.binding = hotkey::FormatBinding(*binding.value);
+      return "";
+    }
     default:
       return "";
   }
+}
+
+// The keys of a --hotkey binding, when it binds.
+std::optional<hotkey::Keys> KeysOf(const Command& command) {
+  const auto binding = hotkey::ParseBinding(command.binding);
+  return binding.value ? binding.value->keys : std::nullopt;
 }
 
 int HexDigit(char c) {
@@ -148,6 +168,18 @@ Parsed Parse(const std::vector<std::string>& args) {
       const std::string error = ReadValue(command, args[++i], badWord);
       if (!error.empty()) return Fail(error, badWord);
     }
+    // One key combination does one thing.
+    if (command.kind == Kind::Hotkey) {
+      const auto keys = KeysOf(command);
+      for (const Command& earlier : parsed.commands) {
+        if (earlier.kind != Kind::Hotkey || !keys || KeysOf(earlier) != keys) continue;
+        const std::string action = command.binding.substr(0, command.binding.find('='));
+        if (earlier.binding.compare(0, action.size() + 1, action + "=") == 0) continue;
+        return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*keys) + " that " +
+                        Quoted(earlier.binding) + " binds already",
+                    args[i]);
+      }
+    }
     parsed.commands.push_back(command);
   }
   // The running instance takes no longer request; better said here than
@@ -174,11 +206,18 @@ std::string UsageText() {
          "  --label-back #RRGGBB|transparent\n"
          "                          the back colour of the labels\n"
          "  --status                print every setting as name=value\n"
+         "  --hotkey ACTION=KEYS    a key combination for an action, anywhere in\n"
+         "                          Windows; ACTION= alone unbinds it. ACTION:\n"
+         "                          toggle:NAMES, hide:NAMES, show:NAMES or menu;\n"
+         "                          KEYS: Ctrl, Alt, Shift, Win and a letter, a digit,\n"
+         "                          F1-F24, Space, Home, End, Insert, Delete, PageUp,\n"
+         "                          PageDown or Pause, joined by + (Ctrl+Alt+H)\n"
+         "  --hotkeys               print every binding as ACTION=KEYS\n"
          "  --close                 close the running copy (must come last)\n"
          "  --help                  this text\n"
          "\n"
-         "Exit code: 0 done, 1 not running (--status, --close) or not carried out,\n"
-         "2 usage error.\n";
+         "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
+         "carried out (keys another program holds), 2 usage error.\n";
 }
 
 bool Contains(const std::vector<Command>& commands, Kind kind) {
@@ -188,7 +227,8 @@ bool Contains(const std::vector<Command>& commands, Kind kind) {
 }
 
 bool NeedsRunningInstance(const std::vector<Command>& commands) {
-  return Contains(commands, Kind::Status) || Contains(commands, Kind::Close);
+  return Contains(commands, Kind::Status) || Contains(commands, Kind::Close) ||
+         Contains(commands, Kind::Hotkeys);
 }
 
 std::string FormatColor(std::uint32_t color) {
@@ -228,6 +268,7 @@ std::string FormatStatus(const Status& s) {
   text += std::string("autostart=") + on(s.autostart) + "\n";
   text += "label-text=" + FormatColor(s.labelText) + "\n";
   text += "label-back=" + (s.labelBack ? FormatColor(*s.labelBack) : "transparent") + "\n";
+  for (const std::string& line : s.hotkeys) text += line + "\n";
   return text;
 }
 
@@ -255,6 +296,9 @@ std::string EncodeRequest(const std::vector<Command>& commands) {
       case Kind::LabelText:
       case Kind::LabelBack:
         text += " " + (c.color ? FormatColor(*c.color) : std::string("transparent"));
+        break;
+      case Kind::Hotkey:
+        text += " " + c.binding;
         break;
       default:
         break;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ enum class Kind {
   LabelBack,
   Status,
   Close,
-  Help
+  Help,
+  Hotkey,
+  Hotkeys
 };
 
 struct Command {
@@ -34,9 +37,10 @@ struct Command {
   bool on = false;                     // Arrows, Autostart
   std::optional<std::uint32_t> color;  // LabelText, LabelBack: 0x00BBGGRR; an empty
                                        // LabelBack colour means a transparent back
+  std::string binding;                 // Hotkey: "ACTION=KEYS" spelt the one way
   bool operator==(const Command& other) const {
     return kind == other.kind && elements == other.elements && on == other.on &&
-           color == other.color;
+           color == other.color && binding == other.binding;
   }
 };
 
@@ -72,6 +76,8 @@ struct Status {
   bool autostart = false;
   std::uint32_t labelText = 0;             // 0x00BBGGRR
   std::optional<std::uint32_t> labelBack;  // empty: transparent
+  // The hotkey bindings as `--hotkeys` lists them, after the settings.
+  std::vector<std::string> hotkeys;
 };
 std::string FormatStatus(const Status& status);
 
@@ -109,6 +115,18 @@ constexpr std::int64_t kAnswerFailed = 0x4E4D4552;  // "NMER": a command raised 
 constexpr std::int64_t kAnswerUndelivered = 0x4E4D4E44;  // "NMND"
 // The program is on its way out (its close query has begun): nothing ran.
 constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
+// A command the running instance turned down, with the reason as the answer
+// text and no error box: the asker exits 1 (keys another program holds) or,
+// for bad input only the running instance can see, 2. The command itself
+// changed nothing; bad input stops the request before any of it runs.
+constexpr std::int64_t kAnswerRefused = 0x4E4D5246;   // "NMRF"
+constexpr std::int64_t kAnswerBadInput = 0x4E4D4249;  // "NMBI"
+
+struct Refusal : std::runtime_error {
+  Refusal(const std::string& reason, bool badInput)
+      : std::runtime_error(reason), badInput(badInput) {}
+  bool badInput;
+};
 
 // ---- the one change an elevated copy makes ----
 //

@@ -40,7 +40,16 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
   vcl::TApplication application;
   StartProgram(application);
   instance::InstanceWindow door(RunRequest);
-  if (!commands.empty() && Form1) application.Guard([&commands] { Form1->RunCommands(commands); });
+  if (!commands.empty() && Form1) {
+    application.Guard([&commands] {
+      try {
+        Form1->RunCommands(commands);
+      } catch (const cmdline::Refusal& refusal) {
+        // Asked for by this start: said, not reported as the program's error.
+        Tell(vcl::TApplication::ErrorText("Nimbrel.exe: " + std::string(refusal.what())) + "\n");
+      }
+    });
+  }
   application.Run();
   return kExitDone;
 }
@@ -90,6 +99,12 @@ int RunProgram(const std::vector<std::string>& args) {
       case instance::HandOver::kClosing:
         Print(2, kClosingText);
         return kExitNotCarriedOut;
+      case instance::HandOver::kRefused:
+        Print(2, "Nimbrel.exe: " + handOver.text);
+        return kExitNotCarriedOut;
+      case instance::HandOver::kBadInput:
+        Print(2, "Nimbrel.exe: " + handOver.text);
+        return kExitUsage;
       case instance::HandOver::kNoAnswer:
         Print(2, std::string(kTitle) + " runs but did not answer\n");
         return kExitNotCarriedOut;

@@ -91,6 +91,10 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   std::optional<std::string> printed;
   try {
     printed = run_(*commands);
+  } catch (const cmdline::Refusal& refusal) {
+    // The asker says why; here nothing asks the user anything.
+    answer(vcl::TApplication::ErrorText(refusal.what()) + "\n");
+    return refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused;
   } catch (const std::exception& error) {
     // The asker learns at once; the error box, as for a menu command, then
     // waits for the user here.
@@ -151,6 +155,11 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
       }
       if (answer == cmdline::kAnswerUndelivered) {
         result.outcome = HandOver::kUndelivered;
+        break;
+      }
+      if (answer == cmdline::kAnswerRefused || answer == cmdline::kAnswerBadInput) {
+        result = {answer == cmdline::kAnswerRefused ? HandOver::kRefused : HandOver::kBadInput,
+                  reply};
         break;
       }
     }

@@ -75,6 +75,8 @@ struct HandOver {
     kElevated,     // the instance runs as administrator and takes no request from here
     kUndelivered,  // carried out, but what it printed could not come back
     kClosing,      // the instance is closing and refused; nothing ran
+    kRefused,      // a command was turned down (keys in use); `text` says why
+    kBadInput,     // bad input only the instance could see; `text` names it
   } outcome;
   std::string text;
 };

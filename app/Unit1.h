@@ -24,6 +24,7 @@ class TNewDesktop;
 class TXWinReboot;
 class TOstrelinAutostart;
 class TFormStorage;
+class THotkeys;
 
 class TForm1 : public vcl::TForm {
  public:
@@ -79,6 +80,7 @@ class TForm1 : public vcl::TForm {
   TFormStorage* FormStorage1;
   TNewDesktop* MD;
   vcl::TShellWatch* ShellWatch1;
+  THotkeys* Hotkeys1 = nullptr;
 
   // Form events.
   void FormCreate(vcl::TObject* Sender);
@@ -160,6 +162,9 @@ class TForm1 : public vcl::TForm {
   void CreateFormStorage();
   void WirePainting();
   void CreateShellWatch();
+  // The stored hotkeys, held once the tray icon is asked for (Unit1Hotkeys.cpp).
+  void CreateHotkeys();
+  void RunHotkey(const std::string& action);
 };
 
 // The one instance, created by the program entry.

@@ -3,6 +3,7 @@
 // properties, so the settings saved at close follow them too.
 #include <stdexcept>
 
+#include "app/Hotkeys.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "components/graphics.h"
@@ -54,6 +55,11 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
     AboutNimbrel1Click(this);
     return "";
   }
+  // Keys bound twice are bad input before anything has run.
+  std::vector<std::string> bindings;
+  for (const cmdline::Command& c : commands)
+    if (c.kind == Kind::Hotkey) bindings.push_back(c.binding);
+  if (!bindings.empty()) Hotkeys1->Check(bindings);
   std::string printed;
   for (const cmdline::Command& c : commands) {
     switch (c.kind) {
@@ -115,6 +121,12 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
         break;
       case Kind::Help:
         break;  // answered by the asking process; never sent
+      case Kind::Hotkey:
+        Hotkeys1->Bind(c.binding);
+        break;
+      case Kind::Hotkeys:
+        for (const std::string& line : Hotkeys1->Lines(true)) printed += line + "\n";
+        break;
     }
   }
   return printed;
@@ -134,5 +146,6 @@ cmdline::Status TForm1::CurrentStatus() const {
   s.autostart = OstrelinAutostart1->autostart();
   s.labelText = Rgb(lblIcon->Font()->Color());
   if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());
+  if (Hotkeys1) s.hotkeys = Hotkeys1->Lines(false);
   return s;
 }

@@ -32,6 +32,9 @@ class RegistryApi {
   // Deletes the key with every subkey below it.
   virtual Long RegDeleteKeyA(HKey root, const std::string& subKey) = 0;
   virtual Long RegCloseKey(HKey key) = 0;
+  // The name of the key's value at `index` (from 0), in no order the caller
+  // may rely on; kErrorNoMoreItems past the last.
+  virtual Long RegEnumValueA(HKey key, DWord index, std::string* name) = 0;
 };
 
 }  // namespace win

@@ -481,4 +481,8 @@ constexpr DWord kMonitorDefaultToNearest = 2;
 constexpr int kMdtEffectiveDpi = 0;
 constexpr int kDefaultDpi = 96;  // the DPI of the design numbers
 
+// Keys held for the whole system: wParam is the id the window gave them.
+constexpr DWord kWmHotKey = 0x0312;
+constexpr Long kErrorNoMoreItems = 259;
+
 }  // namespace win

@@ -109,6 +109,12 @@ class WindowsApi {
   // system has none; the screen's LOGPIXELSY is all there is then.
   virtual DWord GetDpiForWindow(Hwnd hwnd) = 0;
   virtual bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) = 0;
+  // --- hotkeys ---
+  // WM_HOTKEY with `id` comes to the window whenever the keys (MOD_ bits and
+  // a virtual key) are pressed, wherever the focus is; false when a program,
+  // this one included, holds them already.
+  virtual bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) = 0;
+  virtual bool UnregisterHotKey(Hwnd hwnd, int id) = 0;
 };
 
 }  // namespace win

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_registry.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace sim {
@@ -254,6 +255,20 @@ Long Registry::RegCloseKey(HKey key) {
     return Answer(kErrorInvalidHandle);
   }
   return kErrorSuccess;
+}
+
+Long Registry::RegEnumValueA(HKey key, DWord index, std::string* name) {
+  if (auto e = journal_.Record("RegEnumValueA", KeyName(key) + ", " + Dec(index))) return *e;
+  HKey root;
+  std::vector<std::string> path;
+  DWord access;
+  if (!ResolveHandle(key, &root, &path, &access)) return Answer(kErrorInvalidHandle);
+  const RegKey* k = Resolve(root, path);
+  if (!k || index >= k->values.size()) return Answer(kErrorNoMoreItems);
+  auto it = k->values.begin();
+  std::advance(it, index);
+  if (name) *name = it->first;
+  return Answer(kErrorSuccess);
 }
 
 // ------------------------------------------- arranging and reading

@@ -66,6 +66,7 @@ class Registry : public RegistryApi {
   Long RegDeleteValueA(HKey key, const std::string& name) override;
   Long RegDeleteKeyA(HKey root, const std::string& subKey) override;
   Long RegCloseKey(HKey key) override;
+  Long RegEnumValueA(HKey key, DWord index, std::string* name) override;
 
  private:
   // Journals a call's status as its result and returns it.

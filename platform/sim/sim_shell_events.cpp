@@ -121,4 +121,42 @@ int WindowManager::RaiseWinEvent(DWord event, Hwnd hwnd, Long idObject) {
   return static_cast<int>(due.size());
 }
 
+bool WindowManager::RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) {
+  if (journal_.Record("RegisterHotKey",
+                      Hex(hwnd) + ", " + Dec(id) + ", " + Hex(modifiers) + ", " + Hex(vk)))
+    return false;
+  const std::pair<DWord, DWord> keys{modifiers, vk};
+  bool idInUse = false;
+  for (const auto& [k, holder] : hotKeys_)
+    if (holder.hwnd == hwnd && holder.id == id) idInUse = true;
+  if ((hwnd && !HasWindow(hwnd)) || idInUse || hotKeysTakenElsewhere.count(keys) ||
+      hotKeys_.count(keys)) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  hotKeys_[keys] = HotKey{hwnd, id};
+  return true;
+}
+
+bool WindowManager::UnregisterHotKey(Hwnd hwnd, int id) {
+  if (journal_.Record("UnregisterHotKey", Hex(hwnd) + ", " + Dec(id))) return false;
+  for (auto it = hotKeys_.begin(); it != hotKeys_.end(); ++it) {
+    if (it->second.hwnd == hwnd && it->second.id == id) {
+      hotKeys_.erase(it);
+      return true;
+    }
+  }
+  journal_.SetResult("FALSE");
+  return false;
+}
+
+bool WindowManager::PressHotKey(DWord modifiers, DWord vk) {
+  const auto it = hotKeys_.find({modifiers, vk});
+  if (it == hotKeys_.end() || !HasWindow(it->second.hwnd)) return false;
+  // lParam: the modifiers in the low word, the key in the high one.
+  posted_.push_back(PostedMessage{it->second.hwnd, kWmHotKey, static_cast<WParam>(it->second.id),
+                                  static_cast<LParam>(modifiers | (vk << 16))});
+  return true;
+}
+
 }  // namespace sim

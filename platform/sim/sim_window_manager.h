@@ -122,6 +122,20 @@ class WindowManager : public WindowsApi {
   int RaiseWinEvent(DWord event, Hwnd hwnd, Long idObject = kObjidWindow);
   int OpenWinEventHookCount() const { return static_cast<int>(hooks_.size()); }
 
+  // ---- hotkeys ----
+  // Keys (modifiers, virtual key) another program holds: RegisterHotKey of
+  // them fails.
+  std::set<std::pair<DWord, DWord>> hotKeysTakenElsewhere;
+  struct HotKey {
+    Hwnd hwnd;
+    int id;
+  };
+  // The registered keys and who holds them.
+  std::map<std::pair<DWord, DWord>, HotKey> HotKeys() const { return hotKeys_; }
+  // The user presses the keys: WM_HOTKEY is posted to the window that holds
+  // them, as the system does; false when none of the program's does.
+  bool PressHotKey(DWord modifiers, DWord vk);
+
   // ---- knobs ----
   // Runs inside every MessageBoxA while the box is open: the program's other
   // windows (its tray icon) still get their messages then.
@@ -216,6 +230,8 @@ class WindowManager : public WindowsApi {
   Handle MonitorFromPoint(Point point, DWord flags) override;
   DWord GetDpiForWindow(Hwnd hwnd) override;
   bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) override;
+  bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) override;
+  bool UnregisterHotKey(Hwnd hwnd, int id) override;
 
  private:
   std::vector<Hwnd>& Siblings(Hwnd parent);
@@ -250,6 +266,7 @@ class WindowManager : public WindowsApi {
   std::set<Hwnd> sessionWindows_;
   std::map<Handle, WinEventHook> hooks_;
   Handle cursor_ = 0;
+  std::map<std::pair<DWord, DWord>, HotKey> hotKeys_;
 };
 
 }  // namespace sim

@@ -176,6 +176,16 @@ Long Win32Api::RegDeleteKeyA(HKey root, const std::string& subKey) {
 
 Long Win32Api::RegCloseKey(HKey key) { return ::RegCloseKey(K(key)); }
 
+Long Win32Api::RegEnumValueA(HKey key, DWord index, std::string* name) {
+  // A value name is at most 16383 characters.
+  std::vector<wchar_t> buffer(16384);
+  DWORD length = static_cast<DWORD>(buffer.size());
+  const LONG r =
+      ::RegEnumValueW(K(key), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  if (r == ERROR_SUCCESS && name) *name = Narrow(buffer.data(), length);
+  return r;
+}
+
 // ---------------------------------------------------------------- token, power
 
 Handle Win32Api::GetCurrentProcess() {

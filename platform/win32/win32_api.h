@@ -67,6 +67,7 @@ class Win32Api : public WindowsApi,
   Long RegDeleteValueA(HKey key, const std::string& name) override;
   Long RegDeleteKeyA(HKey root, const std::string& subKey) override;
   Long RegCloseKey(HKey key) override;
+  Long RegEnumValueA(HKey key, DWord index, std::string* name) override;
 
   Handle GetCurrentProcess() override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
@@ -193,6 +194,8 @@ class Win32Api : public WindowsApi,
   Handle MonitorFromPoint(Point point, DWord flags) override;
   DWord GetDpiForWindow(Hwnd hwnd) override;
   bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) override;
+  bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) override;
+  bool UnregisterHotKey(Hwnd hwnd, int id) override;
 };
 
 // Keeps this process's DLL search to the system folder where the system can

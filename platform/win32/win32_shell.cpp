@@ -113,4 +113,20 @@ bool Win32Api::GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dp
   return true;
 }
 
+namespace {
+constexpr UINT kModNoRepeat = 0x4000;  // MOD_NOREPEAT, Windows 7
+}
+
+bool Win32Api::RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) {
+  // Held down, the keys would repeat the action; systems before Windows 7
+  // know no MOD_NOREPEAT and refuse it as a bad parameter, not as keys in use.
+  if (::RegisterHotKey(H(hwnd), id, modifiers | kModNoRepeat, vk)) return true;
+  if (::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED) return false;
+  return ::RegisterHotKey(H(hwnd), id, modifiers, vk) != FALSE;
+}
+
+bool Win32Api::UnregisterHotKey(Hwnd hwnd, int id) {
+  return ::UnregisterHotKey(H(hwnd), id) != FALSE;
+}
+
 }  // namespace win

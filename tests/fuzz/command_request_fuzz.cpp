@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
+#include "app/HotkeyBinding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // The first byte picks the tag (the seeds begin with "Q" for a request): mostly the request's, so
@@ -27,6 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (cmdline::EncodeRequest(*commands) != text) std::abort();
     if (size > cmdline::kMaxRequestBytes || tag != cmdline::kRequestTag) std::abort();
     if (cmdline::Contains(*commands, cmdline::Kind::Help)) std::abort();
+    // A binding that travels is one binding, spelt the one way, and no keys
+    // come twice for two actions.
+    std::vector<hotkey::Binding> bindings;
+    for (const cmdline::Command& c : *commands) {
+      if (c.kind != cmdline::Kind::Hotkey) continue;
+      const auto binding = hotkey::ParseBinding(c.binding);
+      if (!binding.value || hotkey::FormatBinding(*binding.value) != c.binding) std::abort();
+      for (const hotkey::Binding& earlier : bindings)
+        if (binding.value->keys && earlier.keys == binding.value->keys &&
+            earlier.action != binding.value->action)
+          std::abort();
+      bindings.push_back(*binding.value);
+    }
   }
   if (auto reply = cmdline::DecodeReply(tag, bytes, size)) {
     if (reply->size() != size || size > cmdline::kMaxReplyBytes) std::abort();

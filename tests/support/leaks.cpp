@@ -16,6 +16,7 @@ std::vector<std::string> Leaks(const sim::SimWindows& sim) {
       {sim.gdi.OpenMemoryDcCount(), "memory DC(s) not deleted"},
       {sim.menus.OpenMenuCount(), "menu(s) not destroyed"},
       {static_cast<int>(sim.menus.TrayIcons().size()), "tray icon(s) not removed"},
+      {static_cast<int>(sim.windows.HotKeys().size()), "hotkey(s) not unregistered"},
   };
   std::vector<std::string> leaks;
   for (const auto& c : counts)

@@ -47,6 +47,8 @@ const Leak kLeaks[] = {
        icon.uID = 1;
        sim.menus.Shell_NotifyIconA(win::kNimAdd, icon);
      }},
+    {"1 hotkey(s) not unregistered",
+     [](sim::SimWindows& sim) { sim.windows.RegisterHotKey(0, 1, 0x3, 'H'); }},
 };
 
 // A test on the fixture whose body leaves kLeaks[current] behind.

@@ -258,6 +258,12 @@ const Injectable kInjectable[] = {
      kErrorAccessDenied},
     {"RegCloseKey", [](World& w) { return Result(w.sim.registry.RegCloseKey(w.key)); },
      kErrorAccessDenied},
+    {"RegEnumValueA",
+     [](World& w) {
+       std::string name;
+       return Result(w.sim.registry.RegEnumValueA(w.key, 0, &name));
+     },
+     kErrorAccessDenied},
     // this process, its token, logoff and power
     {"GetCurrentProcess", [](World& w) { return Result(w.sim.system.GetCurrentProcess()); }, 0},
     {"OpenProcessToken",
@@ -587,6 +593,19 @@ const Injectable kInjectable[] = {
      [](World& w) {
        DWord x = 0, y = 0;
        return Ok(w.sim.windows.GetDpiForMonitor(sim::WindowManager::kMonitor, 0, &x, &y));
+     },
+     0},
+    {"RegisterHotKey",
+     [](World& w) {
+       const bool ok = w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H');
+       if (ok) w.sim.windows.UnregisterHotKey(w.window, 1);
+       return Ok(ok);
+     },
+     0},
+    {"UnregisterHotKey",
+     [](World& w) {
+       w.sim.windows.RegisterHotKey(w.window, 1, 0x3, 'H');
+       return Ok(w.sim.windows.UnregisterHotKey(w.window, 1));
      },
      0},
 };

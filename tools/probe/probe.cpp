@@ -55,6 +55,10 @@ const wchar_t kUsage[] =
     L"                              (a number or a registered name); prints listening, then\n"
     L"                              received wp=.. lp=.. [text=..]\n"
     L"  shell restart|relayout|quit  steers the classic-shell fixture; returns when done\n"
+    L"  hotkey <mods> <vk> [file]   RegisterHotKey (MOD_ bits, a virtual key): prints held=1,\n"
+    L"                              or held=0 error=N and exit 1; with a file (a Windows\n"
+    L"                              path) holds the keys until that file exists, then\n"
+    L"                              prints released\n"
     L"  serve                       reads commands from stdin, one per line (quoted words),\n"
     L"                              answering each with its output and \"exit <code>\"\n";
 
@@ -673,6 +677,26 @@ int CmdServe() {
   return 0;
 }
 
+// Keys held by another program, as a second hotkey tool holds them.
+int CmdHotkey(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  const UINT mods = wcstoul(argv[0], nullptr, 0);
+  const UINT vk = wcstoul(argv[1], nullptr, 0);
+  if (!RegisterHotKey(nullptr, 1, mods, vk)) {
+    Out(L"held=0 error=%lu\n", GetLastError());
+    return 1;
+  }
+  Out(L"held=1\n");
+  while (argc > 2 && GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  UnregisterHotKey(nullptr, 1);
+  if (argc > 2) Out(L"released\n");
+  return 0;
+}
+
 // argv[0] is the command name.
 int Dispatch(int argc, wchar_t** argv) {
   std::wstring cmd = argv[0];
@@ -701,6 +725,7 @@ int Dispatch(int argc, wchar_t** argv) {
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
   if (cmd == L"listen") return CmdListen(n, a);
   if (cmd == L"shell") return CmdShell(n, a);
+  if (cmd == L"hotkey") return CmdHotkey(n, a);
   return Usage();
 }
 
