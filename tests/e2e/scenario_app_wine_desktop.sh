@@ -25,12 +25,16 @@ poll_until 5 "\"Start button visible\" unchecked hides Wine's start button" \
 open_menu
 probe keys escape >/dev/null
 poll_until 5 "Escape closes the menu" menu_closed
-check "the start button is still hidden after the menu opened and closed" \
+# The taskbar shows it again as the menu goes; the program hides it again
+# once its menu has returned and the shell has been heard (a loaded run saw it
+# in sight for 0.15 s after the menu window was gone), and looks again over
+# the next seconds for a taskbar that lays itself out later still.
+poll_until 5 "the start button is hidden again after the menu opened and closed" \
   not probe visible "$START_BUTTON"
 open_menu
 probe keys down escape escape >/dev/null
 poll_until 5 "the menu closes again" menu_closed
-check "and after a second time" not probe visible "$START_BUTTON"
+poll_until 5 "and after a second time" not probe visible "$START_BUTTON"
 screenshot hidden >/dev/null
 
 choose up up
