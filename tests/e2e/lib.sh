@@ -24,6 +24,7 @@
 #   screenshot <name>            $E2E_RUN/<name>.png
 #   pixel <x> <y> [png]          "#RRGGBB" of one pixel (new screenshot if no png)
 #   colors_in <l> <t> <r> <b> [png]  number of distinct colours in a rectangle
+#   box_hwnd <file>, other_box <hwnd>   a `probe msgbox` file's hwnd; another box is open
 #   e2e_pass                     ends the scenario successfully
 #
 # The classic shell (tools/classic-shell) imitates one Windows shell's window
@@ -595,4 +596,14 @@ driver_cmd() {
   shift
   printf '%s\n' "$*" >&"${E2E_DRIVER_FD[$name]}"
   _driver_reply "$name" 20
+}
+
+# Message boxes: the hwnd in a file of `probe msgbox` output, and whether a
+# box other than $1 is open (its probe output then in $E2E_RUN/box2.txt).
+box_hwnd() { sed -n 's/^hwnd=//p' "$1"; }
+other_box() {
+  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
+  local h
+  h=$(box_hwnd "$E2E_RUN/box2.txt")
+  [[ -n $h && $h != "$1" ]]
 }

@@ -69,12 +69,16 @@ wine "$EXE" --close >/dev/null 2>&1 </dev/null
 poll_until 10 "the program ends on --close" not nimbrel_running
 
 # With the limited token: the question, No by default.
-wine "$DRIVERS_DIR/run_limited.exe" "$exe_win" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-NIMBREL_PID=$!
+# The program as UAC starts an administrator's: with the linked limited token.
+start_limited() {
+  wine "$DRIVERS_DIR/run_limited.exe" "$exe_win" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
+  NIMBREL_PID=$!
+}
+start_limited
 poll_until 20 "the program started with the limited token shows its icon" icon_shown
 show_arrows
 probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question after the refused \"Show arrows\""
-BOX=$(sed -n 's/^hwnd=//p' "$E2E_RUN/box.txt")
+BOX=$(box_hwnd "$E2E_RUN/box.txt")
 check_eq "the question is titled with the application title" "caption=$TITLE" \
   "$(grep '^caption=' "$E2E_RUN/box.txt")"
 check "it names the change" grep -q '^text=.*show the arrows on shortcut icons' "$E2E_RUN/box.txt"
@@ -91,22 +95,17 @@ poll_until 10 "the limited program ends on --close" not nimbrel_running
 # Yes: the copy starts through the "runas" verb (Wine asks nobody) and is
 # refused as well, as nobody may write the key: the program waits for it,
 # then says so.
-wine "$DRIVERS_DIR/run_limited.exe" "$exe_win" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-NIMBREL_PID=$!
+start_limited
 poll_until 20 "the limited program starts again" icon_shown
 show_arrows
 probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question the second time"
-BOX=$(sed -n 's/^hwnd=//p' "$E2E_RUN/box.txt")
+BOX=$(box_hwnd "$E2E_RUN/box.txt")
 probe button "$BOX" Yes >/dev/null || fail "the question has no Yes button"
-other_box() {
-  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
-  [[ $(sed -n 's/^hwnd=//p' "$E2E_RUN/box2.txt") != "$BOX" ]]
-}
-poll_until 20 "after Yes and the copy, a box says the change was not made" other_box
+poll_until 20 "after Yes and the copy, a box says the change was not made" other_box "$BOX"
 check "it says the arrows could not be shown as administrator either" \
   grep -q '^text=.*could not be shown, as administrator either' "$E2E_RUN/box2.txt"
 check "nothing was written" not has_arrow
-probe button "$(sed -n 's/^hwnd=//p' "$E2E_RUN/box2.txt")" OK >/dev/null || fail "no OK button"
+probe button "$(box_hwnd "$E2E_RUN/box2.txt")" OK >/dev/null || fail "no OK button"
 poll_until 5 "the box closes" probe gone "#32770" - 100
 # The refused open flipped the mark, as it always did; the registry decides.
 check_eq "the check mark follows the registry" "arrows=off" "$(arrows_status)"
@@ -115,12 +114,11 @@ poll_until 10 "the limited program ends on --close again" not nimbrel_running
 
 # Yes, with the key opened to the copy while the question is up: the copy
 # makes the change, and the mark shows it.
-wine "$DRIVERS_DIR/run_limited.exe" "$exe_win" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-NIMBREL_PID=$!
+start_limited
 poll_until 20 "the limited program starts a third time" icon_shown
 show_arrows
 probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question the third time"
-BOX=$(sed -n 's/^hwnd=//p' "$E2E_RUN/box.txt")
+BOX=$(box_hwnd "$E2E_RUN/box.txt")
 check "HKCR\\lnkfile takes writes again" wine "$DRIVERS_DIR/deny_writes.exe" --allow "$lnk"
 probe button "$BOX" Yes >/dev/null || fail "the question has no Yes button"
 poll_until 20 "the elevated copy wrote IsShortcut" has_arrow

@@ -56,13 +56,3 @@ reg_values() {
   out=${out//$'\r'/}
   printf '%s\n' "$out" | sed -nE 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
 }
-
-# The error boxes of a close: `probe msgbox` output in a file, and its hwnd.
-box_hwnd() { sed -n 's/^hwnd=//p' "$1"; }
-# A box other than $1 is open; its probe output lands in $E2E_RUN/box2.txt.
-other_box() {
-  probe msgbox 100 >"$E2E_RUN/box2.txt" || return 1
-  local h
-  h=$(box_hwnd "$E2E_RUN/box2.txt")
-  [[ -n $h && $h != "$1" ]]
-}
