@@ -151,11 +151,9 @@ void TCoolTrayIcon::AddIcon() {
     Application->ShowMainForm = false;
     if (Application->Handle()) api.windows.ShowWindow(Application->Handle(), win::kSwHide);
   }
-  TryAdd();
+  TryAdd(0);
 }
 
-// A shell busy at logon may refuse the icon and never announce a taskbar
-// afterwards; without asking again the program would have no icon at all.
 // A shell may announce a new taskbar and still hold the icon (a second
 // shell over the first, a taskbar laid out anew): it refuses the add as a
 // duplicate, and a change tells that the icon is in after all.
@@ -166,14 +164,18 @@ bool TCoolTrayIcon::AskShellForIcon() {
          menus.Shell_NotifyIconA(win::kNimModify, data);
 }
 
-void TCoolTrayIcon::TryAdd() {
+// A shell busy at logon may refuse the icon and never announce a taskbar
+// afterwards; without asking again the program would have no icon at all.
+// Refused, the icon is asked for again after the `retry`th delay; after the
+// last only a new taskbar brings it.
+void TCoolTrayIcon::TryAdd(std::size_t retry) {
   added_ = AskShellForIcon();
-  if (added_) {
+  if (added_ || retry >= std::size(kRetryDelaysMs)) {
     StopRetrying();
-  } else {
-    retry_ = 0;
-    retrying_ = window_ && win::Api().windows.SetTimer(window_, kRetryTimer, kRetryDelaysMs[0]);
+    return;
   }
+  retry_ = retry;
+  retrying_ = window_ && win::Api().windows.SetTimer(window_, kRetryTimer, kRetryDelaysMs[retry]);
 }
 
 void TCoolTrayIcon::StopRetrying() {
@@ -190,7 +192,7 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
   }
   // The new taskbar has none of the icons the old one had.
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-    if (wanted_) TryAdd();
+    if (wanted_) TryAdd(0);
     return 0;
   }
   if (msg == win::kWmTimer && wParam == kRetryTimer) {
@@ -198,13 +200,8 @@ win::LResult TCoolTrayIcon::WndProc(win::DWord msg, win::WParam wParam, win::LPa
       StopRetrying();
       return 0;
     }
-    added_ = AskShellForIcon();
-    // Set again, the timer takes the next delay; after the last only a new
-    // taskbar brings the icon.
-    if (added_ || ++retry_ >= std::size(kRetryDelaysMs))
-      StopRetrying();
-    else
-      retrying_ = win::Api().windows.SetTimer(window_, kRetryTimer, kRetryDelaysMs[retry_]);
+    // Set again, the timer takes the next delay.
+    TryAdd(retry_ + 1);
     return 0;
   }
   return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);

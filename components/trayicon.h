@@ -61,7 +61,7 @@ class TCoolTrayIcon : public TComponent {
   void ShowPopup();
   void HideToTray();
   win::NotifyIconData IconData() const;
-  void TryAdd();
+  void TryAdd(std::size_t retry);
   bool AskShellForIcon();
   void StopRetrying();
 
@@ -71,7 +71,7 @@ class TCoolTrayIcon : public TComponent {
   bool wanted_ = false;  // AddIcon was called: the icon belongs in the tray
   bool added_ = false;   // the shell took it: it is in the tray now
   bool retrying_ = false;
-  std::size_t retry_ = 0;  // the next delay of kRetryDelaysMs
+  std::size_t retry_ = 0;  // the delay of kRetryDelaysMs being waited
   win::DWord taskbarCreated_ = 0;
   win::WindowProc oldAppProc_;
   win::NotifyIconData removal_;  // what NIM_DELETE needs, made before any crash
