@@ -109,6 +109,31 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
 
 // ---- a later start ----
 
+namespace {
+
+// What an answer of the running instance means; nothing for any other value
+// (a foreign program's, or none).
+std::optional<HandOver::Outcome> OutcomeOf(win::LResult answer) {
+  switch (answer) {
+    case cmdline::kAnswerDone:
+      return HandOver::kDone;
+    case cmdline::kAnswerFailed:
+      return HandOver::kFailed;
+    case cmdline::kAnswerClosing:
+      return HandOver::kClosing;
+    case cmdline::kAnswerUndelivered:
+      return HandOver::kUndelivered;
+    case cmdline::kAnswerRefused:
+      return HandOver::kRefused;
+    case cmdline::kAnswerBadInput:
+      return HandOver::kBadInput;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
                                    SessionMutex& mutex) {
   auto& api = win::Api();
@@ -144,22 +169,10 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
         if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;
         break;  // else hung or gone: its mutex says which, below
       }
-      if (answer == cmdline::kAnswerDone || answer == cmdline::kAnswerFailed) {
-        result = {answer == cmdline::kAnswerDone ? HandOver::kDone : HandOver::kFailed, reply};
-        break;
-      }
-      // Its end may wait on an error box for a long while: no waiting for it.
-      if (answer == cmdline::kAnswerClosing) {
-        result.outcome = HandOver::kClosing;
-        break;
-      }
-      if (answer == cmdline::kAnswerUndelivered) {
-        result.outcome = HandOver::kUndelivered;
-        break;
-      }
-      if (answer == cmdline::kAnswerRefused || answer == cmdline::kAnswerBadInput) {
-        result = {answer == cmdline::kAnswerRefused ? HandOver::kRefused : HandOver::kBadInput,
-                  reply};
+      // Any answer of the program's own ends the asking; "closing" too, as
+      // its end may wait on an error box for a long while.
+      if (const auto outcome = OutcomeOf(answer)) {
+        result = {*outcome, reply};
         break;
       }
     }
