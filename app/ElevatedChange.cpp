@@ -164,11 +164,7 @@ Offer OfferElevatedChange(Hwnd owner, Change change, const std::string& title) {
   const Handle process = info.hProcess;
   if (process) {
     waiting = true;
-    DWord waited;
-    do {
-      waited = api.system.WaitForSingleObject(process, kWaitSliceMs);
-      if (vcl::Application) vcl::Application->ProcessMessages();
-    } while (waited == kWaitTimeout && !(vcl::Application && vcl::Application->Terminated()));
+    vcl::WaitResponsively(process, kWaitSliceMs);
     waiting = false;
     api.system.CloseHandle(process);
   }

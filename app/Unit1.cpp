@@ -328,11 +328,7 @@ void TForm1::OpenControlPanel() {
   const win::Handle process = info.hProcess;
   if (!waitingForControlPanel_) {
     waitingForControlPanel_ = true;
-    win::DWord waited;
-    do {
-      waited = api.system.WaitForSingleObject(process, 500);
-      vcl::Application->ProcessMessages();
-    } while (waited == win::kWaitTimeout && !vcl::Application->Terminated());
+    vcl::WaitResponsively(process, 500);
     waitingForControlPanel_ = false;
   }
   if (process) api.system.CloseHandle(process);

@@ -174,4 +174,12 @@ void TApplication::ShowException(const std::exception& error) {
                                  win::kMbOk | win::kMbIconError);
 }
 
+void WaitResponsively(win::Handle object, win::DWord sliceMs) {
+  win::DWord waited;
+  do {
+    waited = win::Api().system.WaitForSingleObject(object, sliceMs);
+    if (Application) Application->ProcessMessages();
+  } while (waited == win::kWaitTimeout && !(Application && Application->Terminated()));
+}
+
 }  // namespace vcl

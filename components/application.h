@@ -90,4 +90,9 @@ class TApplication : public TComponent {
 // The running application; set while a TApplication exists.
 extern TApplication* Application;
 
+// Waits for another process (or any waitable handle) to end, a slice of
+// `sliceMs` at a time, dispatching the program's messages between slices so
+// that it stays responsive; stops early once the application terminates.
+void WaitResponsively(win::Handle object, win::DWord sliceMs);
+
 }  // namespace vcl
