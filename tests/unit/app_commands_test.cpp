@@ -20,6 +20,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/tray_clicks.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ struct World {
   }
 
   void Choose(const std::string& caption) {
-    sim.menus.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
-      auto id = sim.menus.MenuCommand(menu, caption);
-      EXPECT_TRUE(id) << caption;
-      return id ? static_cast<int>(*id) : 0;
-    };
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
-                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                               m);
-    sim.windows.PumpMessages();
+    support::ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
   }
 
   // Everything a command or a menu click can leave behind.
@@ -344,9 +336,10 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
       said = sim.windows.MessageBoxes()[0].text;
     }
     // The sentence naming the word ends with a full stop, as in every error box.
-    EXPECT_EQ(said.substr(0, said.find('\n')),
-              "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
-              "quicklaunch, clock, taskbar).")
+    EXPECT_EQ(
+        said.substr(0, said.find('\n')),
+        "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
+        "quicklaunch, clock, taskbar).")
         << said;
   }
 }

@@ -17,6 +17,7 @@
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/tray_clicks.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class AppShellTest : public support::SimTest {
       auto id = sim.menus.MenuCommand(menu, answer);
       return id ? static_cast<int>(*id) : 0;
     };
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
-                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                               m);
+    support::PostRightClick(sim, *form->CoolTrayIcon1);
     sim.windows.PumpMessages();
   }
   void Collect(win::Handle menu) {
@@ -256,8 +254,8 @@ TEST_F(AppShellTest, AfterTheMenuTheProgramLooksAgainForAShellThatShowsItsPartsL
                                              vcl::TShellWatch::kRecheckTimer};
   for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
     SCOPED_TRACE(delay);
-    EXPECT_EQ(sim.windows.Timers(), (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{
-                                        {timer, delay}}));
+    EXPECT_EQ(sim.windows.Timers(),
+              (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
     sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
     EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
     sim.windows.PumpMessages();

@@ -15,6 +15,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/tray_clicks.h"
 #include "components/application.h"
 
 namespace {
@@ -41,25 +42,14 @@ class AppTest : public support::SimTest {
   // Opens the menu with the right mouse button on the tray icon and picks the
   // item with this caption.
   void Choose(const std::string& caption) {
-    sim.menus.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
-      auto id = sim.menus.MenuCommand(menu, caption);
-      EXPECT_TRUE(id) << caption;
-      return id ? static_cast<int>(*id) : 0;
-    };
-    RightClickIcon();
+    support::ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
   }
 
-  // The button going down and up, as the shell reports a click.
   void RightClickIcon() {
     PostRightClick();
     sim.windows.PumpMessages();
   }
-  void PostRightClick() {
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
-                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                               m);
-  }
+  void PostRightClick() { support::PostRightClick(sim, *form->CoolTrayIcon1); }
 
   // Journal lines of one function made while `act` runs.
   std::vector<std::string> CallsDuring(const std::string& fn, const std::function<void()>& act) {
@@ -298,13 +288,8 @@ TEST_F(AppTest, ControlPanelWaitsForItsProcessKeepsTheMenuWorkingAndFreesEveryth
     if (choseDuringWait) return;
     choseDuringWait = true;
     // Posted like the tray's notification, so the wait's dispatch runs it.
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
-                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                               m);
-    sim.menus.onTrackPopupMenu = [this](win::Handle menu, Hwnd) {
-      return static_cast<int>(*sim.menus.MenuCommand(menu, "Start button visible"));
-    };
+    PostRightClick();
+    support::AnswerMenusWith(sim, "Start button visible");
   };
   auto waits = CallsDuring("WaitForSingleObject", [&] { Choose("Control panel"); });
   EXPECT_EQ(waits.size(), 3u);

@@ -20,6 +20,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/tray_clicks.h"
 
 namespace {
 
@@ -184,19 +185,7 @@ class ElevatedChangeTest : public support::SimTest {
   }
 
   void Choose(const std::string& caption) {
-    sim.menus.onTrackPopupMenu = [this, caption](win::Handle menu, Hwnd) {
-      auto id = sim.menus.MenuCommand(menu, caption);
-      EXPECT_TRUE(id) << caption;
-      return id ? static_cast<int>(*id) : 0;
-    };
-    PostRightClick();
-    sim.windows.PumpMessages();
-  }
-  void PostRightClick() {
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      sim.windows.PostMessageA(form->CoolTrayIcon1->WindowHandle(),
-                               vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                               m);
+    support::ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
   }
 
   // The elevation: the user says Yes in Windows' prompt and the copy runs
@@ -238,10 +227,8 @@ TEST_F(ElevatedChangeTest, DeniedArrowsThenYesRunsTheElevatedCopyAndTheMarkFollo
   sim.system.onWait = [&] {
     if (choseDuringWait || started.empty()) return;
     choseDuringWait = true;
-    PostRightClick();
-    sim.menus.onTrackPopupMenu = [this](win::Handle menu, Hwnd) {
-      return static_cast<int>(*sim.menus.MenuCommand(menu, "Start button visible"));
-    };
+    support::PostRightClick(sim, *form->CoolTrayIcon1);
+    support::AnswerMenusWith(sim, "Start button visible");
   };
   sim.journal.Clear();
   sim.windows.boxAnswers = {win::kIdYes};
@@ -328,14 +315,7 @@ TEST_F(ElevatedChangeTest, EveryAnswerAfterEitherRefusal) {
     if (c.refusedAtWrite && c.answer == kCopyFails)
       local.journal.Fail("RegSetValueExA", "IsShortcut");  // the administrator too
 
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      local.windows.PostMessageA(f->CoolTrayIcon1->WindowHandle(),
-                                 vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                                 m);
-    local.menus.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
-      return static_cast<int>(*local.menus.MenuCommand(menu, "Show arrows"));
-    };
-    local.windows.PumpMessages();
+    support::ChooseFromTrayMenu(local, *f->CoolTrayIcon1, "Show arrows");
 
     std::vector<std::string> texts;
     for (const auto& b : local.windows.MessageBoxes()) texts.push_back(b.text);
@@ -391,14 +371,7 @@ TEST_F(ElevatedChangeTest, NoQuestionWhereElevationCannotHelpOrIsNotNeeded) {
     TForm1* f = Form1;
     local.windows.PumpMessages();
     if (c.denied) local.registry.DenyWrite(kLnk);
-    for (win::DWord m : {win::kWmRButtonDown, win::kWmRButtonUp})
-      local.windows.PostMessageA(f->CoolTrayIcon1->WindowHandle(),
-                                 vcl::TCoolTrayIcon::kCallbackMessage, vcl::TCoolTrayIcon::kIconId,
-                                 m);
-    local.menus.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
-      return static_cast<int>(*local.menus.MenuCommand(menu, "Show arrows"));
-    };
-    local.windows.PumpMessages();
+    support::ChooseFromTrayMenu(local, *f->CoolTrayIcon1, "Show arrows");
     EXPECT_TRUE(local.windows.MessageBoxes().empty());
     EXPECT_TRUE(local.journal.Calls("ShellExecuteExA").empty());
     EXPECT_EQ(local.registry.Value(kLnk, "IsShortcut").has_value(), !c.denied);
