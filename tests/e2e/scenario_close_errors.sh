@@ -8,14 +8,7 @@ e2e_begin close_errors
 NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
 source "$E2E_DIR/settings_lib.sh"
 
-wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
-check "the section refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Quillaro\Nimbrel! 2000'
-reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the section cannot be read"
-
-nimbrel_start
-poll_until 20 "the icon appears in the tray" icon_shown
-choose_start_button
-poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
+start_with_settings_refused
 choose_close
 
 probe msgbox 10000 >"$E2E_RUN/box1.txt" || fail "no error box at close"

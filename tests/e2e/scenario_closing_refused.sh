@@ -16,14 +16,7 @@ nimbrel_cmd() {
   CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
 }
 
-wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
-check "the section refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Quillaro\Nimbrel! 2000'
-reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the section cannot be read"
-
-nimbrel_start
-poll_until 20 "the icon appears in the tray" icon_shown
-choose_start_button
-poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
+start_with_settings_refused
 check "the clock is in sight" probe visible "$CLOCK"
 choose_close
 

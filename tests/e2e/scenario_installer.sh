@@ -19,7 +19,6 @@ AUTOSTART_KEYS=(
   'HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce'
 )
 
-sorted_words() { LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 # The machine a PE file is built for: 8664 (x86-64) or 014c (i386).
 pe_machine() {
   local pe
@@ -45,13 +44,9 @@ check_eq "SHA256SUMS lists the three artifacts" \
   "$(awk '{ print $2 }' "$DIST/SHA256SUMS" | sorted_words)"
 check "their checksums match (sha256sum -c)" bash -c "cd '$DIST' && sha256sum -c SHA256SUMS"
 
-INSTDIR_WIN="$(win_env LOCALAPPDATA)\\Programs\\Nimbrel"
-INSTDIR=$(unix_path "$INSTDIR_WIN")
-SHORTCUT=$(unix_path "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Nimbrel! 2000.lnk")
+find_install_places
 INSTALLED_EXE="$INSTDIR_WIN\\Nimbrel.exe"
 UNINSTALLER="$INSTDIR_WIN\\uninstall.exe"
-[[ $INSTDIR_WIN == [A-Z]:\\* && -n $INSTDIR && -n $SHORTCUT ]] ||
-  fail "the user's folders are unknown ($INSTDIR_WIN)"
 
 # The visible top-level windows whose title starts with the text (the
 # installer's pages add a sub-caption to "<name> Setup").
@@ -82,26 +77,8 @@ wait "$setup_pid" || rc=$?
 check_eq "setup.exe /S finishes by itself with exit code 0" 0 "$rc"
 check_eq "and showed no window meanwhile" 0 "$seen"
 
-check_eq "the install folder holds the program, its texts and the uninstaller" \
-  "LICENSE.txt Nimbrel.exe README.txt uninstall.exe" "$(ls "$INSTDIR" | sorted_words)"
+check_install
 check "the installed exe is the win64 zip's" cmp "$INSTDIR/Nimbrel.exe" "$E2E_RUN/win64/Nimbrel.exe"
-check "the Start menu shortcut exists" test -f "$SHORTCUT"
-check "and points at the installed exe" grep -qaF "$INSTALLED_EXE" "$SHORTCUT"
-reg_export "$UNINSTALL_KEY" "$E2E_RUN/uninstall-entry.reg" || fail "no Uninstall entry"
-while IFS='|' read -r value want; do
-  check_eq "the Uninstall entry's $value" "$want" "$(reg_text_in "$E2E_RUN/uninstall-entry.reg" "$value")"
-done <<EOF
-DisplayName|Nimbrel! 2000
-DisplayVersion|$VERSION
-Publisher|Quillaro
-DisplayIcon|$INSTALLED_EXE
-UninstallString|"$UNINSTALLER"
-QuietUninstallString|"$UNINSTALLER" /S
-EOF
-size_kib=$(($(reg_query "$UNINSTALL_KEY" EstimatedSize)))
-files_kib=$(($(cat "$INSTDIR"/* | wc -c) / 1024))
-check "EstimatedSize ($size_kib KiB) is the installed files' size ($files_kib KiB)" \
-  test "$size_kib" -ge $((files_kib - 4)) -a "$size_kib" -le $((files_kib + 4))
 check "the installer writes no Run entry unless asked" not reg_query "$RUN_KEY" 'Nimbrel!'
 
 # ---- the installed program ----

@@ -16,8 +16,6 @@ source "$E2E_DIR/installer_lib.sh"
 command -v makensis >/dev/null || fail "makensis is missing (Debian's nsis)"
 
 APP_WINDOW="TApplication=$TITLE"
-WEB_ADDRESS=$(sed -n 's/.*kMakerWebAddress\[\] = "\(.*\)";/\1/p' "$REPO_DIR/app/Unit1.h")
-[[ -n $WEB_ADDRESS ]] || fail "the program's web address is not in app/Unit1.h"
 
 set_version() {
   wine_tool reg add "$UNINSTALL_KEY" /v DisplayVersion /d "$1" /f >/dev/null 2>&1 </dev/null
@@ -71,11 +69,7 @@ make_setup 0.9.0 "$E2E_RUN/old.exe"
 make_setup 1.0.9 "$ZIP_EXE"
 make_setup 1.0.10 "$ZIP_EXE"
 
-INSTDIR_WIN="$(win_env LOCALAPPDATA)\\Programs\\Nimbrel"
-INSTDIR=$(unix_path "$INSTDIR_WIN")
-SHORTCUT=$(unix_path "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Nimbrel! 2000.lnk")
-[[ $INSTDIR_WIN == [A-Z]:\\* && -n $INSTDIR && -n $SHORTCUT ]] ||
-  fail "the user's folders are unknown ($INSTDIR_WIN)"
+find_install_places
 
 # ---- a copy run from the zip, nothing installed: the installed one takes its place ----
 EXE=$(wine_tool winepath -w "$ZIP_EXE" 2>/dev/null </dev/null | tr -d '\r')
@@ -124,31 +118,8 @@ poll_until 10 "the start button is hidden again, from the stored settings" not p
 check_eq "one tray icon after the upgrade" 1 "$(tray_icons)"
 check "the settings are kept" key_exists "$SETTINGS_KEY"
 check_eq "the logon start is kept" "$RUN_VALUE" "$(reg_text "$RUN_KEY" 'Nimbrel!')"
-check "the Start menu shortcut is kept" test -f "$SHORTCUT"
-check "and points at the installed exe" grep -qaF "$EXE" "$SHORTCUT"
-check_eq "the install folder holds the same files" "LICENSE.txt Nimbrel.exe README.txt uninstall.exe" \
-  "$(ls "$INSTDIR" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
-
-reg_export "$UNINSTALL_PARENT" "$E2E_RUN/uninstall-all.reg" || fail "no Uninstall key"
-check_eq "one Uninstall entry of the program" 1 \
-  "$(iconv -f UTF-16LE -t UTF-8 "$E2E_RUN/uninstall-all.reg" | grep -c '"DisplayName"="Nimbrel! 2000"' || true)"
-reg_export "$UNINSTALL_KEY" "$E2E_RUN/uninstall-entry.reg" || fail "no Uninstall entry"
-while IFS='|' read -r value want; do
-  check_eq "the Uninstall entry's $value" "$want" "$(reg_text_in "$E2E_RUN/uninstall-entry.reg" "$value")"
-done <<EOF
-DisplayName|Nimbrel! 2000
-DisplayVersion|$VERSION
-Publisher|Quillaro
-DisplayIcon|$EXE
-URLInfoAbout|$WEB_ADDRESS
-EOF
-for value in NoModify NoRepair; do
-  check_eq "the Uninstall entry's $value" 1 "$(($(reg_query "$UNINSTALL_KEY" $value)))"
-done
-size_kib=$(($(reg_query "$UNINSTALL_KEY" EstimatedSize)))
-files_kib=$(($(cat "$INSTDIR"/* | wc -c) / 1024))
-check "EstimatedSize ($size_kib KiB) is the installed files' size ($files_kib KiB)" \
-  test "$size_kib" -ge $((files_kib - 4)) -a "$size_kib" -le $((files_kib + 4))
+# The shortcut, the files and the Uninstall entry, with the new version.
+check_install
 
 # ---- an older setup over it: nothing changes, the program runs on ----
 BEFORE=$(install_state)

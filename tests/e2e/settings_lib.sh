@@ -56,3 +56,16 @@ reg_values() {
   out=${out//$'\r'/}
   printf '%s\n' "$out" | sed -nE 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
 }
+
+# The settings key, with a value in it, made to refuse writes (its values kept
+# in before.tsv, to compare once the program has ended); then the program
+# started and its start button hidden, so that the close has a change to store.
+start_with_settings_refused() {
+  wine_tool reg add "$SETTINGS_SECTION" /v Visible /d 7 /f >/dev/null 2>&1
+  check "the section refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Quillaro\Nimbrel! 2000'
+  reg_values "$SETTINGS_SECTION" >"$E2E_RUN/before.tsv" || fail "the section cannot be read"
+  nimbrel_start
+  poll_until 20 "the icon appears in the tray" icon_shown
+  choose_start_button
+  poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
+}
