@@ -15,8 +15,9 @@
 ; Exit codes:
 ;   0  done
 ;   1  cancelled by the user
-;   2  stopped, nothing changed (a folder that cannot be written; the program
-;      still running)
+;   2  stopped: nothing changed for a folder that cannot be written or the
+;      program still running; a file that cannot be written stops the install
+;      with the files before it written and nothing registered
 ;   3  setup only: a newer version is installed, nothing changed (a
 ;      downgrade is an uninstall, then an install)
 

@@ -184,8 +184,10 @@ nimbrel_start
 OLD_PID=$(window_field "$(app_window)" pid)
 rm "$INSTDIR/README.txt"
 mkdir "$INSTDIR/README.txt"
+set_version 0.9.0  # so that an entry written anew would show
 run_setup "$SETUP" /S
 check_eq "setup.exe /S that cannot write README.txt fails (exit code 2)" 2 "$SETUP_RC"
+check_eq "the Uninstall entry is left as it was" 0.9.0 "$(installed_version)"
 poll_until 10 "the program it closed has ended" not nimbrel_running
 poll_until 20 "and runs again" app_window
 check "in a process of its own" test "$(window_field "$(app_window)" pid)" != "$OLD_PID"
