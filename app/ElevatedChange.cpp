@@ -42,22 +42,6 @@ Place PlaceOf(Change change) {
 
 bool IsArrows(Change change) { return change == Change::ArrowsOn || change == Change::ArrowsOff; }
 
-// As the components read them: the arrows are there when the value is, an
-// autostart entry when its text is not empty.
-bool Present(Change change) {
-  const Place place = PlaceOf(change);
-  vcl::TRegistry reg(kKeyRead);
-  reg.SetRootKey(place.root);
-  if (!reg.OpenKey(place.key, false)) return false;
-  if (IsArrows(change)) return reg.ValueExists(place.value);
-  try {
-    const std::optional<std::string> text = reg.ReadStringIfPresent(place.value);
-    return text && !text->empty();
-  } catch (const std::exception&) {
-    return true;  // a value of another type is there all the same
-  }
-}
-
 bool WritesRefused(Change change) {
   const Place place = PlaceOf(change);
   HKey key = 0;
@@ -101,6 +85,20 @@ int RunElevatedChange(Change change) {
   }
   if (IsArrows(change)) Api().shell.SHChangeNotify(kShcneAssocChanged, kShcnfFlushNoWaitLegacy);
   return RegistryHolds(change) ? 0 : 1;
+}
+
+bool Present(Change change) {
+  const Place place = PlaceOf(change);
+  vcl::TRegistry reg(kKeyRead);
+  reg.SetRootKey(place.root);
+  if (!reg.OpenKey(place.key, false)) return false;
+  if (IsArrows(change)) return reg.ValueExists(place.value);
+  try {
+    const std::optional<std::string> text = reg.ReadStringIfPresent(place.value);
+    return text && !text->empty();
+  } catch (const std::exception&) {
+    return true;  // a value of another type is there all the same
+  }
 }
 
 bool RegistryHolds(Change change) { return Present(change) == PlaceOf(change).present; }

@@ -18,8 +18,12 @@ inline constexpr char kAutostartName[] = "Nimbrel!";
 // 1 refused). No window, no tray icon, no instance of the program.
 int RunElevatedChange(cmdline::Change change);
 
-// Whether the registry now holds what the change asks for, read with read
-// access only (as any user can).
+// Whether the change's value is there now (whichever way the change goes),
+// as the components read it: the arrows are there when the value is, an
+// autostart entry when its text is not empty. Read with read access only,
+// as any user can.
+bool Present(cmdline::Change change);
+// Whether the registry now holds what the change asks for.
 bool RegistryHolds(cmdline::Change change);
 
 // The change did not happen because the key refuses this user's writes, and

@@ -26,11 +26,8 @@ void Tell(const std::string& text) {
 // Bad input is answered here and goes nowhere else. With no console to write
 // to (started from a shortcut or a hotkey tool), a message box says it.
 int UsageError(const cmdline::Parsed& parsed) {
-  const std::string text = vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error) + "\n\n" +
-                           cmdline::UsageText();
-  auto& api = win::Api();
-  if (!api.system.WriteStdText(2, text))
-    api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
+  Tell(vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error) + "\n\n" +
+       cmdline::UsageText());
   return kExitUsage;
 }
 

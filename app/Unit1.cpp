@@ -456,9 +456,7 @@ void TForm1::AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* i
 void TForm1::OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item) {
   const std::string title = vcl::Application->Title();
   if (elevate::OfferElevatedChange(Handle(), change, title) != elevate::Offer::Ran) return;
-  const bool arrows = change == cmdline::Change::ArrowsOn || change == cmdline::Change::ArrowsOff;
-  item->SetChecked(
-      elevate::RegistryHolds(arrows ? cmdline::Change::ArrowsOn : cmdline::Change::AutostartAllOn));
+  item->SetChecked(elevate::Present(change));
   if (!elevate::RegistryHolds(change))
     win::Api().windows.MessageBoxA(Handle(), elevate::NotMadeText(change), title,
                                    win::kMbOk | win::kMbIconError);

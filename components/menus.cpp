@@ -311,7 +311,7 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
       glyphW = Scaled(glyph.Width());
       glyphH = Scaled(glyph.Height());
     }
-    const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
+    const int column = GlyphColumn(glyphW);
     const std::string text = ExpandTabs(item->Caption);
     const int textW = canvas_.TextWidth(text);
     const int textH = canvas_.TextHeight(text.empty() ? std::string(" ") : text);
@@ -380,7 +380,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
       glyphW = Scaled(glyph.Width());
       glyph = ScaledGlyph(glyph);
     }
-    const int column = std::max({Scaled(kMinGlyph), glyphW, kCheckSize}) + 2 * Scaled(kColumnPad);
+    const int column = GlyphColumn(glyphW);
     const bool checked = item->Checked() || (state & odChecked);
     if (!glyph.Empty()) {
       const int x = rc.Left + (column - glyph.Width()) / 2;
@@ -413,6 +413,10 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
     canvas_.DrawText(item->Caption, textRect,
                      win::kDtSingleLine | win::kDtVCenter | win::kDtExpandTabs);
   }
+}
+
+int TRxPopupMenu::GlyphColumn(int glyphWidth) const {
+  return std::max({Scaled(kMinGlyph), glyphWidth, kCheckSize}) + 2 * Scaled(kColumnPad);
 }
 
 TBitmap TRxPopupMenu::ScaledGlyph(const TBitmap& glyph) const {

@@ -127,6 +127,8 @@ class TRxPopupMenu : public TMenu {
 
   int Scaled(int value) const { return ScaleForDpi(value, dpi_); }
   TBitmap ScaledGlyph(const TBitmap& glyph) const;
+  // The item's column for its picture or check mark: measured and drawn alike.
+  int GlyphColumn(int glyphWidth) const;
 
   TCanvas canvas_;
   int dpi_ = win::kDefaultDpi;

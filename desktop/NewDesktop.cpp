@@ -340,24 +340,26 @@ void TNewDesktop::HideIfShownAgain(Hwnd window) {
 void TNewDesktop::HideAgain() {
   for (const Kept& kept : KeptWindows())
     if (kept.flag && !*kept.flag) HideIfShownAgain(*kept.handle);
-  for (const SecondaryTaskbar& bar : secondary_) {
-    if (!showStartButton_) HideIfShownAgain(bar.startButton);
-    if (!showAppSwitchBar_) HideIfShownAgain(bar.appSwitchBar);
-    if (!showTrayClock_) HideIfShownAgain(bar.trayClock);
-    if (!showTaskBar_) HideIfShownAgain(bar.taskBar);
-  }
+  for (Hwnd window : HiddenOnSecondaryTaskbars()) HideIfShownAgain(window);
 }
 
 void TNewDesktop::WindowShown(Hwnd window) {
   if (!window) return;
   for (const Kept& kept : KeptWindows())
     if (kept.flag && !*kept.flag && *kept.handle == window) HideIfShownAgain(window);
-  for (const SecondaryTaskbar& bar : secondary_) {
-    if ((!showStartButton_ && bar.startButton == window) ||
-        (!showAppSwitchBar_ && bar.appSwitchBar == window) ||
-        (!showTrayClock_ && bar.trayClock == window) || (!showTaskBar_ && bar.taskBar == window))
-      HideIfShownAgain(window);
+  for (Hwnd hidden : HiddenOnSecondaryTaskbars())
+    if (hidden == window) HideIfShownAgain(window);
+}
+
+std::vector<Hwnd> TNewDesktop::HiddenOnSecondaryTaskbars() {
+  std::vector<Hwnd> windows;
+  for (TShellElement element : kElements) {
+    const ElementParts parts = PartsOf(element);
+    if (*parts.flag || !parts.part) continue;
+    for (const SecondaryTaskbar& bar : secondary_)
+      if (bar.*parts.part) windows.push_back(bar.*parts.part);
   }
+  return windows;
 }
 
 void TNewDesktop::WaitForShell() {
@@ -367,32 +369,13 @@ void TNewDesktop::WaitForShell() {
 }
 
 bool TNewDesktop::CanHide(TShellElement element) {
-  Hwnd window = 0;
-  Hwnd SecondaryTaskbar::*part = nullptr;
-  switch (element) {
-    case seDesktop:
-      return DesktopViewWindow != 0;
-    case seStartButton:
-      window = StartButtonWindow;
-      part = &SecondaryTaskbar::startButton;
-      break;
-    case seAppSwitchBar:
-      window = AppSwitchBarWindow;
-      part = &SecondaryTaskbar::appSwitchBar;
-      break;
-    case seTrayClock:
-      window = TrayClockWindow;
-      part = &SecondaryTaskbar::trayClock;
-      break;
-    case seQuickLaunch:
-      window = QuickLaunchWindow;
-      break;
-    case seTaskBar:
-      return TaskBarWindow != 0 || !secondary_.empty();
-  }
-  bool found = window != 0;
+  // Whole windows of their own, which hide whatever draws on the taskbar.
+  if (element == seDesktop) return DesktopViewWindow != 0;
+  if (element == seTaskBar) return TaskBarWindow != 0 || !secondary_.empty();
+  const ElementParts parts = PartsOf(element);
+  bool found = *parts.window != 0;
   for (const SecondaryTaskbar& bar : secondary_)
-    if (part && bar.*part) found = true;
+    if (parts.part && bar.*parts.part) found = true;
   if (!found) return false;
   // What is drawn is the XAML content over the old children, which hiding
   // them leaves as it is.

@@ -141,6 +141,8 @@ class TNewDesktop : public vcl::TComponent {
   std::vector<Kept> KeptWindows();
   void HideIfShownAgain(win::Hwnd window);
   void HideAgain();
+  // The second taskbars' windows of the elements hidden now.
+  std::vector<win::Hwnd> HiddenOnSecondaryTaskbars();
   void RefreshActiveDesktop();
   void PublishProperties();
 

@@ -130,35 +130,42 @@ std::vector<std::string> System::CommandLineArguments() {
 Handle System::CreateMutexA(const std::string& name, bool* existed) {
   *existed = false;
   if (journal_.Record("CreateMutexA", Quote(name))) return 0;
-  bool taken = mutexesOfOthers.count(name) != 0;
-  if (taken && deniedMutexes.count(name)) {
+  if (mutexesOfOthers.count(name) && deniedMutexes.count(name)) {
     *existed = true;
     journal_.SetResult("NULL ERROR_ACCESS_DENIED");
     return 0;
   }
-  for (const auto& m : mutexes_) taken = taken || m.second == name;
+  const bool taken = MutexExists(name);
   *existed = taken;
   if (taken) abandoned_.insert(name);
-  const Handle h = handles_.Next();
-  openHandles_.insert(h);
-  mutexes_[h] = name;
+  const Handle h = NewMutexHandle(name);
   journal_.SetResult(Hex(h) + (taken ? " ERROR_ALREADY_EXISTS" : ""));
   return h;
 }
 
 Handle System::OpenMutexA(const std::string& name) {
   if (journal_.Record("OpenMutexA", Quote(name))) return 0;
-  bool taken = mutexesOfOthers.count(name) != 0;
-  for (const auto& m : mutexes_) taken = taken || m.second == name;
-  if (!taken) {
+  if (!MutexExists(name)) {
     journal_.SetResult("NULL");
     return 0;
   }
   abandoned_.insert(name);
+  const Handle h = NewMutexHandle(name);
+  journal_.SetResult(Hex(h));
+  return h;
+}
+
+bool System::MutexExists(const std::string& name) const {
+  if (mutexesOfOthers.count(name)) return true;
+  for (const auto& m : mutexes_)
+    if (m.second == name) return true;
+  return false;
+}
+
+Handle System::NewMutexHandle(const std::string& name) {
   const Handle h = handles_.Next();
   openHandles_.insert(h);
   mutexes_[h] = name;
-  journal_.SetResult(Hex(h));
   return h;
 }
 

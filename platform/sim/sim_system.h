@@ -94,6 +94,10 @@ class System : public SystemApi, public ShellApi {
   void SHChangeNotify(Long eventId, DWord flags) override;
 
  private:
+  // A mutex of that name is held, by another process or through a handle here.
+  bool MutexExists(const std::string& name) const;
+  Handle NewMutexHandle(const std::string& name);
+
   Journal& journal_;
   HandleCounter& handles_;
   std::set<Handle> openHandles_;
