@@ -70,15 +70,22 @@ poll_until 10 "the program ends on --close" not nimbrel_running
 
 # With the limited token: the question, No by default.
 # The program as UAC starts an administrator's: with the linked limited token.
-start_limited() {
+# The program started so, "Show arrows" chosen, and the question it asks
+# then found: BOX is its window. $1 says which start this is.
+ask_limited() {
   wine "$DRIVERS_DIR/run_limited.exe" "$exe_win" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
   NIMBREL_PID=$!
+  poll_until 20 "the program started with the limited token shows its icon ($1)" icon_shown
+  show_arrows
+  probe msgbox 10000 >"$E2E_RUN/box.txt" ||
+    fail "no question after the refused \"Show arrows\" ($1)"
+  BOX=$(box_hwnd "$E2E_RUN/box.txt")
 }
-start_limited
-poll_until 20 "the program started with the limited token shows its icon" icon_shown
-show_arrows
-probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question after the refused \"Show arrows\""
-BOX=$(box_hwnd "$E2E_RUN/box.txt")
+close_limited() {
+  wine "$EXE" --close >/dev/null 2>&1 </dev/null
+  poll_until 10 "the limited program ends on --close ($1)" not nimbrel_running
+}
+ask_limited first
 check_eq "the question is titled with the application title" "caption=$TITLE" \
   "$(grep '^caption=' "$E2E_RUN/box.txt")"
 check "it names the change" grep -q '^text=.*show the arrows on shortcut icons' "$E2E_RUN/box.txt"
@@ -89,17 +96,12 @@ poll_until 5 "No closes the question" probe gone "#32770" - 100
 check "No started no copy: nothing was written" not has_arrow
 check "no other box follows" not probe wait "#32770" - 1000
 check "the program runs on" nimbrel_running
-wine "$EXE" --close >/dev/null 2>&1 </dev/null
-poll_until 10 "the limited program ends on --close" not nimbrel_running
+close_limited first
 
 # Yes: the copy starts through the "runas" verb (Wine asks nobody) and is
 # refused as well, as nobody may write the key: the program waits for it,
 # then says so.
-start_limited
-poll_until 20 "the limited program starts again" icon_shown
-show_arrows
-probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question the second time"
-BOX=$(box_hwnd "$E2E_RUN/box.txt")
+ask_limited second
 probe button "$BOX" Yes >/dev/null || fail "the question has no Yes button"
 poll_until 20 "after Yes and the copy, a box says the change was not made" other_box "$BOX"
 check "it says the arrows could not be shown as administrator either" \
@@ -109,24 +111,18 @@ probe button "$(box_hwnd "$E2E_RUN/box2.txt")" OK >/dev/null || fail "no OK butt
 poll_until 5 "the box closes" probe gone "#32770" - 100
 # The refused open flipped the mark, as it always did; the registry decides.
 check_eq "the check mark follows the registry" "arrows=off" "$(arrows_status)"
-wine "$EXE" --close >/dev/null 2>&1 </dev/null
-poll_until 10 "the limited program ends on --close again" not nimbrel_running
+close_limited second
 
 # Yes, with the key opened to the copy while the question is up: the copy
 # makes the change, and the mark shows it.
-start_limited
-poll_until 20 "the limited program starts a third time" icon_shown
-show_arrows
-probe msgbox 10000 >"$E2E_RUN/box.txt" || fail "no question the third time"
-BOX=$(box_hwnd "$E2E_RUN/box.txt")
+ask_limited third
 check "HKCR\\lnkfile takes writes again" wine "$DRIVERS_DIR/deny_writes.exe" --allow "$lnk"
 probe button "$BOX" Yes >/dev/null || fail "the question has no Yes button"
 poll_until 20 "the elevated copy wrote IsShortcut" has_arrow
 poll_until 5 "the question is gone" probe gone "#32770" - 100
 check "no box follows a change made" not probe wait "#32770" - 1000
 check_eq "the check mark shows the arrows" "arrows=on" "$(arrows_status)"
-wine "$EXE" --close >/dev/null 2>&1 </dev/null
-poll_until 10 "the limited program ends on --close a third time" not nimbrel_running
+close_limited third
 check_eq "one tray icon per start, none from a copy" 4 "$(shell_nim_adds)"
 
 e2e_pass

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Startup.h"
 #include "app/ProgramEntry.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
@@ -36,9 +37,7 @@ struct World {
     shell = sim.windows.AddClassicShell();
     TOstrelinAutostart::ResetFirstUpdate();
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     form = Form1;
     door = std::make_unique<instance::InstanceWindow>(RunRequest);
     sim.windows.PumpMessages();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "components/application.h"
@@ -30,9 +31,7 @@ class AppShellTest : public support::SimTest {
 
   void Start() {
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     form = Form1;
     sim.windows.PumpMessages();
   }

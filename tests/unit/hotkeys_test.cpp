@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Startup.h"
 #include "app/Hotkeys.h"
 #include "app/ProgramEntry.h"
 #include "app/SingleInstance.h"
@@ -37,9 +38,7 @@ struct World {
     if (before) before(sim);
     TOstrelinAutostart::ResetFirstUpdate();
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     form = Form1;
     door = std::make_unique<instance::InstanceWindow>(RunRequest);
     asker = sim.windows.CreateWindowExA(

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "pictures/pictures.h"
@@ -42,9 +43,7 @@ class MenuPaintingTest : public support::SimTest {
     sim.windows.sysColors[win::kColorBtnHighlight] = kHighlight;
     TOstrelinAutostart::ResetFirstUpdate();
     app = std::make_unique<vcl::TApplication>();
-    app->Initialize();
-    app->SetTitle("Nimbrel! 2000");
-    app->CreateForm(Form1);
+    StartProgram(*app);
     form = Form1;
     sim.windows.PumpMessages();
   }
