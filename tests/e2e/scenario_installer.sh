@@ -125,6 +125,25 @@ wine_tool reg add "$RUN_KEY" /v 'Other Tool' /d 'C:\other.exe' /f >/dev/null 2>&
 
 # ---- the silent uninstaller ----
 if ((CLOSE_SWITCH)); then
+  # A copy that does not close (stopped, it answers neither the asking
+  # process nor its window's close): the uninstaller stops, removing nothing,
+  # and the program runs on. (_?= keeps it in this process, so its exit code
+  # is seen.)
+  nimbrel_start
+  kill -STOP "$NIMBREL_PID"
+  rc=0
+  wine "$UNINSTALLER" /S "_?=$INSTDIR_WIN" >"$E2E_RUN/uninstall-stuck.log" 2>&1 </dev/null || rc=$?
+  kill -CONT "$NIMBREL_PID"
+  check_eq "the uninstaller gives up on a program that does not close (exit code 2)" 2 "$rc"
+  check "and leaves the Uninstall entry" key_exists "$UNINSTALL_KEY"
+  check "and the program's files" test -f "$INSTDIR/Nimbrel.exe" -a -f "$INSTDIR/uninstall.exe"
+  check "and the Run entry" reg_query "$RUN_KEY" 'Nimbrel!'
+  check "the program runs on" nimbrel_running
+  check_eq "the asking process was ended: one instance is left" 1 \
+    "$(probe tree | grep -c '^hwnd=.*class=TApplication')"
+  wine "$INSTALLED_EXE" --close >/dev/null 2>&1 </dev/null
+  poll_until 10 "the program ends on --close" not nimbrel_running
+
   nimbrel_start
   choose down down right down   # Desktop options > Start button visible
   poll_until 5 "the running program hides the start button" not probe visible "$START_BUTTON"
