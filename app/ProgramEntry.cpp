@@ -35,8 +35,10 @@ int UsageError(const cmdline::Parsed& parsed) {
 // started with, as the running instance would carry them out.
 int RunInstance(const std::vector<cmdline::Command>& commands) {
   vcl::TApplication application;
-  StartProgram(application);
+  // Open before the start, so that a later start hears at once when a box
+  // of this one waits for OK, rather than nothing for its whole wait.
   instance::InstanceWindow door(RunRequest);
+  StartProgram(application);
   if (!commands.empty() && Form1) {
     application.Guard([&commands] {
       try {
@@ -53,10 +55,21 @@ int RunInstance(const std::vector<cmdline::Command>& commands) {
 
 }  // namespace
 
-std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands) {
+instance::Ran RunRequest(const std::vector<cmdline::Command>& commands,
+                         const instance::InstanceWindow::AnswerNow& answerNow) {
+  using instance::Ran;
   // Whatever ran now would be undone, or left behind, by the close.
-  if (!Form1 || !vcl::Application || vcl::Application->Closing()) return std::nullopt;
-  return Form1->RunCommands(commands);
+  if (!vcl::Application || vcl::Application->Closing()) return {Ran::kClosing, ""};
+  if (!Form1) return {vcl::Application->ShowingError() ? Ran::kStarting : Ran::kNotYet, ""};
+  // The close may wait on an error box: it is taken (answered) first.
+  if (!commands.empty() && commands.back().kind == cmdline::Kind::Close) {
+    const std::vector<cmdline::Command> before(commands.begin(), commands.end() - 1);
+    const std::string printed = before.empty() ? "" : Form1->RunCommands(before);
+    answerNow(printed);
+    Form1->RunCommands({commands.back()});
+    return {Ran::kRan, printed};
+  }
+  return {Ran::kRan, Form1->RunCommands(commands)};
 }
 
 int RunProgram(const std::vector<std::string>& args) {
@@ -95,6 +108,9 @@ int RunProgram(const std::vector<std::string>& args) {
         return kExitNotCarriedOut;
       case instance::HandOver::kClosing:
         Print(2, kClosingText);
+        return kExitNotCarriedOut;
+      case instance::HandOver::kStarting:
+        Print(2, kStartingText);
         return kExitNotCarriedOut;
       case instance::HandOver::kRefused:
         Print(2, "Nimbrel.exe: " + handOver.text);

@@ -81,30 +81,65 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   const auto commands = cmdline::DecodeRequest(data.tag, data.data, data.size);
   if (!commands) return 0;
   auto& api = win::Api();
-  // False when the text could not reach the asker.
-  auto answer = [&](const std::string& text) {
-    if (!sender || text.empty()) return true;
+  // The asker hears once: the first answer replies to the sent message, so
+  // it goes on while whatever follows here (a box) still waits.
+  bool answered = false;
+  win::LResult code = 0;
+  auto answer = [&](win::LResult outcome, const std::string& text) {
+    if (answered) return;
+    answered = true;
     win::LResult ignored = 0;
-    return api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
-                                    kAnswerTimeoutMs, &ignored);
+    const bool delivered =
+        !sender || text.empty() ||
+        api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
+                                 kAnswerTimeoutMs, &ignored);
+    code = delivered || outcome != cmdline::kAnswerDone ? outcome : cmdline::kAnswerUndelivered;
+    api.windows.ReplyMessage(code);
   };
-  std::optional<std::string> printed;
+  // An error box a command shows (its own report, or the close's) waits for
+  // OK; the asker gets the error first.
+  struct BoxHook {
+    std::function<void(const std::string&)> before;
+    explicit BoxHook(std::function<void(const std::string&)> hook) {
+      if (!vcl::Application) return;
+      before = std::move(vcl::Application->OnErrorBox);
+      vcl::Application->OnErrorBox = std::move(hook);
+    }
+    ~BoxHook() {
+      if (vcl::Application) vcl::Application->OnErrorBox = std::move(before);
+    }
+  } hook([&](const std::string& text) { answer(cmdline::kAnswerFailed, text + "\n"); });
   try {
-    printed = run_(*commands);
+    const Ran ran = run_(*commands, [&](const std::string& printed) {
+      answer(cmdline::kAnswerDone, printed);
+    });
+    switch (ran.state) {
+      case Ran::kRan:
+        answer(cmdline::kAnswerDone, ran.printed);
+        break;
+      case Ran::kClosing:
+        answer(cmdline::kAnswerClosing, "");
+        break;
+      case Ran::kStarting:
+        answer(kAnswerStarting, "");
+        break;
+      case Ran::kNotYet:
+        answer(kAnswerNotYet, "");
+        break;
+    }
   } catch (const cmdline::Refusal& refusal) {
     // The asker says why; here nothing asks the user anything.
-    answer(vcl::TApplication::ErrorText(refusal.what()) + "\n");
-    return refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused;
+    answer(refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused,
+           vcl::TApplication::ErrorText(refusal.what()) + "\n");
   } catch (const std::exception& error) {
-    // The asker learns at once; the error box, as for a menu command, then
-    // waits for the user here.
-    answer(vcl::TApplication::ErrorText(error.what()) + "\n");
-    api.windows.ReplyMessage(cmdline::kAnswerFailed);
-    if (vcl::Application) vcl::Application->ShowException(error);
-    return cmdline::kAnswerFailed;
+    // The asker learns at once (the report's hook answers it); the error
+    // box, as for a menu command, then waits for the user here.
+    if (vcl::Application)
+      vcl::Application->ShowException(error);
+    else
+      answer(cmdline::kAnswerFailed, vcl::TApplication::ErrorText(error.what()) + "\n");
   }
-  if (!printed) return cmdline::kAnswerClosing;
-  return answer(*printed) ? cmdline::kAnswerDone : cmdline::kAnswerUndelivered;
+  return code;
 }
 
 // ---- a later start ----
@@ -127,6 +162,8 @@ std::optional<HandOver::Outcome> OutcomeOf(win::LResult answer) {
       return HandOver::kRefused;
     case cmdline::kAnswerBadInput:
       return HandOver::kBadInput;
+    case kAnswerStarting:
+      return HandOver::kStarting;
     default:
       return std::nullopt;
   }
@@ -169,8 +206,12 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
         if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;
         break;  // else hung or gone: its mutex says which, below
       }
-      // Any answer of the program's own ends the asking; "closing" too, as
-      // its end may wait on an error box for a long while.
+      // Any answer of the program's own ends the asking but "not yet";
+      // "closing" too, as its end may wait on an error box for a long while.
+      if (answer == kAnswerNotYet) {
+        api.system.Sleep(kLookAgainMs);
+        continue;
+      }
       if (const auto outcome = OutcomeOf(answer)) {
         result = {*outcome, reply};
         break;

@@ -47,13 +47,32 @@ class SessionMutex {
   bool owned_ = false;
 };
 
-// The running instance's door. `run` carries the commands out and returns
-// what they print; nullopt when the program is closing, which the door
-// answers at once with kAnswerClosing. An error it raises goes back to the
+// What the door's runner made of a request.
+struct Ran {
+  enum State {
+    kRan,       // carried out; `printed` is what it printed
+    kClosing,   // the program is closing: nothing ran
+    kStarting,  // a box of the start waits for the user: nothing ran
+    kNotYet,    // the start is under way: nothing ran, ask again soon
+  } state = kRan;
+  std::string printed;
+};
+
+// The door's own answers beside the command line's, for a request that
+// came while the program starts.
+constexpr std::int64_t kAnswerStarting = 0x4E4D5354;  // "NMST"
+constexpr std::int64_t kAnswerNotYet = 0x4E4D4E59;    // "NMNY"
+
+// The running instance's door. `run` carries the commands out and says what
+// came of them; it may answer the asker early (`answerNow`, with what was
+// printed so far) when what follows could keep the answer waiting, as the
+// close's error box would. An error box shown while a request runs answers
+// it first with the box's text; an error the runner raises goes back to the
 // sender and to the program's own error report.
 class InstanceWindow {
  public:
-  using Runner = std::function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
+  using AnswerNow = std::function<void(const std::string& printed)>;
+  using Runner = std::function<Ran(const std::vector<cmdline::Command>&, const AnswerNow&)>;
   explicit InstanceWindow(Runner run);
   ~InstanceWindow();
   InstanceWindow(const InstanceWindow&) = delete;
@@ -77,6 +96,7 @@ struct HandOver {
     kClosing,      // the instance is closing and refused; nothing ran
     kRefused,      // a command was turned down (keys in use); `text` says why
     kBadInput,     // bad input only the instance could see; `text` names it
+    kStarting,     // a box of the instance's start waits for the user; nothing ran
   } outcome;
   std::string text;
 };

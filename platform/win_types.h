@@ -467,6 +467,7 @@ using WinEventProc =
 
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;
+constexpr Long kErrorTimeout = 1460;
 // Asking for administrator rights.
 constexpr DWord kTokenElevation = 20;  // TOKEN_INFORMATION_CLASS: TOKEN_ELEVATION
 constexpr DWord kMbYesNo = 0x04;

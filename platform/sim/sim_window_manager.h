@@ -257,6 +257,14 @@ class WindowManager : public WindowsApi {
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::vector<Box> boxes_;
+  // The WM_COPYDATA sends being handled, innermost last: whether the
+  // handler replied early, and whether a box kept its sender waiting past
+  // any bound (a box waits for a person).
+  struct Send {
+    bool replied = false, timedOut = false;
+    LResult answer = 0;
+  };
+  std::vector<Send> sends_;
   struct WinEventHook {
     DWord eventMin, eventMax, processId, flags;
     WinEventProc proc;

@@ -548,11 +548,26 @@ TEST(ProgramEntry, ANormalStartThatMeetsACopyRunAsAdministratorSaysSoAndStartsNo
 }
 
 TEST(ProgramEntry, CloseReturnsOnlyOnceTheRunningCopyHasEnded) {
-  // Whether this start may wait on the copy's mutex, or must watch its door.
-  for (bool waitable : {true, false}) {
-    SCOPED_TRACE(waitable ? "waits on the mutex" : "watches the door");
+  // Whether this start may wait on the copy's mutex, or must watch its door;
+  // and a close whose answer (the status before it) could not come back.
+  const struct {
+    const char* what;
+    bool waitable, undelivered;
+  } cases[] = {
+      {"waits on the mutex", true, false},
+      {"watches the door", false, false},
+      {"answer kept out, waits on the mutex", true, true},
+      {"answer kept out, watches the door", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool waitable = c.waitable;
     World w;
     w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    if (c.undelivered) {
+      w.sim.windows.elevatedClasses.insert(instance::kAnswerWindowClass);
+      w.sim.windows.hasMessageFilter = false;
+    }
     if (!waitable) {
       w.sim.system.deniedMutexes.insert(instance::kMutexName);
       w.sim.journal.Fail("OpenMutexA", "");
@@ -569,10 +584,130 @@ TEST(ProgramEntry, CloseReturnsOnlyOnceTheRunningCopyHasEnded) {
         if (waitable) w.sim.system.mutexesOfOthers.erase(instance::kMutexName);
       }
     };
-    EXPECT_EQ(RunProgram({"--close"}), kExitDone);
+    if (c.undelivered) {
+      EXPECT_EQ(RunProgram({"--status", "--close"}), kExitNotCarriedOut);
+      EXPECT_NE(w.sim.system.stdErr.find("could not be delivered"), std::string::npos);
+    } else {
+      EXPECT_EQ(RunProgram({"--close"}), kExitDone);
+    }
     EXPECT_TRUE(ended) << "returned while the copy still ran";
     EXPECT_EQ(waitsAfterEnd, 0) << "went on waiting after it ended";
   }
+}
+
+// A box the request brings up waits for a person, far longer than any asker
+// waits: the asker hears what came of its commands before the box shows.
+TEST(ProgramEntry, AnErrorBoxOfTheRequestDoesNotKeepItsAnswer) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* failing;  // the write that fails, and brings the box
+    int exitCode;
+    std::string stdErr;
+    bool closes;
+  } cases[] = {
+      {"the close's error box", {"--close"}, "\"Flags\"", kExitDone, "", true},
+      {"a command before the close", {"--hide", "clock", "--close"}, "\"Flags\"", kExitDone, "",
+       true},
+      {"a command's own error box", {"--autostart", "on"}, "Nimbrel!", kExitNotCarriedOut,
+       "Failed to set data for 'Nimbrel!'.\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    w.sim.journal.Fail("RegSetValueExA", c.failing);
+    size_t boxesWhileAsking = 0;
+    w.sim.windows.onMessageBox = [&] { ++boxesWhileAsking; };
+    EXPECT_EQ(RunProgram(c.args), c.exitCode);
+    EXPECT_EQ(w.sim.system.stdErr, c.stdErr);
+    EXPECT_GE(boxesWhileAsking, 1u) << "no box came";
+    EXPECT_EQ(w.sim.journal.Calls("ReplyMessage").size(), 1u);
+    EXPECT_EQ(w.app->Terminated(), c.closes);
+    w.sim.journal.Clear();  // the destruction's retry may write now
+  }
+}
+
+// A box of the start (a stored value it cannot read) waits for OK: a later
+// start hears at once that the program is starting, and nothing runs or
+// starts twice; once the start is done, the same request is carried out.
+TEST(ProgramEntry, ARequestWhileABoxOfTheStartWaitsIsAnsweredAtOnce) {
+  support::ScopedSim sim;
+  const auto shell = sim.windows.AddClassicShell();
+  TOstrelinAutostart::ResetFirstUpdate();
+  sim.registry.SetDword(kSection, "Flags", 3);
+  struct Asked {
+    int rc;
+    std::string out, err;
+    size_t requests, icons, sleeps;
+  };
+  std::optional<Asked> asked;
+  sim.windows.onMessageBox = [&] {
+    if (asked) return;
+    // Another process's start: the mutex is the program's, not its own.
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    sim.journal.Clear();
+    const int rc = RunProgram({"--hide", "clock"});
+    asked = Asked{rc,           sim.system.stdOut, sim.system.stdErr, RequestsSent(sim),
+                  TrayIconsAdded(sim), sim.journal.Calls("Sleep").size()};
+    sim.system.mutexesOfOthers.erase(instance::kMutexName);
+  };
+  vcl::TApplication app;
+  instance::InstanceWindow door(RunRequest);
+  StartProgram(app);
+  ASSERT_TRUE(asked) << "no box at the start";
+  EXPECT_EQ(asked->rc, kExitNotCarriedOut);
+  EXPECT_EQ(asked->err, kStartingText);
+  EXPECT_EQ(asked->out, "");
+  EXPECT_EQ(asked->requests, 1u) << "asked again while the box waited";
+  EXPECT_EQ(asked->sleeps, 0u) << "waited";
+  EXPECT_EQ(asked->icons, 0u) << "a second instance started";
+  EXPECT_TRUE(sim.windows.WindowOf(shell.clock).visible);
+
+  // After OK the program runs, and takes the request.
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  sim.system.stdErr.clear();
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.clock).visible);
+  sim.system.mutexesOfOthers.erase(instance::kMutexName);
+  app.Terminate();
+  app.Run();
+  sim.journal.Clear();
+}
+
+// The door of a program still on its way up says "not yet" (a message the
+// start itself pumped, no box open): the asker looks again, within its
+// bound, and is answered once the start is done.
+TEST(ProgramEntry, AnAskerLooksAgainWhileTheStartIsUnderWay) {
+  support::ScopedSim sim;
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  int notYet = 2;
+  std::vector<std::string> requests;
+  const Hwnd door = sim.windows.CreateWindowExA(
+      0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
+      [&](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
+        if (msg != win::kWmCopyData) return 0;
+        const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
+        requests.emplace_back(static_cast<const char*>(d.data), d.size);
+        return notYet-- > 0 ? instance::kAnswerNotYet : cmdline::kAnswerDone;
+      });
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_EQ(sim.journal.Calls("Sleep").size(), 2u);
+
+  // A start that never comes up: the asker gives up within its bound.
+  requests.clear();
+  notYet = 1 << 30;
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
+  EXPECT_NE(sim.system.stdErr.find("did not answer"), std::string::npos) << sim.system.stdErr;
+  int slept = 0;
+  for (const auto& line : sim.journal.Calls("Sleep"))
+    slept += std::stoi(line.substr(line.find('(') + 1));
+  EXPECT_LE(slept, static_cast<int>(instance::kAnswerTimeoutMs) + 200);
+  EXPECT_GE(slept, static_cast<int>(instance::kAnswerTimeoutMs) / 2);
+  sim.windows.DestroyWindow(door);
 }
 
 TEST(ProgramEntry, ACopyThatDiedHoldingTheMutexIsTakenOverAtTheFirstWait) {
