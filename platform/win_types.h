@@ -419,6 +419,7 @@ constexpr int kSwShowDefault = 10;
 constexpr DWord kWpfRestoreToMaximized = 0x0002;
 constexpr int kSmCxMinimized = 57;
 constexpr int kSmCyMinimized = 58;
+constexpr int kSmShuttingDown = 0x2000;  // XP and later; 0 elsewhere
 constexpr int kHorzRes = 8;
 constexpr int kVertRes = 10;
 constexpr int kBitsPixel = 12;

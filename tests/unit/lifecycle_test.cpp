@@ -360,6 +360,46 @@ TEST_F(LifecycleTest, AfterACancelledEndOfSessionARealOneStillEnds) {
   EXPECT_EQ(sim.registry.String(kSection, "TrayClockVisible1_Checked"), "False");
 }
 
+// Any program may send the question without ending anything. Once its end
+// is overdue the program runs on as after a cancelled log off; while the
+// system says the session is shutting down it keeps waiting, and ends.
+TEST_F(LifecycleTest, AQuestionToEndTheSessionThatNoEndFollowsIsOverAfterItsBound) {
+  for (bool shuttingDown : {false, true}) {
+    SCOPED_TRACE(shuttingDown ? "the session is shutting down" : "nothing follows");
+    Start();
+    Form1->RunCommands(cmdline::Parse({"--hide", "start"}).commands);
+    sim.windows.systemMetrics[kSmShuttingDown] = shuttingDown ? 1 : 0;
+    const Hwnd form = Form1->Handle();
+    EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+    ASSERT_TRUE(Visible(h.startButton));
+    // Within the bound it waits for the end.
+    sim.windows.ElapseTimers(1000);
+    app->ProcessMessages();
+    EXPECT_TRUE(app->Closing());
+    for (int round = 0; round < 3; ++round) {
+      sim.windows.ElapseTimers(10000);
+      app->ProcessMessages();
+    }
+    EXPECT_EQ(app->Closing(), shuttingDown);
+    EXPECT_EQ(Visible(h.startButton), shuttingDown) << "hidden again as its mark says";
+    if (shuttingDown) {
+      sim.windows.SendMessageA(form, kWmEndSession, 1, 0);
+      EXPECT_EQ(Form1, nullptr);
+      app.reset();
+      EXPECT_TRUE(Visible(h.startButton));
+    } else {
+      // Commands and the menu are taken again, and no timer is left running.
+      Form1->RunCommands(cmdline::Parse({"--hide", "clock"}).commands);
+      EXPECT_FALSE(Visible(h.trayClock));
+      EXPECT_EQ(sim.windows.Timers().count({form, 0x5E55}), 0u);
+      Form1->Exit1Click(nullptr);
+      RunToEnd();
+      EXPECT_TRUE(Visible(h.startButton));
+    }
+    sim.windows.systemMetrics.erase(kSmShuttingDown);
+  }
+}
+
 TEST_F(LifecycleTest, StoredMinimisedStateLeavesTheProgramInTheTrayAndTheAboutWindowOpens) {
   sim.registry.SetString(kSection, "ShowCmd", "2");
   Start();
