@@ -13,9 +13,8 @@ constexpr int kMaxWalk = 256;
 
 constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowContentBridge";
 
-// kHiddenRecordKey, as its stored parent and its own volatile name.
+// The record's stored parent; its own volatile name follows it.
 constexpr char kRecordParent[] = "Software\\Quillaro";
-constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 
 constexpr TShellElement kElements[] = {seDesktop,     seStartButton, seAppSwitchBar,
                                        seQuickLaunch, seTrayClock,   seTaskBar};
@@ -251,11 +250,26 @@ void TNewDesktop::SetShowStartButton(bool value) { SetVisibility(seStartButton, 
 // A safety net: nothing here raises or reports; a record that cannot be
 // written only loses its use after a run that is ended from outside.
 
+std::string HiddenRecordKey() {
+  auto& system = Api().system;
+  DWord session = 0;
+  if (!system.ProcessIdToSessionId(system.GetCurrentProcessId(), &session))
+    return kOlderHiddenRecordKey;
+  return std::string(kOlderHiddenRecordKey) + " (session " + std::to_string(session) + ")";
+}
+
 void TNewDesktop::KeepHiddenRecord() {
   RegistryApi& reg = Api().registry;
-  HKey key = 0;
-  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
-      kErrorSuccess) {
+  recordKey_ = HiddenRecordKey();
+  // The record of an earlier version's run is taken too: it kept one for
+  // the user, and a copy of it ended from outside before this version was
+  // installed left it in this session far more likely than in another.
+  std::vector<std::string> records = {recordKey_};
+  if (recordKey_ != kOlderHiddenRecordKey) records.push_back(kOlderHiddenRecordKey);
+  for (const std::string& record : records) {
+    HKey key = 0;
+    if (reg.RegOpenKeyExA(kHkeyCurrentUser, record, 0, kKeyQueryValue, &key) != kErrorSuccess)
+      continue;
     for (TShellElement element : kElements) {
       const ElementParts parts = PartsOf(element);
       DWord type = kRegNone, size = 0;
@@ -263,7 +277,7 @@ void TNewDesktop::KeepHiddenRecord() {
         ShowWindows(parts, kSwShow);
     }
     reg.RegCloseKey(key);
-    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+    reg.RegDeleteKeyA(kHkeyCurrentUser, record);
   }
   recording_ = true;
 }
@@ -274,12 +288,12 @@ void TNewDesktop::Record(const ElementParts& parts) {
   bool anyHidden = false;
   for (TShellElement element : kElements) anyHidden = anyHidden || !*PartsOf(element).flag;
   if (!anyHidden) {
-    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+    reg.RegDeleteKeyA(kHkeyCurrentUser, recordKey_);
     return;
   }
   HKey key = 0;
   if (*parts.flag) {
-    if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
+    if (reg.RegOpenKeyExA(kHkeyCurrentUser, recordKey_, 0, kKeySetValue, &key) !=
         kErrorSuccess)
       return;
     reg.RegDeleteValueA(key, parts.recordName);
@@ -292,8 +306,8 @@ void TNewDesktop::Record(const ElementParts& parts) {
   if (reg.RegCreateKeyExA(kHkeyCurrentUser, kRecordParent, kRegOptionNonVolatile, kKeyCreateSubKey,
                           &parent, nullptr) != kErrorSuccess)
     return;
-  const Long made =
-      reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
+  const Long made = reg.RegCreateKeyExA(parent, recordKey_.substr(sizeof kRecordParent),
+                                        kRegOptionVolatile, kKeySetValue, &key, nullptr);
   reg.RegCloseKey(parent);
   if (made != kErrorSuccess) return;
   reg.RegSetValueExA(key, parts.recordName, kRegSz, std::string("hidden") + '\0');

@@ -24,7 +24,11 @@ using namespace win;
 
 namespace {
 
-const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
+// The simulated process runs in session 1.
+const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 1)";
+const char kOtherSessionsRecord[] =
+    "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 2)";
+const char kOlderRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
 const char kQuillaro[] = "HKCU\\Software\\Quillaro";
 const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 
@@ -159,6 +163,41 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   Start();
   EXPECT_FALSE(Visible(shell.clock));  // stored as hidden at the close
   EXPECT_EQ(Recorded(), Names{"clock"});
+}
+
+// One copy runs per session, and the user may have two (a console and a
+// remote one): each keeps its own record, named by its session, and a start
+// looks at its own only. An earlier version's record (one per user) is taken
+// as this session's; where the session cannot be told, that name is the one.
+TEST_F(HiddenRecordTest, EachSessionKeepsItsOwnRecord) {
+  const struct {
+    const char* what;
+    const char* leftBefore;  // the record a killed run left
+    bool sessionKnown;
+    bool shownAtStart;
+    const char* recordNow;  // where this run records
+  } cases[] = {
+      {"another session's record", kOtherSessionsRecord, true, false, kRecord},
+      {"this session's record", kRecord, true, true, kRecord},
+      {"an earlier version's record", kOlderRecord, true, true, kRecord},
+      {"the session cannot be told", kOlderRecord, false, true, kOlderRecord},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.system.sessionId = c.sessionKnown ? std::optional<DWord>(1) : std::nullopt;
+    sim.registry.SetString(c.leftBefore, "start", "hidden");
+    sim.windows.WindowOf(shell.startButton).visible = false;
+    Start();
+    EXPECT_EQ(Visible(shell.startButton), c.shownAtStart);
+    EXPECT_EQ(sim.registry.KeyExists(c.leftBefore), !c.shownAtStart) << "dropped once taken";
+    Command({"--hide", "clock"});
+    EXPECT_EQ(sim.registry.ValueNames(c.recordNow), Names{"clock"});
+    Close();
+    EXPECT_FALSE(sim.registry.KeyExists(c.recordNow));
+    sim.registry.DeleteKeyTree(c.leftBefore);
+    sim.windows.WindowOf(shell.startButton).visible = true;
+    sim.registry.DeleteKeyTree(kSection);
+  }
 }
 
 TEST_F(HiddenRecordTest, AStartWithNoRecordShowsNothingHiddenBySomeoneElse) {

@@ -287,7 +287,7 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
         EXPECT_EQ(line.find("\"" + name + "\""), std::string::npos) << line;
     }
     std::vector<std::string> recorded =
-        sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
+        sim.registry.ValueNames("HKCU\\" + HiddenRecordKey());
     std::vector<std::string> wanted = hidden;
     std::sort(recorded.begin(), recorded.end());
     std::sort(wanted.begin(), wanted.end());
