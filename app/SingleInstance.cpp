@@ -36,6 +36,12 @@ SessionMutex::~SessionMutex() {
   win::Api().system.CloseHandle(handle_);
 }
 
+void SessionMutex::Release() {
+  if (!owned_) return;
+  win::Api().system.ReleaseMutex(handle_);
+  owned_ = false;
+}
+
 bool SessionMutex::WaitForOwner(win::DWord ms) {
   if (owned_) return true;
   auto& system = win::Api().system;
@@ -62,10 +68,17 @@ bool SessionMutex::WaitForOwner(win::DWord ms) {
 
 // ---- the running instance's door ----
 
-InstanceWindow::InstanceWindow(Runner run) : run_(std::move(run)) {
+InstanceWindow::InstanceWindow(Runner run, bool startedForCommands)
+    : run_(std::move(run)), startedForCommands_(startedForCommands) {
   auto proc = [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
-    if (msg == win::kWmCopyData && lParam)
-      return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
+    if (msg == win::kWmCopyData && lParam) {
+      const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
+      // It wanted the program running, which it is; nobody asked for the
+      // window of a program that a script's command started.
+      if (data.tag == kRacedPlainStartTag && data.size == 0 && startedForCommands_)
+        return static_cast<win::LResult>(cmdline::kAnswerDone);
+      return OnCopyData(wParam, data);
+    }
     return win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   };
   handle_ = CreateHiddenWindow(kWindowClass, proc);
@@ -78,7 +91,9 @@ InstanceWindow::~InstanceWindow() {
 win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& data) {
   // Anything but the program's own request is ignored, before any of it is
   // looked at further.
-  const auto commands = cmdline::DecodeRequest(data.tag, data.data, data.size);
+  const bool racedPlainStart = data.tag == kRacedPlainStartTag && data.size == 0;
+  const auto commands = racedPlainStart ? std::vector<cmdline::Command>{}
+                                        : cmdline::DecodeRequest(data.tag, data.data, data.size);
   if (!commands) return 0;
   auto& api = win::Api();
   // The asker hears once: the first answer replies to the sent message, so
@@ -171,8 +186,12 @@ std::optional<HandOver::Outcome> OutcomeOf(win::LResult answer) {
 
 }  // namespace
 
-HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
-                                   SessionMutex& mutex) {
+namespace {
+
+// Asks whatever door comes up within `boundMs`; `nobodyLeft` passes a moment
+// while no door answers and says when the instance is gone for good.
+HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
+             SessionMutex& mutex, const std::function<bool()>& nobodyLeft) {
   auto& api = win::Api();
   std::string reply;
   auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
@@ -192,15 +211,21 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
   if (answerWindow)
     api.windows.ChangeWindowMessageFilterEx(answerWindow, win::kWmCopyData, win::kMsgfltAllow);
   const std::string request = cmdline::EncodeRequest(commands);
+  // A plain start that found the instance not yet up started with it.
+  bool firstLook = true, raced = false;
 
   HandOver result{HandOver::kNoAnswer, ""};
-  for (win::DWord waited = 0; waited < kAnswerTimeoutMs; waited += kLookAgainMs) {
+  for (win::DWord waited = 0; waited < boundMs; waited += kLookAgainMs) {
     const win::Hwnd door = api.windows.FindWindowA(std::string(kWindowClass), std::nullopt);
+    if (firstLook && !door) raced = true;
     if (door) {
+      const bool asRaced = raced && commands.empty();
       win::LResult answer = 0;
       win::Long error = 0;
-      if (!api.windows.SendCopyData(door, answerWindow, cmdline::kRequestTag, request,
-                                    kAnswerTimeoutMs, &answer, &error)) {
+      if (!api.windows.SendCopyData(door, answerWindow,
+                                    asRaced ? kRacedPlainStartTag : cmdline::kRequestTag,
+                                    asRaced ? std::string() : request, kAnswerTimeoutMs, &answer,
+                                    &error)) {
         // The system refuses it at once: the instance runs at a higher
         // integrity level.
         if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;
@@ -209,6 +234,8 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
       // Any answer of the program's own ends the asking but "not yet";
       // "closing" too, as its end may wait on an error box for a long while.
       if (answer == kAnswerNotYet) {
+        raced = raced || firstLook;
+        firstLook = false;
         api.system.Sleep(kLookAgainMs);
         continue;
       }
@@ -217,9 +244,9 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
         break;
       }
     }
-    // Starting (no door yet), or its door gone with the end: the
-    // mutex becomes ours the moment it has ended.
-    if (mutex.WaitForOwner(kLookAgainMs)) {
+    firstLook = false;
+    // Starting (no door yet), or its door gone with the end.
+    if (nobodyLeft()) {
       result.outcome = HandOver::kNoInstance;
       break;
     }
@@ -228,6 +255,29 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
     result.outcome = HandOver::kNoInstance;
   if (answerWindow) api.windows.DestroyWindow(answerWindow);
   return result;
+}
+
+}  // namespace
+
+HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex) {
+  // The mutex becomes ours the moment the instance has ended.
+  return Ask(commands, kAnswerTimeoutMs, mutex,
+             [&mutex] { return mutex.WaitForOwner(kLookAgainMs); });
+}
+
+HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex, win::Handle started) {
+  auto& system = win::Api().system;
+  return Ask(commands, kStartTimeoutMs, mutex, [&] {
+    // The mutex is left for the started program to take while it runs.
+    if (system.WaitForSingleObject(started, kLookAgainMs) == win::kWaitTimeout) return false;
+    // It ended: it failed, or it lost the mutex to another start's program,
+    // whose door then comes.
+    if (mutex.WaitForOwner(0)) return true;
+    system.Sleep(kLookAgainMs);
+    return false;
+  });
 }
 
 bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms) {

@@ -21,6 +21,10 @@ constexpr char kAnswerWindowClass[] = "Nimbrel! 2000 answer";
 // show its window while it starts, or to end after --close.
 constexpr win::DWord kAnswerTimeoutMs = 5000;
 constexpr win::DWord kLookAgainMs = 100;
+// How long a command start waits for the program it started to come up.
+constexpr win::DWord kStartTimeoutMs = 10000;
+// The internal argument of the program a command start starts beside itself.
+constexpr char kStartedForCommandsArg[] = "--started-for-commands";
 
 // The session's mutex. The first start owns it for its whole life; a later
 // start holds a handle that is not owned.
@@ -40,6 +44,9 @@ class SessionMutex {
   // False when this process may not even wait on the mutex: its owner's end
   // then shows only as the mutex or the door being gone.
   bool CanWait() const { return owned_ || handle_; }
+  // Lets go of an owned mutex, for a program started beside this process to
+  // take; the handle stays, to wait on it again.
+  void Release();
 
  private:
   win::Handle handle_ = 0;
@@ -73,7 +80,10 @@ class InstanceWindow {
  public:
   using AnswerNow = std::function<void(const std::string& printed)>;
   using Runner = std::function<Ran(const std::vector<cmdline::Command>&, const AnswerNow&)>;
-  explicit InstanceWindow(Runner run);
+  // `startedForCommands`: this program was started by a command start; a
+  // plain start that was under way before it came up then shows no about
+  // window (the program it wanted runs).
+  explicit InstanceWindow(Runner run, bool startedForCommands = false);
   ~InstanceWindow();
   InstanceWindow(const InstanceWindow&) = delete;
   InstanceWindow& operator=(const InstanceWindow&) = delete;
@@ -83,7 +93,12 @@ class InstanceWindow {
   win::LResult OnCopyData(win::Hwnd sender, const win::CopyData& data);
   win::Hwnd handle_ = 0;
   Runner run_;
+  bool startedForCommands_ = false;
 };
+
+// A plain start's request (the about window) from a start that found the
+// program not yet up: it came at the same moment as the program's own start.
+constexpr std::uint32_t kRacedPlainStartTag = 0x4E4D4233;  // "NMB3"
 
 struct HandOver {
   enum Outcome {
@@ -102,9 +117,16 @@ struct HandOver {
 };
 
 // From a later start: finds the running instance and hands the commands
-// over (an empty list asks for the about window), waiting for the answer.
+// over (an empty list asks for the about window), waiting for the answer, up
+// to kAnswerTimeoutMs for a door while the instance starts.
 HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
                                    SessionMutex& mutex);
+// From a command start that has started the program (`started`, its process)
+// after letting go of the mutex: waits up to kStartTimeoutMs for it (or for
+// whichever copy won the mutex meanwhile) to come up, then hands over.
+// kNoInstance: it ended and nothing runs; kNoAnswer: nothing came up.
+HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex, win::Handle started);
 
 // After a --close that was carried out: waits up to `ms` for the instance to
 // end; false when it still runs.

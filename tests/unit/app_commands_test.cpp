@@ -22,6 +22,7 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/tray_clicks.h"
+#include "started_program.h"
 
 namespace {
 
@@ -317,6 +318,24 @@ TEST(AppCommands, ARequestWhileTheProgramClosesIsRefusedAndChangesNothing) {
 
 // ---- a start with arguments ----
 
+const std::string kTitle = "Nimbrel! 2000";
+
+// Requests this start sent to the running copy's door.
+size_t RequestsSent(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("SendCopyData"))
+    n += call.find(sim::Hex(cmdline::kRequestTag)) != std::string::npos;
+  return n;
+}
+
+size_t TrayIconsAdded(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
+    n += call.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
+  return n;
+}
+
+
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
   for (bool console : {true, false}) {
     support::ScopedSim sim;
@@ -352,12 +371,15 @@ TEST(ProgramEntry, HelpPrintsTheUsageAndStartsNothing) {
 }
 
 TEST(ProgramEntry, StatusAndCloseWithNothingRunningSayItAndStartNothing) {
-  for (const char* option : {"--status", "--close"}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--status"}, {"--close"}, {"--hotkeys"}, {"--hide", "clock", "--status"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
     support::ScopedSim sim;
     sim.windows.AddClassicShell();
-    EXPECT_EQ(RunProgram({option}), kExitNotCarriedOut);
+    EXPECT_EQ(RunProgram(args), kExitNotCarriedOut);
     EXPECT_EQ(sim.system.stdOut, kNotRunningText);
     EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+    EXPECT_TRUE(sim.journal.Calls("CreateProcessA").empty()) << "started it";
   }
 }
 
@@ -420,40 +442,136 @@ TEST(ProgramEntry, ALaterStartDuringTheCloseSaysItIsClosingAndExitsOne) {
   EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.clock).visible);
 }
 
-TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {
+// With nothing running, a command start starts the program as a process of
+// its own, lets go of the mutex for it, and hands over once it is up: the
+// asker returns with the answer, the program runs on.
+TEST(ProgramEntry, ACommandStartWithNothingRunningStartsTheProgramBesideItAndHandsOver) {
   support::ScopedSim sim;
   const auto shell = sim.windows.AddClassicShell();
   TOstrelinAutostart::ResetFirstUpdate();
-  // The message loop ends at once here: the queue is empty.
+  support::StartedProgram program(sim);
   EXPECT_EQ(RunProgram({"--hide", "start"}), kExitDone);
-  const auto shows = sim.journal.Calls("ShowWindow");
-  EXPECT_NE(
-      std::find(shows.begin(), shows.end(), "ShowWindow(" + sim::Hex(shell.startButton) + ", 0)"),
-      shows.end());
-  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0),
-            0u);
-  // The mutex was the program's for its whole run.
-  EXPECT_EQ(sim.journal.Calls("ReleaseMutex").size(), 1u);
+  EXPECT_EQ(program.starts, 1);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.startButton).visible);
+  ASSERT_TRUE(program.app);
+  EXPECT_FALSE(program.app->Terminated()) << "the program runs on";
+  EXPECT_FALSE(Form1->Startbuttonvisible1->Checked());
+  // The asker let go of the mutex before the start, and made no icon itself.
+  const auto lines = sim.journal.Texts();
+  const auto at = [&](const std::string& call) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return l.rfind(call, 0) == 0; }) -
+           lines.begin();
+  };
+  EXPECT_LT(at("ReleaseMutex"), at("CreateProcessA"));
+  EXPECT_EQ(TrayIconsAdded(sim), 1u) << "one icon, the started program's";
+  EXPECT_FALSE(Form1->Showing()) << "no about window for a command start";
+}
+
+// The started program that cannot come up: the asker says so within its
+// bound and exits 1, whether it never opens its door or ends at once; one
+// the system would not start is said at once.
+TEST(ProgramEntry, ACommandStartWhoseProgramDoesNotComeUpSaysSoWithinItsBound) {
+  const struct {
+    const char* what;
+    bool starts, endsAtOnce;
+    std::string says;
+  } cases[] = {
+      {"never comes up", true, false,
+       "Nimbrel! 2000 was started but did not come up within 10 s; nothing was carried out\n"},
+      {"ends at once", true, true,
+       "Nimbrel! 2000 was started but ended at once; nothing was carried out\n"},
+      {"cannot be started", false, false,
+       "Nimbrel! 2000 could not be started; nothing was carried out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScopedSim sim;
+    sim.windows.AddClassicShell();
+    support::StartedProgram program(sim);
+    program.comesUp = false;
+    if (c.endsAtOnce) sim.system.startedProcessWaits = 0;
+    if (!c.starts) sim.journal.Fail("CreateProcessA", "");
+    EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
+    EXPECT_EQ(sim.system.stdErr, c.says);
+    EXPECT_EQ(sim.system.stdOut, "");
+    // Bounded: every pause of its wait adds up to the bound at most.
+    int waited = 0;
+    for (const auto& line : sim.journal.Texts())
+      if (line.rfind("WaitForSingleObject(", 0) == 0 || line.rfind("Sleep(", 0) == 0)
+        waited += std::stoi(line.substr(line.find_last_of("( ") + 1));
+    EXPECT_LE(waited, static_cast<int>(instance::kStartTimeoutMs) + 200);
+    EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+  }
+}
+
+// Starts at the same moment, on one Windows: a command start starts the
+// program, and while it comes up (its door says "not yet") a second command
+// start and a plain start ask it. One program, each asker its own answer,
+// and no about window for the plain start that only lost the race.
+TEST(ProgramEntry, StartsAtTheSameMomentMakeOneProgramAndEachGetsItsAnswer) {
+  support::ScopedSim sim;
+  const auto shell = sim.windows.AddClassicShell();
+  TOstrelinAutostart::ResetFirstUpdate();
+  support::StartedProgram program(sim);
+  program.holdBack = true;
+  struct Asker {
+    int rc = -1;
+    std::string out, err;
+  } second, plain;
+  int step = 0;
+  sim.system.onWait = [&] {
+    // Each moment comes once, inside the wait of the asker before it.
+    const int now = ++step;
+    if (now == 1) {
+      second.rc = RunProgram({"--status"});
+      second.out = sim.system.stdOut;
+      second.err = sim.system.stdErr;
+      sim.system.stdOut.clear();
+      sim.system.stdErr.clear();
+    } else if (now == 2) {
+      plain.rc = RunProgram({});
+      plain.out = sim.system.stdOut;
+      plain.err = sim.system.stdErr;
+      sim.system.stdOut.clear();
+      sim.system.stdErr.clear();
+    } else if (now == 3) {
+      program.Finish();
+    }
+  };
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  sim.system.onWait = nullptr;
+  EXPECT_GE(step, 3);
+  EXPECT_EQ(program.starts, 1) << "the later starts found the program starting";
+  EXPECT_EQ(TrayIconsAdded(sim), 1u);
+  EXPECT_EQ(second.rc, kExitDone);
+  EXPECT_NE(second.out.find("\nclock="), std::string::npos) << second.out << second.err;
+  EXPECT_EQ(plain.rc, kExitDone);
+  EXPECT_EQ(plain.out + plain.err, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.clock).visible) << "the first command carried out";
+  ASSERT_TRUE(Form1);
+  EXPECT_FALSE(Form1->Showing()) << "an about window for a start that only lost the race";
+
+  // A plain start once the program is up still shows the about window.
+  EXPECT_EQ(RunProgram({}), kExitDone);
+  EXPECT_TRUE(Form1->Showing());
+}
+
+// The program a command start started, when another start's program came
+// first: it ends at once, unseen, with no icon and no window.
+TEST(ProgramEntry, AStartedProgramThatLostTheMutexEndsUnseen) {
+  support::ScopedSim sim;
+  sim.windows.AddClassicShell();
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  EXPECT_EQ(RunProgram({instance::kStartedForCommandsArg}), kExitDone);
+  EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+  EXPECT_TRUE(sim.journal.Calls("CreateWindowExA").empty());
+  EXPECT_TRUE(sim.journal.Calls("SendCopyData").empty()) << "asked the other one";
+  EXPECT_EQ(sim.system.stdOut + sim.system.stdErr, "");
 }
 
 // ---- the copy that runs, and one that asks ----
-
-const std::string kTitle = "Nimbrel! 2000";
-
-// Requests this start sent to the running copy's door.
-size_t RequestsSent(const sim::SimWindows& sim) {
-  size_t n = 0;
-  for (const auto& call : sim.journal.Calls("SendCopyData"))
-    n += call.find(sim::Hex(cmdline::kRequestTag)) != std::string::npos;
-  return n;
-}
-
-size_t TrayIconsAdded(const sim::SimWindows& sim) {
-  size_t n = 0;
-  for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
-    n += call.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
-  return n;
-}
 
 TEST(ProgramEntry, EveryAnswerOfTheRunningCopyEndsTheAskingAtOnce) {
   const struct {
