@@ -148,9 +148,12 @@ int RunProgram(const std::vector<std::string>& args) {
   // program came first, and then ends unseen, leaving that one to answer.
   if (args.size() == 1 && args[0] == instance::kStartedForCommandsArg) {
     instance::SessionMutex mutex;
-    // The mutex exists (the starter keeps a handle to wait on); it is this
-    // program's unless a copy owns it.
-    if (mutex.AnotherInstance() && !mutex.WaitForOwner(0)) return kExitDone;
+    // The mutex exists (the starter keeps a handle to wait on), and other
+    // starts at the same moment hold it for a moment each: it is this
+    // program's unless another copy comes up first.
+    if (mutex.AnotherInstance() &&
+        !instance::TakeMutexUnlessAnotherIsUp(mutex, instance::kStartTimeoutMs))
+      return kExitDone;
     return RunInstance(true);
   }
   // A copy started as administrator for one change: it makes it and ends,

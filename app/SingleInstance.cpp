@@ -280,6 +280,15 @@ HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands
   });
 }
 
+bool TakeMutexUnlessAnotherIsUp(SessionMutex& mutex, win::DWord ms) {
+  auto& api = win::Api();
+  for (win::DWord waited = 0; waited < ms; waited += kLookAgainMs) {
+    if (mutex.WaitForOwner(kLookAgainMs)) return true;
+    if (api.windows.FindWindowA(std::string(kWindowClass), std::nullopt)) return false;
+  }
+  return false;
+}
+
 bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms) {
   if (mutex.CanWait()) return mutex.WaitForOwner(ms);
   auto& api = win::Api();

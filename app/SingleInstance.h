@@ -128,6 +128,11 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
 HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands,
                                    SessionMutex& mutex, win::Handle started);
 
+// For the program a command start started: takes the mutex, waiting up to
+// `ms` while other starts hold it for a moment; false once another copy's
+// door is open (that one is the program) or the wait is over.
+bool TakeMutexUnlessAnotherIsUp(SessionMutex& mutex, win::DWord ms);
+
 // After a --close that was carried out: waits up to `ms` for the instance to
 // end; false when it still runs.
 bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms);

@@ -559,16 +559,37 @@ TEST(ProgramEntry, StartsAtTheSameMomentMakeOneProgramAndEachGetsItsAnswer) {
 }
 
 // The program a command start started, when another start's program came
-// first: it ends at once, unseen, with no icon and no window.
-TEST(ProgramEntry, AStartedProgramThatLostTheMutexEndsUnseen) {
-  support::ScopedSim sim;
-  sim.windows.AddClassicShell();
-  sim.system.mutexesOfOthers.insert(instance::kMutexName);
-  EXPECT_EQ(RunProgram({instance::kStartedForCommandsArg}), kExitDone);
-  EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
-  EXPECT_TRUE(sim.journal.Calls("CreateWindowExA").empty());
-  EXPECT_TRUE(sim.journal.Calls("SendCopyData").empty()) << "asked the other one";
-  EXPECT_EQ(sim.system.stdOut + sim.system.stdErr, "");
+// first (its door open): it ends at once, unseen, with no icon and no window
+// of its own. When other starts only hold the mutex for a moment (they let
+// go of it for their own started program), it waits and becomes the program.
+TEST(ProgramEntry, AStartedProgramBecomesTheProgramUnlessAnotherCameFirst) {
+  for (bool anotherIsUp : {true, false}) {
+    SCOPED_TRACE(anotherIsUp ? "another copy is up" : "another start holds the mutex a moment");
+    support::ScopedSim sim;
+    sim.windows.AddClassicShell();
+    TOstrelinAutostart::ResetFirstUpdate();
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    Hwnd door = 0;
+    if (anotherIsUp) {
+      door = sim.windows.CreateWindowExA(0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
+                                         [](Hwnd, win::DWord, win::WParam, win::LParam) {
+                                           return win::LResult{0};
+                                         });
+    }
+    int waits = 0;
+    sim.system.onWait = [&] {
+      if (++waits == 3 && !anotherIsUp) sim.system.mutexesOfOthers.erase(instance::kMutexName);
+    };
+    sim.journal.Clear();
+    // The message loop ends at once here: the queue is empty.
+    EXPECT_EQ(RunProgram({instance::kStartedForCommandsArg}), kExitDone);
+    sim.system.onWait = nullptr;
+    EXPECT_EQ(TrayIconsAdded(sim), anotherIsUp ? 0u : 1u);
+    EXPECT_EQ(sim.journal.Calls("CreateWindowExA").empty(), anotherIsUp);
+    EXPECT_EQ(RequestsSent(sim), 0u) << "asked the other one";
+    EXPECT_EQ(sim.system.stdOut + sim.system.stdErr, "");
+    if (door) sim.windows.DestroyWindow(door);
+  }
 }
 
 // ---- the copy that runs, and one that asks ----
