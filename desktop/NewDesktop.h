@@ -66,7 +66,12 @@ class TNewDesktop : public vcl::TComponent {
   // or write the record are ignored.
   void KeepHiddenRecord();
 
-  bool ShowArrows() const { return showArrows_; }
+  // The arrows are what HKCR\lnkfile holds (its "IsShortcut" value), read
+  // each time: another program or an installer may change it under us.
+  bool ShowArrows() const;
+  // Writes or removes the value only where the registry differs from what is
+  // asked. A key this user may not write changes nothing, silently: callers
+  // read ShowArrows afterwards to know what Windows let through.
   void SetShowArrows(bool value);
   void RebuildIcons();
 
@@ -153,7 +158,6 @@ class TNewDesktop : public vcl::TComponent {
   win::Hwnd AppSwitchBarWindow = 0;
   win::Hwnd QuickLaunchWindow = 0;
   win::Hwnd StartButtonWindow = 0;
-  bool showArrows_ = false;
   bool showDesktop_ = true;
   bool showTaskBar_ = true;
   bool showTrayClock_ = true;
