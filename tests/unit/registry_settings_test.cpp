@@ -21,6 +21,7 @@
 #include "components/application.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/running_program.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/tray_clicks.h"
 
@@ -32,46 +33,14 @@ const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kLnk[] = "HKCR\\lnkfile";
 
-// The program running on the simulated Windows with its door open, and a
-// window of another process that takes the answers' text.
-struct Running {
-  explicit Running(const std::function<void(sim::SimWindows&)>& before = nullptr) {
-    sim.windows.AddClassicShell();
-    TOstrelinAutostart::ResetFirstUpdate();
-    if (before) before(sim);
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(RunRequest);
-    asker = sim.windows.CreateWindowExA(
-        0, "asker", "", 0, 0, 0, 0, 0, 0,
-        [this](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
-          if (msg != win::kWmCopyData) return 0;
-          const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
-          if (d.tag == cmdline::kReplyTag) reply.append(static_cast<const char*>(d.data), d.size);
-          return 1;
-        });
-    sim.windows.PumpMessages();
-  }
-  ~Running() {
-    door.reset();
-    app.reset();
-  }
+// The running program, with what it answers read line by line.
+struct Running : support::RunningProgram {
+  using RunningProgram::RunningProgram;
 
-  win::LResult Send(const std::vector<std::string>& args) {
-    reply.clear();
-    const cmdline::Parsed parsed = cmdline::Parse(args);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    win::LResult answer = 0;
-    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), asker, cmdline::kRequestTag,
-                                         cmdline::EncodeRequest(parsed.commands), 5000, &answer));
-    sim.windows.PumpMessages();
-    return answer;
-  }
   // One line of `--status`, such as "arrows=on".
   std::string StatusOf(const std::string& name) {
     Send({"--status"});
-    std::istringstream lines(reply);
+    std::istringstream lines(answer);
     for (std::string line; std::getline(lines, line);)
       if (line.rfind(name + "=", 0) == 0) return line;
     return "no " + name + " in the status";
@@ -86,13 +55,6 @@ struct Running {
     EXPECT_EQ(Send({"--close"}), cmdline::kAnswerDone);
     return sim.registry.String(kSection, value);
   }
-
-  support::ScopedSim sim;  // checked for leaks once the program is gone
-  std::unique_ptr<vcl::TApplication> app;
-  std::unique_ptr<instance::InstanceWindow> door;
-  TForm1* form = nullptr;
-  Hwnd asker = 0;
-  std::string reply;
 };
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
@@ -227,7 +189,7 @@ TEST(RegistrySettings, ACommandWindowsRefusesExitsOneNamesTheKeyAndStoresNothing
       ASSERT_EQ(item->Checked(), !on) << "the mark starts as the registry holds";
 
       EXPECT_EQ(r.Send(c.args), cmdline::kAnswerRefused);
-      EXPECT_EQ(r.reply, std::string(c.said) + "\n");
+      EXPECT_EQ(r.answer, std::string(c.said) + "\n");
       EXPECT_TRUE(r.sim.windows.MessageBoxes().empty()) << "no box in the running copy";
       EXPECT_EQ(r.sim.registry.Value(c.key, c.value).has_value(), !on);
       EXPECT_EQ(item->Checked(), !on);
