@@ -18,15 +18,19 @@ constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 }  // namespace
 
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
+  FindAll();
+  PublishProperties();
+  crashUndo_ = vcl::crash::AddUndo(
+      [](void* self) { static_cast<TNewDesktop*>(self)->ShowHiddenAgain(); }, this);
+}
+
+void TNewDesktop::FindAll() {
   for (const TShellElementRow& row : kShellElements) {
-    elements_[row.element].window = row.find();
+    elements_[row.element].window = row.find ? row.find() : 0;
     // The icon list lives in the desktop's view: found as soon as that is.
     if (row.element == seDesktop) IconListWindow = FindIconList(Window(seDesktop));
   }
   FindOnSecondaryTaskbars();
-  PublishProperties();
-  crashUndo_ = vcl::crash::AddUndo(
-      [](void* self) { static_cast<TNewDesktop*>(self)->ShowHiddenAgain(); }, this);
 }
 
 void TNewDesktop::FindOnSecondaryTaskbars() {
@@ -164,11 +168,7 @@ void TNewDesktop::Record(TShellElement element) {
 // ---- the shell as it is now ----
 
 void TNewDesktop::ShellRestarted() {
-  for (const TShellElementRow& row : kShellElements) {
-    elements_[row.element].window = row.find();
-    if (row.element == seDesktop) IconListWindow = FindIconList(Window(seDesktop));
-  }
-  FindOnSecondaryTaskbars();
+  FindAll();
   HideAgain();
 }
 
@@ -177,7 +177,7 @@ void TNewDesktop::RefindLost() {
   const auto lost = [&api](Hwnd window) { return !window || !api.IsWindow(window); };
   for (const TShellElementRow& row : kShellElements) {
     Hwnd& window = elements_[row.element].window;
-    if (lost(window)) window = row.find();
+    if (row.find && lost(window)) window = row.find();
     if (row.element == seDesktop && lost(IconListWindow))
       IconListWindow = FindIconList(Window(seDesktop));
   }

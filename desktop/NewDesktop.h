@@ -115,6 +115,8 @@ class TNewDesktop : public vcl::TComponent {
   };
   void ShowWindows(TShellElement element, int cmd);
   void Record(TShellElement element);
+  // Every window looked up anew, in the rows' order.
+  void FindAll();
   // Every element's windows on the taskbars of further monitors, found anew.
   void FindOnSecondaryTaskbars();
   void HideIfShownAgain(win::Hwnd window);

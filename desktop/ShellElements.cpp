@@ -2,10 +2,6 @@
 
 #include "desktop/ShellLookups.h"
 
-namespace {
-win::Hwnd Itself(win::Hwnd secondaryTaskbar) { return secondaryTaskbar; }
-}  // namespace
-
 const TShellElementRow kShellElements[kShellElementCount] = {
     {seDesktop, "icons", "ShowDesktop", FindDesktopView, nullptr, false},
     {seStartButton, "start", "ShowStartButton", FindStartButton, FindSecondaryStartButton, true},
@@ -14,7 +10,7 @@ const TShellElementRow kShellElements[kShellElementCount] = {
     {seQuickLaunch, "quicklaunch", "ShowQuickLaunch", FindQuickLaunch, nullptr, true},
     {seTrayClock, "clock", "ShowTrayClock", FindTrayClock, FindSecondaryTrayClock, true},
     // A whole window of its own, which hides whatever draws on it.
-    {seTaskBar, "taskbar", "ShowTaskBar", FindTaskBar, Itself, false},
+    {seTaskBar, "taskbar", "ShowTaskBar", FindTaskBar, SecondaryTaskbarItself, false},
 };
 
 // The rows stand in their ids' order.

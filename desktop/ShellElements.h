@@ -18,6 +18,7 @@ enum TShellElement {
   seQuickLaunch,
   seTrayClock,
   seTaskBar,
+  seElementCount  // not an element: the number of rows; new ids go above it
 };
 
 struct TShellElementRow {
@@ -26,7 +27,8 @@ struct TShellElementRow {
   const char* name;
   // The desktop component's published property.
   const char* property;
-  // Its window on the main taskbar (or the desktop's); 0 where there is none.
+  // Its window on the main taskbar (or the desktop's), 0 where there is
+  // none; nullptr for an element that lives only on further taskbars.
   win::Hwnd (*find)();
   // Its window on a taskbar of a further monitor, given that taskbar;
   // nullptr where it has none there.
@@ -36,7 +38,7 @@ struct TShellElementRow {
   bool onTaskbar;
 };
 
-inline constexpr std::size_t kShellElementCount = 6;
+inline constexpr std::size_t kShellElementCount = seElementCount;
 extern const TShellElementRow kShellElements[kShellElementCount];
 
 const TShellElementRow& RowOf(TShellElement element);

@@ -118,3 +118,5 @@ Hwnd FindSecondaryAppSwitchBar(Hwnd taskBar) {
 Hwnd FindSecondaryTrayClock(Hwnd taskBar) {
   return Api().windows.FindWindowExA(taskBar, 0, "ClockButton", std::nullopt);
 }
+
+Hwnd SecondaryTaskbarItself(Hwnd taskBar) { return taskBar; }

@@ -22,3 +22,5 @@ std::vector<win::Hwnd> FindSecondaryTaskbars();
 win::Hwnd FindSecondaryStartButton(win::Hwnd taskBar);
 win::Hwnd FindSecondaryAppSwitchBar(win::Hwnd taskBar);
 win::Hwnd FindSecondaryTrayClock(win::Hwnd taskBar);
+// The further taskbar as a whole.
+win::Hwnd SecondaryTaskbarItself(win::Hwnd taskBar);

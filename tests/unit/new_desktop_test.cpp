@@ -156,13 +156,15 @@ TEST(ShellElements, EachRowStandsAtItsIdUnderNamesOfItsOwn) {
   std::set<std::string> names, properties;
   for (std::size_t i = 0; i < kShellElementCount; ++i) {
     const TShellElementRow& row = kShellElements[i];
+    ASSERT_NE(row.name, nullptr) << "no row for id " << i;
+    ASSERT_NE(row.property, nullptr) << row.name;
     SCOPED_TRACE(row.name);
     EXPECT_EQ(static_cast<std::size_t>(row.element), i);
     EXPECT_EQ(&RowOf(row.element), &row);
     EXPECT_EQ(ElementNamed(row.name), &row);
     EXPECT_TRUE(names.insert(row.name).second);
     EXPECT_TRUE(properties.insert(row.property).second);
-    EXPECT_NE(row.find, nullptr);
+    EXPECT_TRUE(row.find || row.findOnSecondary) << "found nowhere";
   }
   EXPECT_EQ(ElementNamed("startbutton"), nullptr);
   EXPECT_EQ(ElementNamed(""), nullptr);
