@@ -1,6 +1,8 @@
 // What a start of the program does with its arguments: a plain start runs the
 // program in the tray; with another instance running, the commands go to
-// that one; text for the caller and the exit code come from here.
+// that one; with none, a command start starts the program beside itself and
+// hands them over once it is up. Text for the caller and the exit code come
+// from here.
 #pragma once
 
 #include <string>

@@ -71,14 +71,8 @@ bool SessionMutex::WaitForOwner(win::DWord ms) {
 InstanceWindow::InstanceWindow(Runner run, bool startedForCommands)
     : run_(std::move(run)), startedForCommands_(startedForCommands) {
   auto proc = [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
-    if (msg == win::kWmCopyData && lParam) {
-      const auto& data = *reinterpret_cast<const win::CopyData*>(lParam);
-      // It wanted the program running, which it is; nobody asked for the
-      // window of a program that a script's command started.
-      if (data.tag == kRacedPlainStartTag && data.size == 0 && startedForCommands_)
-        return static_cast<win::LResult>(cmdline::kAnswerDone);
-      return OnCopyData(wParam, data);
-    }
+    if (msg == win::kWmCopyData && lParam)
+      return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
     return win::Api().windows.DefWindowProcA(hwnd, msg, wParam, lParam);
   };
   handle_ = CreateHiddenWindow(kWindowClass, proc);
@@ -92,6 +86,9 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   // Anything but the program's own request is ignored, before any of it is
   // looked at further.
   const bool racedPlainStart = data.tag == kRacedPlainStartTag && data.size == 0;
+  // It wanted the program running, which it is; nobody asked for the window
+  // of a program that a script's command started.
+  if (racedPlainStart && startedForCommands_) return cmdline::kAnswerDone;
   const auto commands = racedPlainStart ? std::vector<cmdline::Command>{}
                                         : cmdline::DecodeRequest(data.tag, data.data, data.size);
   if (!commands) return 0;

@@ -37,6 +37,14 @@ nimbrel_start() {
   e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
+# A later start in the foreground: its exit code and what it printed (a
+# scenario may define its own after sourcing this).
+nimbrel_cmd() {
+  CMD_RC=0
+  timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
 
 # Top-level windows titled like the program that are visible (the about
 # window or the application window: either would give it a taskbar button).

@@ -8,12 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin logoff_unfollowed
 source "$E2E_DIR/app_lib.sh"
 
-nimbrel_cmd() {
-  CMD_RC=0
-  timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 # Answers: a command taken exits 0.
 takes_commands() {
   nimbrel_cmd --status
