@@ -17,6 +17,22 @@ constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowCont
 constexpr char kRecordParent[] = "Software\\Quillaro";
 constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 
+// The record's value that carries the taskbar's appbar state to put back,
+// a REG_DWORD.
+constexpr char kRecordTaskbarState[] = "taskbar state";
+
+std::string DwordBytes(DWord value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+  return bytes;
+}
+
+DWord FromDwordBytes(const std::string& bytes) {
+  DWord value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+  return value;
+}
+
 constexpr TShellElement kElements[] = {seDesktop,     seStartButton, seAppSwitchBar,
                                        seQuickLaunch, seTrayClock,   seTaskBar};
 
@@ -229,6 +245,7 @@ void TNewDesktop::SetVisibility(TShellElement element, bool value) {
   if (value == *parts.flag) return;
   *parts.flag = value;
   ShowWindows(parts, value ? kSwShow : kSwHide);
+  FitRoom();
   Record(parts);
 }
 
@@ -237,7 +254,21 @@ void TNewDesktop::ShowElement(TShellElement element) {
   const bool wasShown = *parts.flag;
   *parts.flag = true;
   ShowWindows(parts, kSwShow);
+  FitRoom();
   if (!wasShown) Record(parts);
+}
+
+void TNewDesktop::FitRoom() {
+  if (!showTaskBar_ && TaskBarWindow) {
+    if (room_.Given()) return;
+    const DWord before = room_.ReadBefore();
+    if (recording_)
+      WriteRecordValue(kRecordTaskbarState, kRegDword, DwordBytes(before));
+    room_.Give(TaskBarWindow);
+  } else if (room_.Given()) {
+    room_.PutBack(TaskBarWindow);
+    if (recording_) DropRecordValue(kRecordTaskbarState);
+  }
 }
 
 void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(seDesktop, value); }
@@ -256,6 +287,13 @@ void TNewDesktop::KeepHiddenRecord() {
   HKey key = 0;
   if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
       kErrorSuccess) {
+    // First: a run that hides the taskbar again would take the auto-hide
+    // left behind for the user's own.
+    std::string state;
+    DWord type = kRegNone, size = 0;
+    if (reg.RegQueryValueExA(key, kRecordTaskbarState, &type, &state, &size) == kErrorSuccess &&
+        type == kRegDword && state.size() == 4)
+      TTaskbarRoom::PutBackLeftBehind(TaskBarWindow, FromDwordBytes(state));
     for (TShellElement element : kElements) {
       const ElementParts parts = PartsOf(element);
       DWord type = kRegNone, size = 0;
@@ -277,26 +315,36 @@ void TNewDesktop::Record(const ElementParts& parts) {
     reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
     return;
   }
+  if (*parts.flag)
+    DropRecordValue(parts.recordName);
+  else
+    WriteRecordValue(parts.recordName, kRegSz, std::string("hidden") + '\0');
+}
+
+void TNewDesktop::DropRecordValue(const std::string& name) {
+  RegistryApi& reg = Api().registry;
   HKey key = 0;
-  if (*parts.flag) {
-    if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
-        kErrorSuccess)
-      return;
-    reg.RegDeleteValueA(key, parts.recordName);
-    reg.RegCloseKey(key);
+  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
+      kErrorSuccess)
     return;
-  }
+  reg.RegDeleteValueA(key, name);
+  reg.RegCloseKey(key);
+}
+
+void TNewDesktop::WriteRecordValue(const std::string& name, DWord type, const std::string& data) {
+  RegistryApi& reg = Api().registry;
   // The parent is made on its own, stored: every key a volatile call creates
   // is volatile, and a volatile key takes no stored settings key below it.
   HKey parent = 0;
   if (reg.RegCreateKeyExA(kHkeyCurrentUser, kRecordParent, kRegOptionNonVolatile, kKeyCreateSubKey,
                           &parent, nullptr) != kErrorSuccess)
     return;
+  HKey key = 0;
   const Long made =
       reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
   reg.RegCloseKey(parent);
   if (made != kErrorSuccess) return;
-  reg.RegSetValueExA(key, parts.recordName, kRegSz, std::string("hidden") + '\0');
+  reg.RegSetValueExA(key, name, type, data);
   reg.RegCloseKey(key);
 }
 
@@ -341,6 +389,8 @@ void TNewDesktop::HideAgain() {
   for (const Kept& kept : KeptWindows())
     if (kept.flag && !*kept.flag) HideIfShownAgain(*kept.handle);
   for (Hwnd window : HiddenOnSecondaryTaskbars()) HideIfShownAgain(window);
+  // A restarted shell, or a setting, may have switched auto-hide off.
+  room_.KeepGiven(TaskBarWindow);
 }
 
 void TNewDesktop::WindowShown(Hwnd window) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "components/component.h"
+#include "desktop/TaskbarRoom.h"
 #include "platform/win_types.h"
 
 // The shell's elements the menu offers to hide, and the whole taskbar, which
@@ -122,6 +123,11 @@ class TNewDesktop : public vcl::TComponent {
   void SetVisibility(TShellElement element, bool value);
   void ShowWindows(const ElementParts& parts, int cmd);
   void Record(const ElementParts& parts);
+  // The taskbar's room goes with it: given while it is hidden, with the
+  // state to put back in the record first; put back before it is shown.
+  void FitRoom();
+  void WriteRecordValue(const std::string& name, win::DWord type, const std::string& data);
+  void DropRecordValue(const std::string& name);
   // The lookups, in the order construction makes them. Each follows the
   // classic shell's chain first; the fallbacks for later shells are tried
   // only where that chain finds nothing.
@@ -167,5 +173,6 @@ class TNewDesktop : public vcl::TComponent {
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
+  TTaskbarRoom room_;
   std::vector<SecondaryTaskbar> secondary_;
 };

@@ -97,7 +97,10 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   for (const char* name : names) {
     SCOPED_TRACE(name);
     Command({"--hide", name});
-    EXPECT_EQ(Recorded(), Names{name});
+    // The whole taskbar also carries the appbar state to put back.
+    const Names recorded =
+        name == std::string("taskbar") ? Names{name, "taskbar state"} : Names{name};
+    EXPECT_EQ(Recorded(), recorded);
     EXPECT_EQ(sim.registry.String(kRecord, name), "hidden");
     // Gone with the logon session; the settings' parent stays a stored key.
     EXPECT_TRUE(sim.registry.IsVolatile(kRecord));
@@ -109,9 +112,9 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   form->Startbuttonvisible1Click(nullptr);
   form->TrayClockVisible1Click(nullptr);
   Command({"--hide", "taskbar"});
-  EXPECT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  EXPECT_EQ(Recorded(), (Names{"clock", "start", "taskbar", "taskbar state"}));
   form->TrayClockVisible1Click(nullptr);
-  EXPECT_EQ(Recorded(), (Names{"start", "taskbar"}));
+  EXPECT_EQ(Recorded(), (Names{"start", "taskbar", "taskbar state"}));
   // Nothing of it went into the stored settings, which only a close writes.
   EXPECT_TRUE(sim.registry.ValueNames(kSection).empty());
   Close();
@@ -124,7 +127,7 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   sim.registry.SetString(kSection, "TrayClockVisible1_Checked", "False");
   Start();
   Command({"--hide", "start,taskbar"});
-  ASSERT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  ASSERT_EQ(Recorded(), (Names{"clock", "start", "taskbar", "taskbar state"}));
   Kill();
   for (Hwnd h :
        {shell.startButton, shell.clock, shell.trayWnd, second.bar, second.start, second.clock})

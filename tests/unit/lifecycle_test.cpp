@@ -289,6 +289,7 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
     std::vector<std::string> recorded =
         sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
     std::vector<std::string> wanted = hidden;
+    if (taskbarHidden) wanted.push_back("taskbar state");
     std::sort(recorded.begin(), recorded.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(recorded, wanted);
