@@ -118,6 +118,7 @@ void TNewDesktop::SetShown(TShellElement element, bool value) {
   if (value == elements_[element].shown) return;
   elements_[element].shown = value;
   ShowWindows(element, value ? kSwShow : kSwHide);
+  FollowWholeTaskbar(element);
   FitRoom();
   Record(element);
 }
@@ -126,13 +127,37 @@ void TNewDesktop::ShowElement(TShellElement element) {
   const bool wasShown = elements_[element].shown;
   elements_[element].shown = true;
   ShowWindows(element, kSwShow);
+  FollowWholeTaskbar(element);
   FitRoom();
   if (!wasShown) Record(element);
 }
 
+void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {
+  const auto follow = [this](TShellElement element, bool shown) {
+    if (elements_[element].shown == shown) return;
+    elements_[element].shown = shown;
+    Record(element);
+  };
+  if (changed == seTaskBar) {
+    for (TShellElement part : kTaskbarParts) follow(part, Shown(seTaskBar));
+    return;
+  }
+  bool partOf = false, anyPartShown = false;
+  for (TShellElement part : kTaskbarParts) {
+    partOf = partOf || part == changed;
+    anyPartShown = anyPartShown || Shown(part);
+  }
+  if (partOf) follow(seTaskBar, anyPartShown);
+}
+
+// Auto-hide is one setting for every taskbar (Windows 10 and 11 have no
+// other), so the room is given only while every taskbar is hidden: giving
+// one monitor's would make the taskbars the user keeps slide away.
 void TNewDesktop::FitRoom() {
   const Hwnd taskBar = Window(seTaskBar);
-  if (!Shown(seTaskBar) && taskBar) {
+  const bool everyTaskbarHidden =
+      !Shown(seMainTaskBar) && (!Shown(seOtherTaskBars) || SecondaryWindows(seOtherTaskBars).empty());
+  if (everyTaskbarHidden && taskBar) {
     if (room_.Given()) return;
     const DWord before = room_.ReadBefore();
     if (recording_) WriteRecordValue(kRecordTaskbarState, kRegDword, DwordBytes(before));
@@ -248,7 +273,9 @@ void TNewDesktop::HideAgain() {
     HideIfShownAgain(state.window);
     for (Hwnd window : state.onSecondary) HideIfShownAgain(window);
   }
-  // A restarted shell, or a setting, may have switched auto-hide off.
+  // A monitor may have come or gone; a restarted shell, or a setting, may
+  // have switched auto-hide off.
+  FitRoom();
   room_.KeepGiven(Window(seTaskBar));
 }
 

@@ -119,6 +119,8 @@ class TNewDesktop : public vcl::TComponent {
   // The taskbar's room goes with it: given while it is hidden, with the
   // state to put back in the record first; put back before it is shown.
   void FitRoom();
+  // The whole taskbar and its two parts agree after one of them changed.
+  void FollowWholeTaskbar(TShellElement changed);
   void WriteRecordValue(const std::string& name, win::DWord type, const std::string& data);
   void DropRecordValue(const std::string& name);
   // Every window looked up anew, in the rows' order.

@@ -17,6 +17,7 @@
 #include "components/crashguard.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "shell_layouts.h"
 #include "tests/support/sim_test.h"
 
 using namespace win;
@@ -271,6 +272,96 @@ TEST_F(TaskbarRoomTest, TheRecordCarriesTheStateToPutBack) {
   EXPECT_FALSE(sim.registry.KeyExists(kRecord));
   Close();
   EXPECT_EQ(sim.system.appBarState, kAbsAlwaysOnTop);
+}
+
+// ---- per monitor ----
+
+// The lines of --status about the taskbars, in their order.
+std::string TaskbarStatus(TForm1* form) {
+  std::string lines;
+  for (const std::string& line : {std::string("taskbar="), std::string("maintaskbar="),
+                                  std::string("othertaskbars=")}) {
+    const std::string all = cmdline::FormatStatus(form->CurrentStatus());
+    const auto at = all.find("\n" + line);
+    lines += all.substr(at + 1, all.find('\n', at + 1) - at);
+  }
+  return lines;
+}
+
+// With a second monitor: each name hides its own taskbars and leaves the
+// others; the room is given only while every taskbar is hidden, since
+// auto-hide is one setting for all of them and the taskbar the user keeps
+// must not slide away.
+TEST_F(TaskbarRoomTest, EachNameHidesItsOwnTaskbarsAndTheRoomGoesOnlyWithAllOfThem) {
+  const layouts::Secondary second = layouts::AddSecondary(sim);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> commands;
+    bool mainShown, secondShown, roomGiven;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"the other monitors' only", {{"--hide", "othertaskbars"}}, true, false, false,
+       "taskbar=shown\nmaintaskbar=shown\nothertaskbars=hidden\n"},
+      {"the main monitor's only", {{"--hide", "maintaskbar"}}, false, true, false,
+       "taskbar=shown\nmaintaskbar=hidden\nothertaskbars=shown\n"},
+      {"both, one after the other",
+       {{"--hide", "maintaskbar"}, {"--hide", "othertaskbars"}}, false, false, true,
+       "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\n"},
+      {"all, then the main one shown", {{"--hide", "taskbar"}, {"--show", "maintaskbar"}}, true,
+       false, false, "taskbar=shown\nmaintaskbar=shown\nothertaskbars=hidden\n"},
+      {"all, then the others toggled back",
+       {{"--hide", "taskbar"}, {"--toggle", "othertaskbars"}}, false, true, false,
+       "taskbar=shown\nmaintaskbar=hidden\nothertaskbars=shown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.system.appBarState = kAbsAlwaysOnTop;
+    Start();
+    for (const auto& [verb, names] : c.commands) Command(verb, names);
+    EXPECT_EQ(Visible(shell.trayWnd), c.mainShown);
+    EXPECT_EQ(Visible(second.bar), c.secondShown);
+    EXPECT_EQ(RoomGiven(), c.roomGiven);
+    EXPECT_EQ(sim.system.appBarState, c.roomGiven ? kAbsAlwaysOnTop | kAbsAutoHide
+                                                  : kAbsAlwaysOnTop);
+    EXPECT_EQ(TaskbarStatus(form), c.status);
+    // The shell shows them again: only the hidden ones are hidden again.
+    for (Hwnd bar : {shell.trayWnd, second.bar}) {
+      sim.windows.WindowOf(bar).visible = true;
+      sim.windows.RaiseWinEvent(kEventObjectShow, bar);
+    }
+    sim.windows.PumpMessages();
+    EXPECT_EQ(Visible(shell.trayWnd), c.mainShown);
+    EXPECT_EQ(Visible(second.bar), c.secondShown);
+    Close();
+    EXPECT_TRUE(Visible(shell.trayWnd));
+    EXPECT_TRUE(Visible(second.bar));
+    EXPECT_EQ(sim.system.appBarState, kAbsAlwaysOnTop);
+  }
+}
+
+// One monitor: its taskbar is every taskbar, so hiding it gives the room; a
+// monitor plugged in then gets its taskbar with the user's own state.
+TEST_F(TaskbarRoomTest, TheMainTaskbarAloneGivesTheRoomUntilAnotherMonitorComes) {
+  sim.system.appBarState = kAbsAlwaysOnTop;
+  Start();
+  Command("--hide", "maintaskbar");
+  EXPECT_FALSE(Visible(shell.trayWnd));
+  EXPECT_TRUE(RoomGiven());
+  const layouts::Secondary second = layouts::AddSecondary(sim);
+  sim.windows.Broadcast(kWmSettingChange, 0, 0);
+  sim.windows.PumpMessages();
+  EXPECT_TRUE(Visible(second.bar));
+  EXPECT_FALSE(Visible(shell.trayWnd));
+  EXPECT_EQ(sim.system.appBarState, kAbsAlwaysOnTop);
+  // It goes again: the room comes back.
+  sim.windows.RemoveWindow(second.bar);
+  sim.windows.Broadcast(kWmSettingChange, 0, 0);
+  sim.windows.PumpMessages();
+  EXPECT_TRUE(RoomGiven());
+  Close();
+  EXPECT_EQ(sim.system.appBarState, kAbsAlwaysOnTop);
+  EXPECT_TRUE(Visible(shell.trayWnd));
 }
 
 }  // namespace
