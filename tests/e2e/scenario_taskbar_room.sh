@@ -36,6 +36,13 @@ nimbrel_cmd --show taskbar
 check "--show taskbar shows it" probe visible "$TASKBAR"
 check_eq "--show taskbar gives the state back" 2 "$(appbar_state)"
 
+# ---- the main monitor's taskbar, here the only one ----
+nimbrel_cmd --hide maintaskbar
+check "--hide maintaskbar hides the only taskbar" not probe visible "$TASKBAR"
+check_eq "every taskbar hidden: the room is given" 3 "$(appbar_state)"
+nimbrel_cmd --show maintaskbar
+check_eq "--show maintaskbar gives the state back" 2 "$(appbar_state)"
+
 # ---- an auto-hide the user had chosen stays theirs ----
 probe appbar set 3 >/dev/null
 nimbrel_cmd --hide taskbar
