@@ -110,6 +110,9 @@ nimbrel_cmd() {
   wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
   CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
 }
+# The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
+# top, 3 with auto-hide.
+appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
 # Ended from outside, as "End task" ends it.
 nimbrel_kill() {
   wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||

@@ -11,7 +11,6 @@ source "$E2E_DIR/app_lib.sh"
 RECORD='HKCU\Software\Quillaro\Nimbrel! 2000 hidden now'
 TASKBAR=$(probe find "Shell_TrayWnd") || fail "the classic shell has no taskbar"
 
-appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
 state_sets() { grep -c '^appbar ABM_SETSTATE' "$SHELL_LOG" || true; }
 
 # ---- the classic shell takes the appbar messages ----

@@ -10,7 +10,6 @@ E2E_LAYOUT=10
 e2e_begin taskbar_room_layouts
 source "$E2E_DIR/app_lib.sh"
 
-appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
 status_of() { grep -x "$1=.*" <<<"$CMD_OUT" | cut -d= -f2; }
 MAIN=$(probe find "Shell_TrayWnd") || fail "layout 10 has no main taskbar"
 SECOND=$(probe find "Shell_SecondaryTrayWnd") || fail "layout 10 has no second taskbar"
