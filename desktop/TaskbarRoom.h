@@ -11,7 +11,8 @@
 class TTaskbarRoom {
  public:
   // Reads the shell's state, before the first change only: what PutBack
-  // puts back.
+  // puts back, and what the record of what is hidden carries for a run that
+  // is ended from outside.
   win::DWord ReadBefore();
   // Switches auto-hide on (ReadBefore first, so the state is known).
   void Give(win::Hwnd taskBar);
@@ -22,9 +23,6 @@ class TTaskbarRoom {
   // nothing, so the crash undo calls it too.
   void PutBack(win::Hwnd taskBar);
   bool Given() const { return given_; }
-  // The state to put back, as the record of what is hidden carries it for
-  // a run that is ended from outside.
-  win::DWord StateBefore() const { return before_; }
   // The next start after such a run: puts `before` back if the auto-hide
   // that run switched on is still on. A run that crashed has put it back
   // already, and a state the user has set since is theirs.
