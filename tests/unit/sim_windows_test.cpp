@@ -140,7 +140,6 @@ TEST_F(SimWindows, AResultOfACallClearedAwayLandsOnNoLaterLine) {
   sim.menus.DestroyMenu(menu);
 }
 
-}  // namespace
 
 // The shell's one appbar state frees every monitor's strip at once, whichever
 // edge its taskbar lies along; a state set keeps only the bits the shell knows.
@@ -171,3 +170,5 @@ TEST(SimAppBar, TheWorkAreaIsTheScreenLessTheStripUnlessAutoHidden) {
     }
   }
 }
+
+}  // namespace
