@@ -1,7 +1,8 @@
 #!/bin/bash
 # The hidden taskbar's room: `--hide taskbar` switches the shell's auto-hide
 # on, and every way the run ends gives the state back as it was, an auto-hide
-# the user had chosen included. Under Wine the work area follows the visible
+# the user had chosen included, and a restart or a cancelled log off hides
+# it again with its room. Under Wine the work area follows the visible
 # taskbar window whatever a program does, so the shell's state, read by
 # another process (ABM_GETSTATE, which the classic shell answers), is what
 # shows it.
@@ -55,6 +56,15 @@ nimbrel_cmd --hide taskbar
 shell_restart
 TASKBAR=$(probe find "Shell_TrayWnd")
 poll_until 10 "the restarted shell's taskbar is hidden again" not probe visible "$TASKBAR"
+check_eq "with its room" 3 "$(appbar_state)"
+
+# ---- a log off that another program cancels ----
+FORM=$(probe find "TForm=$TITLE") || fail "the program's main form window is not found"
+check_eq "the query allows the end of the session" 1 "$(probe send "$FORM" 0x11 0 0)"
+check "the query shows the taskbar" probe visible "$TASKBAR"
+check_eq "and gives the state back" 2 "$(appbar_state)"
+check "the cancel is taken" probe send "$FORM" 0x16 0 0
+poll_until 5 "after the cancel the taskbar is hidden again" not probe visible "$TASKBAR"
 check_eq "with its room" 3 "$(appbar_state)"
 
 # ---- Close ----
