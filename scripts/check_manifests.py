@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the winget and Scoop manifests of a release (scripts/package.sh):
 each validates against its package manager's schema, every file they point
 at is beside them in the release folder and its SHA-256 is the one they
@@ -7,7 +7,8 @@ The schemas come from shared/schemas beside the repository (a worktree's:
 beside its main clone), or from NIMBREL_SCHEMAS. Without them the hashes are
 still checked, and the check fails saying where it looked: a release whose
 manifests were never validated is not shown as good.
-usage: check_manifests.py [<dist>]   (default build/dist)"""
+usage: check_manifests.py [<dist>]   (default build/dist)
+Run by Debian's own python3, where apt puts python3-yaml and python3-jsonschema."""
 import hashlib
 import json
 import os
