@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds the release a second time from a copy of this source tree in another
-# folder (another path, fresh build dirs, only the exes and the packaging)
-# and compares every file of the two build/dist folders by SHA-256; then
-# looks for either folder's path in every artifact and zip member.
+# folder (another path, time zone and umask, fresh build dirs, only the exes
+# and the packaging) and compares every file of the two build/dist folders by
+# SHA-256; then looks for either folder's path in every artifact and member.
 # The first build is the one in build/dist (scripts/package.sh).
 # NIMBREL_KEEP_REBUILD=1 keeps the second folder for a look.
 # usage: scripts/check_reproducible.sh
@@ -30,7 +30,8 @@ else
 fi
 echo "--- reproducible: the second build in $other"
 start=$SECONDS
-if ! "$other/scripts/package.sh" >"$work/package.log" 2>&1; then
+# Another time zone and umask too: neither may reach the artifacts.
+if ! (umask 0077 && TZ=Pacific/Chatham "$other/scripts/package.sh") >"$work/package.log" 2>&1; then
   cat "$work/package.log"
   echo "reproducible: the second build failed (above)" >&2
   exit 1

@@ -55,6 +55,7 @@ done
 
 setup_name=Nimbrel-$version-setup.exe
 # The installer keeps each file's time: the staged copies carry the commit's.
+# Its own PE header gets the commit's time after makensis (date_setup.py).
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" \
   -DEXE="$stage/win64/Nimbrel.exe" \
@@ -62,6 +63,7 @@ makensis -V2 -INPUTCHARSET UTF8 \
   -DLICENSE="$stage/win64/LICENSE.txt" \
   -DOUTFILE="$DIST/$setup_name" \
   "$ROOT/packaging/Nimbrel.nsi"
+python3 "$ROOT/scripts/date_setup.py" "$DIST/$setup_name" "$SOURCE_DATE_EPOCH"
 artifacts+=("$setup_name")
 
 rm -rf "$stage"

@@ -3,7 +3,8 @@
 the file and the first differing offset of two builds, and a build path inside
 one; check_manifests.py fails on a hash one digit off, a changed artifact, a
 manifest against its schema, and missing schemas; the manifests
-write_manifests.py makes validate, and their versions stay strings.
+write_manifests.py makes validate, and their versions stay strings;
+date_setup.py dates a setup without breaking its own CRC check.
 usage: python3 -m unittest discover -s tests/release"""
 import hashlib
 import io
@@ -18,6 +19,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 import yaml
 
@@ -236,6 +238,42 @@ class Manifests(unittest.TestCase):
         cmake = re.search(r'set\(NIMBREL_DOWNLOAD_URL "([^"]+)"', (ROOT / "CMakeLists.txt").read_text())[1]
         nsi = re.search(r'!define WEB_ADDRESS "([^"]+)"', (ROOT / "packaging/Nimbrel.nsi").read_text())[1]
         self.assertEqual(cmake, nsi)
+
+
+def fake_setup(pe_checksum=0) -> bytes:
+    """A stub of 512 bytes with a PE header, data, and NSIS's CRC-32 of all
+    after the stub at the end."""
+    data = bytearray(fake_pe(1707128285) + os.urandom(5000))
+    struct.pack_into("<I", data, 0x80 + 24 + 64, pe_checksum)
+    return bytes(data) + struct.pack("<I", zlib.crc32(data[512:]))
+
+
+class DateSetup(unittest.TestCase):
+    def test_the_setups_time_stamp_becomes_the_commits_and_its_crc_holds(self):
+        tmp = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, tmp)
+        broken_crc = bytearray(fake_setup())
+        broken_crc[-1] ^= 1
+        cases = [  # (what, setup, exit code, message)
+            ("an NSIS setup", fake_setup(), 0, ""),
+            ("a CRC that does not match", bytes(broken_crc), 1, "its CRC-32 is not NSIS's"),
+            ("a PE checksum", fake_setup(pe_checksum=0x1234), 1, "would need computing again"),
+            ("no PE header", b"MZ" + bytes(1000), 1, "is no Windows program"),
+        ]
+        for what, data, expected_code, message in cases:
+            with self.subTest(what):
+                setup = tmp / "setup.exe"
+                setup.write_bytes(data)
+                code, out = run(sys.executable, SCRIPTS / "date_setup.py", setup, EPOCH)
+                self.assertEqual(code, expected_code, out)
+                self.assertIn(message, out)
+                after = setup.read_bytes()
+                if expected_code:
+                    self.assertEqual(after, data)
+                else:
+                    self.assertEqual(struct.unpack_from("<I", after, 0x88)[0], int(EPOCH))
+                    self.assertEqual(after[:0x88] + after[0x8C:], data[:0x88] + data[0x8C:])
+                    self.assertEqual(zlib.crc32(after[512:-4]), struct.unpack("<I", after[-4:])[0])
 
 
 class SourceDateEpoch(unittest.TestCase):
