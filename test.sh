@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds the three builds and runs every test:
-# host unit tests, then the release artifacts and the end-to-end scenarios
+# host unit tests, then the release artifacts (their manifests checked, a
+# second build elsewhere compared byte for byte) and the end-to-end scenarios
 # under Wine (the installer's among them).
 # VERBOSE=1 shows every check of every scenario as it runs.
 set -uo pipefail
