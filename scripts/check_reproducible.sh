@@ -2,7 +2,8 @@
 # Builds the release a second time from a copy of this source tree in another
 # folder (another path, time zone and umask, fresh build dirs, only the exes
 # and the packaging) and compares every file of the two build/dist folders by
-# SHA-256; then looks for either folder's path in every artifact and member.
+# SHA-256; then looks for either folder's path in every artifact and member,
+# and for a date in them that is not the commit's.
 # The first build is the one in build/dist (scripts/package.sh).
 # NIMBREL_KEEP_REBUILD=1 keeps the second folder for a look.
 # usage: scripts/check_reproducible.sh
@@ -45,8 +46,9 @@ host=$(hostname 2>/dev/null || true)
 [[ ${#host} -ge 6 ]] && forbid+=("$host")
 forbid_args=()
 for f in "${forbid[@]}"; do forbid_args+=(--forbid "$f"); done
-if python3 "$ROOT/scripts/compare_artifacts.py" "$ROOT/build/dist" "$other/build/dist" "${forbid_args[@]}"; then
-  echo "ok - the same bytes from $ROOT and from $other; no build path inside"
+if python3 "$ROOT/scripts/compare_artifacts.py" "$ROOT/build/dist" "$other/build/dist" \
+    "${forbid_args[@]}" --epoch "$SOURCE_DATE_EPOCH"; then
+  echo "ok - the same bytes from $ROOT and from $other, dated $SOURCE_DATE_EPOCH; no build path inside"
 else
   echo "reproducible: the two builds differ or carry a build path (above)" >&2
   exit 1

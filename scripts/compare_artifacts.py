@@ -3,9 +3,12 @@
 same SHA-256 for each. A difference names the file and its first differing
 offset (in a PE header, the field there). With --forbid, fails as well when a
 text (a build folder, say) is inside any file or zip member, as UTF-8 or as
-UTF-16 (Windows programs keep their texts in UTF-16).
-usage: compare_artifacts.py <dir A> <dir B> [--forbid TEXT]..."""
+UTF-16 (Windows programs keep their texts in UTF-16). With --epoch, fails
+when a zip member's date or a program's PE time stamp is another time than
+that one (a PE header may also hold none: 0).
+usage: compare_artifacts.py <dir A> <dir B> [--forbid TEXT]... [--epoch SECONDS]"""
 import argparse
+import calendar
 import hashlib
 import io
 import pathlib
@@ -84,11 +87,31 @@ def forbidden_texts(name: str, data: bytes, texts: list) -> list:
     return found
 
 
+def wrong_dates(name: str, data: bytes, epoch: int) -> list:
+    found = []
+    for member, content in members(name, data):
+        if content[:2] == b"MZ" and len(content) >= 0x40:
+            pe = struct.unpack_from("<I", content, 0x3C)[0]
+            if content[pe:pe + 4] == b"PE\0\0":
+                stamp = struct.unpack_from("<I", content, pe + 8)[0]
+                if stamp not in (0, epoch):
+                    found.append(f"DATED {member}: PE time stamp {stamp}, not {epoch}")
+    if data[:4] == b"PK\x03\x04":
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            for info in z.infolist():
+                # Zip keeps even seconds: within one of the time asked for.
+                seconds = calendar.timegm(info.date_time + (0, 0, 0))
+                if abs(seconds - epoch) > 1:
+                    found.append(f"DATED {name}:{info.filename}: {info.date_time}, not {epoch} (UTC)")
+    return found
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("a", type=pathlib.Path)
     parser.add_argument("b", type=pathlib.Path)
     parser.add_argument("--forbid", action="append", default=[])
+    parser.add_argument("--epoch", type=int)
     args = parser.parse_args()
     files_a, files_b = files_of(args.a), files_of(args.b)
     problems = []
@@ -104,6 +127,8 @@ def main() -> int:
             problems.append(describe(name, a, b))
         for data in (a, b) if a != b else (a,):
             problems += forbidden_texts(name, data, args.forbid)
+            if args.epoch is not None:
+                problems += wrong_dates(name, data, args.epoch)
     if not files_a and not files_b:
         problems.append(f"EMPTY neither {args.a} nor {args.b} holds a file")
     for p in problems:

@@ -29,14 +29,14 @@ RETURN_CODES = [(1, "cancelledByUser"), (3, "downgrade")]
 
 def installer_defines(nsi: pathlib.Path) -> dict:
     defines = {}
-    for name, value in re.findall(r'^!define (\w+) "([^"]*)"', nsi.read_text(), re.M):
+    for name, value in re.findall(r'^!define (\w+) "([^"]*)"', nsi.read_text(encoding="utf-8"), re.M):
         defines[name] = re.sub(r"\$\{(\w+)\}", lambda m: defines.get(m[1], m[0]), value)
     return defines
 
 
 def description(readme: pathlib.Path) -> str:
     """README.txt's first paragraph after its title, as one line."""
-    paragraphs = readme.read_text().split("\n\n")
+    paragraphs = readme.read_text(encoding="utf-8").split("\n\n")
     return " ".join(paragraphs[1].split())
 
 

@@ -25,7 +25,7 @@ import yaml
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCRIPTS = ROOT / "scripts"
-EPOCH = "1797549226"  # 2026-12-17
+EPOCH = "1797549226"  # 2026-12-17 23:13:46 UTC
 
 
 def run(*args, env=None):
@@ -44,11 +44,11 @@ def fake_pe(time_stamp: int) -> bytes:
     return bytes(data)
 
 
-def zip_of(members: dict) -> bytes:
+def zip_of(members: dict, date=(2026, 12, 17, 0, 0, 0)) -> bytes:
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in members.items():
-            z.writestr(zipfile.ZipInfo(name, (2026, 12, 17, 0, 0, 0)), data)
+            z.writestr(zipfile.ZipInfo(name, date), data)
     return out.getvalue()
 
 
@@ -121,6 +121,32 @@ class CompareArtifacts(unittest.TestCase):
         self.setUp()
         code, out = self.compare("--forbid", path)
         self.assertEqual(code, 0, out)
+
+
+    def test_a_date_that_is_not_the_commits_fails(self):
+        commit = int(EPOCH)  # 2026-12-17 23:13:46 UTC
+        cases = [  # (what, the zip, the setup's PE time stamp, in the message or "")
+            ("the commit's", {"Nimbrel.exe": fake_pe(0)}, commit, ""),
+            ("a PE time stamp of the link", {"Nimbrel.exe": fake_pe(commit + 60)}, commit,
+             f"DATED Nimbrel-1.0.0-win64.zip:Nimbrel.exe: PE time stamp {commit + 60}"),
+            ("the setup's stub time", {"Nimbrel.exe": fake_pe(0)}, 1707128285,
+             "DATED Nimbrel-1.0.0-setup.exe: PE time stamp 1707128285"),
+        ]
+        for what, zip_members, setup_stamp, message in cases:
+            with self.subTest(what):
+                for side in (self.a, self.b):
+                    (side / "Nimbrel-1.0.0-win64.zip").write_bytes(
+                        zip_of(zip_members, (2026, 12, 17, 23, 13, 46)))
+                    (side / "Nimbrel-1.0.0-setup.exe").write_bytes(fake_pe(setup_stamp))
+                code, out = self.compare("--epoch", EPOCH)
+                self.assertEqual(code, 1 if message else 0, out)
+                self.assertIn(message, out)
+        with self.subTest("a zip member of another day"):
+            (self.a / "Nimbrel-1.0.0-win64.zip").write_bytes(zip_of({"README.txt": b"x"}))
+            (self.b / "Nimbrel-1.0.0-win64.zip").write_bytes(zip_of({"README.txt": b"x"}))
+            code, out = self.compare("--epoch", EPOCH)
+            self.assertEqual(code, 1, out)
+            self.assertIn("DATED Nimbrel-1.0.0-win64.zip:README.txt: (2026, 12, 17, 0, 0, 0)", out)
 
 
 class Manifests(unittest.TestCase):
