@@ -8,7 +8,8 @@
 #   fuzz   clang with libFuzzer and sanitizers: the settings store's fuzz target only
 # NIMBREL_BUILD_ROOT puts the build dirs elsewhere (scripts/stress.sh builds
 # from scratch in a temp dir to load the machine).
-# NIMBREL_TARGETS builds only those targets (scripts/package.sh: Nimbrel).
+# NIMBREL_TARGETS builds only those targets (scripts/check_reproducible.sh:
+# Nimbrel).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${NIMBREL_JOBS:-2}   # the machines are small and shared

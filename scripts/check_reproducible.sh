@@ -32,7 +32,8 @@ fi
 echo "--- reproducible: the second build in $other"
 start=$SECONDS
 # Another time zone and umask too: neither may reach the artifacts.
-if ! (umask 0077 && TZ=Pacific/Chatham "$other/scripts/package.sh") >"$work/package.log" 2>&1; then
+if ! (umask 0077 && TZ=Pacific/Chatham NIMBREL_TARGETS=Nimbrel "$other/scripts/package.sh") \
+    >"$work/package.log" 2>&1; then
   cat "$work/package.log"
   echo "reproducible: the second build failed (above)" >&2
   exit 1

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the release artifacts into build/dist/ from the win64 and win32
-# builds (their Nimbrel.exe built or brought up to date first):
+# builds (built or brought up to date first; NIMBREL_TARGETS=Nimbrel: only
+# what goes into the artifacts):
 #   Nimbrel-<version>-win64.zip, Nimbrel-<version>-win32.zip
 #       Nimbrel.exe, README.txt, LICENSE.txt
 #   Nimbrel-<version>-setup.exe   the per-user installer (NSIS, 64-bit)
@@ -15,7 +16,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DIST=$ROOT/build/dist
 
-NIMBREL_TARGETS=Nimbrel "$ROOT/scripts/build.sh" win64 win32
+"$ROOT/scripts/build.sh" win64 win32
 
 version=$(<"$ROOT/build/win64/version.txt")
 [[ $version == "$(<"$ROOT/build/win32/version.txt")" ]] ||
