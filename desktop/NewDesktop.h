@@ -9,6 +9,7 @@
 
 #include "components/component.h"
 #include "desktop/ShellElements.h"
+#include "desktop/TaskbarRoom.h"
 #include "platform/win_types.h"
 
 // Where the program keeps, while it runs, the names of the elements it has
@@ -125,6 +126,13 @@ class TNewDesktop : public vcl::TComponent {
   };
   void ShowWindows(TShellElement element, int cmd);
   void Record(TShellElement element);
+  // The taskbar's room goes with it: given while it is hidden, with the
+  // state to put back in the record first; put back before it is shown.
+  void FitRoom();
+  // The whole taskbar and its two parts agree after one of them changed.
+  void FollowWholeTaskbar(TShellElement changed);
+  void WriteRecordValue(const std::string& name, win::DWord type, const std::string& data);
+  void DropRecordValue(const std::string& name);
   // Every window looked up anew, in the rows' order.
   void FindAll();
   // Every element's windows on the taskbars of further monitors, found anew.
@@ -145,4 +153,5 @@ class TNewDesktop : public vcl::TComponent {
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
   std::string recordKey_;  // this session's record, from KeepHiddenRecord on
+  TTaskbarRoom room_;
 };

@@ -37,8 +37,8 @@ nimbrel_start() {
   e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
-# A later start in the foreground: its exit code and what it printed (a
-# scenario may define its own after sourcing this).
+# A later start in the foreground: its exit code (CMD_RC) and what it printed
+# (CMD_OUT, CMD_ERR); a scenario may define its own after sourcing this.
 nimbrel_cmd() {
   CMD_RC=0
   timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
@@ -110,4 +110,14 @@ desktop_options_offered() {
   done
   probe keys escape escape >/dev/null
   poll_until 5 "$label: the menu closes" menu_closed
+}
+
+# The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
+# top, 3 with auto-hide.
+appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
+# Ended from outside, as "End task" ends it.
+nimbrel_kill() {
+  wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
+    fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
+  poll_until 10 "taskkill ends the program" not nimbrel_running
 }
