@@ -89,6 +89,46 @@ std::string ExpandTabs(const std::string& text) {
   return out;
 }
 
+// UTF-8 to UTF-16, ending in a zero; a byte that starts no character
+// becomes U+FFFD.
+std::vector<char16_t> Utf16(const std::string& text) {
+  std::vector<char16_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      const auto cont = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      valid = (cont >> 6) == 2;
+      cp = (cp << 6) | (cont & 0x3F);
+    }
+    if (!valid || cp > 0x10FFFF) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Letters compared as a menu compares them: without regard to case (ASCII
+// and Latin-1).
+char16_t FoldCase(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+    return static_cast<char16_t>(c - 0x20);
+  return c;
+}
+
 // The first of `numGlyphs` pictures side by side.
 TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
   if (numGlyphs <= 1 || graphic.Width() < numGlyphs) return graphic;
@@ -171,11 +211,13 @@ bool TRxPopupMenu::IsTopLevel(const TMenuItem* item) const {
   return item->Parent() == const_cast<TRxPopupMenu*>(this)->Items();
 }
 
-// Every item becomes owner-drawn; its item data is its command id, which
-// also finds the items that open sub-menus (their id is the sub-menu).
+// Every item becomes owner-drawn, so Windows has no text of its own for it:
+// its item data carries the caption for screen readers, and letters typed
+// in the menu come to WM_MENUCHAR.
 win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
   const win::Platform& api = win::Api();
   const win::Handle menu = api.menus.CreatePopupMenu();
+  if (menu) shown_.emplace_back(menu, parent);
   for (TMenuItem* item : parent->Items()) {
     win::DWord flags = win::kMfOwnerDraw;
     std::uint64_t id = static_cast<std::uint64_t>(item->Command());
@@ -187,8 +229,17 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
     }
     if (item->Checked()) flags |= win::kMfChecked;
     if (!item->Enabled) flags |= win::kMfGrayed;
-    api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()),
-                          item->Caption);
+    auto data = std::make_unique<ItemData>();
+    data->item = item;
+    if (!item->IsLine()) {
+      data->text = Utf16(item->Caption);
+      data->msaa.dwMSAASignature = win::kMsaaMenuSignature;
+      data->msaa.cchWText = static_cast<win::DWord>(data->text.size() - 1);
+      data->msaa.pszWText = data->text.data();
+    }
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data.get()));
+    itemData_.push_back(std::move(data));
+    api.menus.AppendMenuA(menu, flags, id, address, item->Caption);
   }
   return menu;
 }
@@ -234,12 +285,19 @@ void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
   const win::Platform& api = win::Api();
   dpi_ = PointPixelsPerInch(x, y);
   if (OnPopup) Guarded([this] { OnPopup(this); });
+  win::DWord contrast = 0;
+  highContrast_ =
+      api.windows.GetHighContrast(&contrast) && (contrast & win::kHcfHighContrastOn) != 0;
+  const size_t dataBefore = itemData_.size();
+  const size_t shownBefore = shown_.size();
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
   const int answer = api.menus.TrackPopupMenu(
       menu, win::kTpmLeftAlign | win::kTpmRightButton | win::kTpmReturnCmd, x, y, window_);
   api.menus.DestroyMenu(menu);  // its sub-menus go with it
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
+  itemData_.erase(itemData_.begin() + static_cast<std::ptrdiff_t>(dataBefore), itemData_.end());
+  shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown_.end());
   if (onClosed) onClosed();
 
   // Only an enabled command item can be chosen; anything else (0, or the odd
@@ -257,8 +315,7 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
   switch (msg) {
     case win::kWmMeasureItem: {
       auto* mi = reinterpret_cast<win::MeasureItem*>(lParam);
-      if (mi && mi->ctlType == win::kOdtMenu &&
-          OwnItem(Items(), static_cast<std::int64_t>(mi->itemData))) {
+      if (mi && mi->ctlType == win::kOdtMenu && ItemOfData(mi->itemData)) {
         Guarded([this, mi] { MeasureItem(*mi); });
         return 1;
       }
@@ -266,11 +323,16 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
     }
     case win::kWmDrawItem: {
       auto* di = reinterpret_cast<const win::DrawItem*>(lParam);
-      if (di && di->ctlType == win::kOdtMenu &&
-          OwnItem(Items(), static_cast<std::int64_t>(di->itemData))) {
+      if (di && di->ctlType == win::kOdtMenu && ItemOfData(di->itemData)) {
         Guarded([this, di] { DrawItem(*di); });
         return 1;
       }
+      break;
+    }
+    case win::kWmMenuChar: {
+      const auto menu = static_cast<win::Handle>(lParam);
+      for (const auto& shown : shown_)
+        if (shown.first == menu) return MenuChar(menu, static_cast<char16_t>(wParam & 0xFFFF));
       break;
     }
     default:
@@ -279,8 +341,46 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
   return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
+TMenuItem* TRxPopupMenu::ItemOfData(std::uint64_t data) const {
+  for (const auto& d : itemData_)
+    if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(d.get())) == data)
+      return d->item;
+  return nullptr;
+}
+
+// As Windows does for captions without a mark: the next item after the
+// selected one whose caption starts with the letter is selected, or chosen
+// when no other item starts with it. Separators and greyed items, which
+// cannot be chosen, are passed over.
+win::LResult TRxPopupMenu::MenuChar(win::Handle menu, char16_t key) {
+  const win::Platform& api = win::Api();
+  TMenuItem* parent = nullptr;
+  for (const auto& shown : shown_)
+    if (shown.first == menu) parent = shown.second;
+  const auto& items = parent->Items();
+  const int count = static_cast<int>(items.size());
+  int selected = -1;
+  for (int i = 0; i < count && selected < 0; ++i) {
+    const win::DWord state =
+        api.menus.GetMenuState(menu, static_cast<win::DWord>(i), win::kMfByPosition);
+    if (state != win::kMenuStateNone && (state & win::kMfHilite)) selected = i;
+  }
+  const char16_t letter = FoldCase(key);
+  int next = -1, matches = 0;
+  for (int step = 1; step <= count; ++step) {
+    const int i = (selected + step) % count;
+    const TMenuItem* item = items[static_cast<size_t>(i)];
+    if (item->IsLine() || !item->Enabled || item->Caption.empty()) continue;
+    if (FoldCase(Utf16(item->Caption)[0]) != letter) continue;
+    if (++matches == 1) next = i;
+  }
+  const win::DWord what =
+      matches == 0 ? win::kMncIgnore : matches == 1 ? win::kMncExecute : win::kMncSelect;
+  return static_cast<win::LResult>((what << 16) | static_cast<win::DWord>(matches ? next : 0));
+}
+
 void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
-  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(mi.itemData));
+  TMenuItem* item = ItemOfData(mi.itemData);
   const win::Platform& api = win::Api();
   const win::Hdc dc = api.gdi.GetDC(0);
   canvas_.SetHandle(dc);
@@ -324,7 +424,7 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
 }
 
 void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
-  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(di.itemData));
+  TMenuItem* item = ItemOfData(di.itemData);
   const win::Platform& api = win::Api();
   const win::Hdc dc = di.hDC;
   const int saved = api.gdi.SaveDC(dc);
@@ -358,6 +458,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   if (OnGetItemParams)
     OnGetItemParams(this, item, state, canvas_.Font(), color, graphic, numGlyphs);
   if (item->IsLine()) graphic.reset();
+  if (highContrast_) color = selected ? clHighlight : clMenu;
 
   canvas_.BrushColor = color;
   canvas_.FillRect(rc);
@@ -429,6 +530,11 @@ TBitmap TRxPopupMenu::ScaledGlyph(const TBitmap& glyph) const {
 
 void TRxPopupMenu::DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor) {
   if (!canvas_.Handle()) return;
+  if (highContrast_) {  // a gradient's colours are no system colours
+    canvas_.BrushColor = clHighlight;
+    canvas_.FillRect(Rect);
+    return;
+  }
   const win::DWord s = ColorToRGB(StartColor);
   const win::DWord e = ColorToRGB(EndColor);
   auto channel = [](win::DWord c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };

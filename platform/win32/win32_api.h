@@ -122,6 +122,7 @@ class Win32Api : public WindowsApi,
   DWord GetSysColor(int index) override;
   bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                              DWord winIni) override;
+  bool GetHighContrast(DWord* flags) override;
 
   Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
   void EndPaint(Hwnd hwnd) override;
@@ -166,6 +167,7 @@ class Win32Api : public WindowsApi,
   bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
                    const std::string& text) override;
   bool DestroyMenu(Handle menu) override;
+  DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) override;
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;

@@ -3,6 +3,7 @@
 // icon and the colour dialog, all over the wide API.
 #include "platform/win32/native.h"
 #include <commdlg.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -312,6 +313,22 @@ int Win32Api::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 
 DWord Win32Api::GetSysColor(int index) { return ::GetSysColor(index); }
 
+// The item data Windows' screen reader support reads must be laid out as
+// its own record.
+static_assert(sizeof(MsaaMenuInfo) == sizeof(MSAAMENUINFO) &&
+                  offsetof(MsaaMenuInfo, cchWText) == offsetof(MSAAMENUINFO, cchWText) &&
+                  offsetof(MsaaMenuInfo, pszWText) == offsetof(MSAAMENUINFO, pszWText) &&
+                  kMsaaMenuSignature == static_cast<DWord>(MSAA_MENU_SIG),
+              "MSAAMENUINFO");
+
+bool Win32Api::GetHighContrast(DWord* flags) {
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof(hc);
+  if (!::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0)) return false;
+  if (flags) *flags = hc.dwFlags;
+  return true;
+}
+
 bool Win32Api::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                                      DWord winIni) {
   static_assert(
@@ -530,6 +547,10 @@ bool Win32Api::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
 }
 
 bool Win32Api::DestroyMenu(Handle menu) { return ::DestroyMenu(M(menu)) != FALSE; }
+
+DWord Win32Api::GetMenuState(Handle menu, DWord idOrPosition, DWord flags) {
+  return ::GetMenuState(M(menu), idOrPosition, flags);
+}
 
 int Win32Api::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) {
   return static_cast<int>(
