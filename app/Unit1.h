@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "app/CommandLine.h"
 #include "components/application.h"
 #include "components/controls.h"
@@ -153,7 +154,7 @@ class TForm1 : public vcl::TForm {
   // Runs a menu command that writes `change`; when the user's rights refuse
   // it, offers to make it as administrator (ElevatedChange.h).
   void AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
-                                 const std::function<void()>& command);
+                                 const win::Function<void()>& command);
   void OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item);
 
   // Steps of the constructor that live with their own parts of the form:

@@ -1,7 +1,7 @@
 // The command line's commands, carried out by the running program exactly as
 // its menu commands are: the same check marks, the same component
 // properties, so the settings saved at close follow them too.
-#include <stdexcept>
+#include <exception>
 
 #include "app/Hotkeys.h"
 #include "app/Unit1.h"

@@ -146,12 +146,9 @@ TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
 // ---- TMenuItem ----
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NewCommand()) {
-  PublishString(
-      "Caption", [this] { return Caption; }, [this](const std::string& v) { Caption = v; });
-  PublishBool(
-      "Checked", [this] { return checked_; }, [this](bool v) { checked_ = v; });
-  PublishInt(
-      "Tag", [this] { return Tag; }, [this](std::int64_t v) { Tag = static_cast<int>(v); });
+  PublishStringField("Caption", &Caption);
+  PublishBoolField("Checked", &checked_);
+  PublishIntField("Tag", &Tag);
 }
 
 TMenuItem::~TMenuItem() {
@@ -260,7 +257,7 @@ namespace {
 
 // Runs a handler's work under the application's error report: an error must
 // not unwind through the system's menu loop.
-void Guarded(const std::function<void()>& work) {
+void Guarded(const win::Function<void()>& work) {
   if (Application)
     Application->Guard(work);
   else
@@ -270,18 +267,18 @@ void Guarded(const std::function<void()>& work) {
 // Runs `undo` when the scope ends, also when an event handler raises.
 class ScopeExit {
  public:
-  explicit ScopeExit(std::function<void()> undo) : undo_(std::move(undo)) {}
+  explicit ScopeExit(win::Function<void()> undo) : undo_(std::move(undo)) {}
   ~ScopeExit() { undo_(); }
   ScopeExit(const ScopeExit&) = delete;
   ScopeExit& operator=(const ScopeExit&) = delete;
 
  private:
-  std::function<void()> undo_;
+  win::Function<void()> undo_;
 };
 
 }  // namespace
 
-void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
+void TRxPopupMenu::Popup(int x, int y, const win::Function<void()>& onClosed) {
   const win::Platform& api = win::Api();
   dpi_ = PointPixelsPerInch(x, y);
   if (OnPopup) Guarded([this] { OnPopup(this); });

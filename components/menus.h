@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/function.h"
 #include "components/graphics.h"
 #include "platform/win_types.h"
 
@@ -56,10 +57,10 @@ enum TOwnerDrawStateBit : std::uint32_t {
 };
 using TMenuOwnerDrawState = std::uint32_t;
 
-using TDrawMarginEvent = std::function<void(TMenu* Sender, const TRect& Rect)>;
+using TDrawMarginEvent = win::Function<void(TMenu* Sender, const TRect& Rect)>;
 // Graphic is handed in empty; a handler may give the item a picture.
 using TItemParamsEvent =
-    std::function<void(TMenu* Sender, TMenuItem* Item, TMenuOwnerDrawState State, TFont* AFont,
+    win::Function<void(TMenu* Sender, TMenuItem* Item, TMenuOwnerDrawState State, TFont* AFont,
                        TColor& Color, std::shared_ptr<TGraphic>& Graphic, int& NumGlyphs)>;
 
 class TMenu : public TComponent {
@@ -103,7 +104,7 @@ class TRxPopupMenu : public TMenu {
   // under the application's error report. An answer that names no item of
   // this menu runs nothing. `onClosed`, when given, runs as soon as the menu
   // has closed, before the chosen command.
-  void Popup(int x, int y, const std::function<void()>& onClosed = nullptr);
+  void Popup(int x, int y, const win::Function<void()>& onClosed = nullptr);
 
   // The band without a handler: a vertical gradient from StartColor to
   // EndColor over Rect less 3 pixels at the right, then a shadow and a

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -299,7 +301,7 @@ struct DrawItem {
 
 // The program's own window procedures are closures; the backends route the
 // system's messages to them.
-using WindowProc = std::function<LResult(Hwnd, DWord, WParam, LParam)>;
+using WindowProc = win::Function<LResult(Hwnd, DWord, WParam, LParam)>;
 
 // Window styles, messages and other numbers of the user interface.
 constexpr DWord kWsOverlapped = 0x00000000;
@@ -484,7 +486,7 @@ constexpr Long kObjidWindow = 0;
 
 // An out-of-context WinEvent as the hook's owner hears it, on its own thread.
 using WinEventProc =
-    std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
+    win::Function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;

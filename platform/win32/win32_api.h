@@ -94,7 +94,7 @@ class Win32Api : public WindowsApi,
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
   void ExitProcess(DWord exitCode) override;
-  void SetCrashHandler(std::function<void()> onCrash) override;  // win32_crash.cpp
+  void SetCrashHandler(win::Function<void()> onCrash) override;  // win32_crash.cpp
 
   Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
