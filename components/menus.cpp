@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "components/application.h"
 #include "platform/win_api.h"
@@ -14,19 +13,17 @@ namespace {
 // Command ids in use. The lowest free one is handed out, so ids stay small
 // and never reach the system's own range (0xF000 and up) or the odd answers
 // a menu loop may give.
-std::set<int>& UsedCommands() {
-  static std::set<int> used;
+std::vector<int>& UsedCommands() {  // ascending
+  static std::vector<int> used;
   return used;
 }
 
 int NewCommand() {
   auto& used = UsedCommands();
   int id = 1;
-  for (int u : used) {
-    if (u != id) break;
-    ++id;
-  }
-  used.insert(id);
+  auto at = used.begin();
+  for (; at != used.end() && *at == id; ++at) ++id;
+  used.insert(at, id);
   return id;
 }
 
@@ -158,7 +155,9 @@ TMenuItem::~TMenuItem() {
     auto& siblings = parent_->items_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
-  UsedCommands().erase(command_);
+  auto& used = UsedCommands();
+  const auto at = std::find(used.begin(), used.end(), command_);
+  if (at != used.end()) used.erase(at);
 }
 
 void TMenuItem::Add(TMenuItem* item) {
