@@ -14,34 +14,25 @@ namespace {
 using cmdline::Element;
 using cmdline::Kind;
 
-struct ElementParts {
-  vcl::TMenuItem* item;  // none for the whole taskbar
-  void (TNewDesktop::*set)(bool);
-  bool (TNewDesktop::*get)() const;
-  TShellElement element;
-};
-
-ElementParts PartsOf(TForm1& form, Element element) {
-  switch (element) {
-    case Element::Icons:
-      return {form.Showdesktop1, &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop,
-              seDesktop};
-    case Element::Start:
-      return {form.Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
-              &TNewDesktop::ShowStartButton, seStartButton};
-    case Element::SwitchBar:
-      return {form.ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
-              &TNewDesktop::ShowAppSwitchBar, seAppSwitchBar};
-    case Element::QuickLaunch:
-      return {form.Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
-              &TNewDesktop::ShowQuickLaunch, seQuickLaunch};
-    case Element::Clock:
-      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock,
-              seTrayClock};
-    case Element::TaskBar:
-      break;
+// From the command line a change Windows refused is said, not passed off as
+// done: the asker exits 1 with the reason, nothing changed, nothing stored.
+// An error of the write counts as the refusal it is, without an error box
+// in the running copy.
+void RefuseUnlessHeld(bool asked, const win::Function<void()>& change,
+                      const win::Function<bool()>& held, const std::string& refused) {
+  try {
+    change();
+  } catch (const std::exception&) {
+    if (held() == asked) throw;
+    throw cmdline::Refusal(refused, false);
   }
-  return {nullptr, &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar, seTaskBar};
+  if (held() != asked) throw cmdline::Refusal(refused, false);
+}
+
+std::string RefusedText(const std::string& what, const std::string& value, const std::string& key,
+                        bool written) {
+  return "Windows refused to " + what + ": the value '" + value + "' under " + key +
+         (written ? " could not be written" : " could not be removed");
 }
 
 // Colours as the shell is told them may name a system colour; the status
@@ -64,37 +55,32 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   for (const cmdline::Command& c : commands) {
     switch (c.kind) {
       case Kind::Hide:
-        for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          SetVisibility(parts.item, parts.set, false);
-        }
+        for (Element e : c.elements) SetElementShown(e, false);
         break;
       case Kind::Show:
         // Asked for by name, so shown even where the flag already says so:
         // someone else may have hidden it, or a run that was ended.
         for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          if (parts.item) parts.item->SetChecked(true);
-          MD->ShowElement(parts.element);
+          if (vcl::TMenuItem* item = ItemOf(e)) item->SetChecked(true);
+          MD->ShowElement(e);
         }
         break;
       case Kind::Toggle:
-        // As a click on the item: its check mark decides. The taskbar has
-        // none; the component's own value does.
-        for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          const bool shown = parts.item ? parts.item->Checked() : (MD->*parts.get)();
-          SetVisibility(parts.item, parts.set, !shown);
-        }
+        for (Element e : c.elements) ToggleElement(e);
         break;
       case Kind::Arrows:
-        // Sets both the component and the check mark, which the menu command
-        // flips each on its own: a command line says on or off.
-        MD->SetShowArrows(c.on);
-        ShowArrows1->SetChecked(c.on);
+        RefuseUnlessHeld(
+            c.on, [this, &c] { SetArrows(c.on); }, [this] { return MD->ShowArrows(); },
+            RefusedText(c.on ? "show the arrows on shortcut icons"
+                             : "hide the arrows on shortcut icons",
+                        "IsShortcut", "HKEY_CLASSES_ROOT\\lnkfile", c.on));
         break;
       case Kind::Autostart:
-        SetAutostartEntry(c.on);
+        RefuseUnlessHeld(
+            c.on, [this, &c] { SetAutostartEntry(c.on); },
+            [this] { return OstrelinAutostart1->autostart(); },
+            RefusedText(c.on ? "turn autostart on" : "turn autostart off",
+                        OstrelinAutostart1->appName(), OstrelinAutostart1->EntryKeyName(), c.on));
         break;
       case Kind::LabelText:
         // What an accepted colour dialog leaves behind: the dialog remembers
@@ -136,13 +122,10 @@ cmdline::Status TForm1::CurrentStatus() const {
   cmdline::Status s;
   // What the shell was told, which after "About Nimbrel!" may differ from
   // the check marks put back from the stored settings.
-  s.icons = MD->ShowDesktop();
-  s.start = MD->ShowStartButton();
-  s.switchbar = MD->ShowAppSwitchBar();
-  s.quicklaunch = MD->ShowQuickLaunch();
-  s.clock = MD->ShowTrayClock();
-  s.taskbar = MD->ShowTaskBar();
-  s.arrows = ShowArrows1->Checked();
+  for (const TShellElementRow& row : kShellElements)
+    s.hidden[row.element] = !MD->Shown(row.element);
+  // The two the registry holds are read from it.
+  s.arrows = MD->ShowArrows();
   s.autostart = OstrelinAutostart1->autostart();
   s.labelText = Rgb(lblIcon->Font()->Color());
   if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());
