@@ -26,26 +26,25 @@ TPropInfo& TPersistent::AddProperty(const char* name, TPropKind kind) {
   return p;
 }
 
-void TPersistent::PublishBool(const char* name, win::Function<bool()> get,
-                              win::Function<void(bool)> set) {
-  TPropInfo& p = AddProperty(name, TPropKind::Boolean);
-  p.identifiers = {"False", "True"};
-  p.getOrdinal = [get = std::move(get)] { return get() ? 1 : 0; };
-  p.setOrdinal = [set = std::move(set)](std::int64_t v) { set(v != 0); };
-}
-
-void TPersistent::PublishInt(const char* name, win::Function<std::int64_t()> get,
-                             win::Function<void(std::int64_t)> set) {
-  TPropInfo& p = AddProperty(name, TPropKind::Integer);
+void TPersistent::PublishOrdinal(const char* name, TPropKind kind,
+                                 std::initializer_list<const char*> names, OrdinalGet get,
+                                 OrdinalSet set) {
+  TPropInfo& p = AddProperty(name, kind);
+  p.identifiers.assign(names.begin(), names.end());
   p.getOrdinal = std::move(get);
   p.setOrdinal = std::move(set);
 }
 
-void TPersistent::PublishColor(const char* name, win::Function<TColor()> get,
-                               win::Function<void(TColor)> set) {
-  TPropInfo& p = AddProperty(name, TPropKind::Color);
-  p.getOrdinal = [get = std::move(get)] { return static_cast<std::int64_t>(get()); };
-  p.setOrdinal = [set = std::move(set)](std::int64_t v) { set(static_cast<TColor>(v)); };
+void TPersistent::PublishBool(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Boolean, {"False", "True"}, std::move(get), std::move(set));
+}
+
+void TPersistent::PublishInt(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Integer, {}, std::move(get), std::move(set));
+}
+
+void TPersistent::PublishColor(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Color, {}, std::move(get), std::move(set));
 }
 
 void TPersistent::PublishString(const char* name, win::Function<std::string()> get,
@@ -56,21 +55,13 @@ void TPersistent::PublishString(const char* name, win::Function<std::string()> g
 }
 
 void TPersistent::PublishEnum(const char* name, std::initializer_list<const char*> identifiers,
-                              win::Function<std::int64_t()> get,
-                              win::Function<void(std::int64_t)> set) {
-  TPropInfo& p = AddProperty(name, TPropKind::Enumeration);
-  p.identifiers.assign(identifiers.begin(), identifiers.end());
-  p.getOrdinal = std::move(get);
-  p.setOrdinal = std::move(set);
+                              OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Enumeration, identifiers, std::move(get), std::move(set));
 }
 
 void TPersistent::PublishSet(const char* name, std::initializer_list<const char*> members,
-                             win::Function<std::uint32_t()> get,
-                             win::Function<void(std::uint32_t)> set) {
-  TPropInfo& p = AddProperty(name, TPropKind::Set);
-  p.identifiers.assign(members.begin(), members.end());
-  p.getOrdinal = [get = std::move(get)] { return static_cast<std::int64_t>(get()); };
-  p.setOrdinal = [set = std::move(set)](std::int64_t v) { set(static_cast<std::uint32_t>(v)); };
+                             OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Set, members, std::move(get), std::move(set));
 }
 
 void TPersistent::PublishObject(const char* name, win::Function<TPersistent*()> get) {
@@ -78,22 +69,19 @@ void TPersistent::PublishObject(const char* name, win::Function<TPersistent*()> 
 }
 
 void TPersistent::PublishBoolField(const char* name, bool* field) {
-  TPropInfo& p = AddProperty(name, TPropKind::Boolean);
-  p.identifiers = {"False", "True"};
-  p.getOrdinal = [field]() -> std::int64_t { return *field ? 1 : 0; };
-  p.setOrdinal = [field](std::int64_t v) { *field = v != 0; };
+  PublishBool(
+      name, [field] { return *field; }, [field](bool v) { *field = v; });
 }
 
 void TPersistent::PublishIntField(const char* name, int* field) {
-  TPropInfo& p = AddProperty(name, TPropKind::Integer);
-  p.getOrdinal = [field]() -> std::int64_t { return *field; };
-  p.setOrdinal = [field](std::int64_t v) { *field = static_cast<int>(v); };
+  PublishOrdinal(
+      name, TPropKind::Integer, {}, [field] { return *field; },
+      [field](std::int64_t v) { *field = static_cast<int>(v); });
 }
 
 void TPersistent::PublishColorField(const char* name, TColor* field) {
-  TPropInfo& p = AddProperty(name, TPropKind::Color);
-  p.getOrdinal = [field] { return static_cast<std::int64_t>(*field); };
-  p.setOrdinal = [field](std::int64_t v) { *field = static_cast<TColor>(v); };
+  PublishIntField(name, field);  // a colour is an int, kept as a colour
+  props_.back().kind = TPropKind::Color;
 }
 
 void TPersistent::PublishStringField(const char* name, std::string* field) {

@@ -60,18 +60,21 @@ class TPersistent {
 
  protected:
   // Names and identifiers are the literals of the component's source: the
-  // strings are made here, once, not at every call.
-  void PublishBool(const char* name, win::Function<bool()> get, win::Function<void(bool)> set);
-  void PublishInt(const char* name, win::Function<std::int64_t()> get,
-                  win::Function<void(std::int64_t)> set);
-  void PublishColor(const char* name, win::Function<TColor()> get,
-                    win::Function<void(TColor)> set);
+  // strings are made here, once, not at every call. Ordinal properties hold
+  // their value as a 64-bit number: a getter's bool, colour or set converts
+  // to it, and a setter's parameter from it, in the getter's and setter's
+  // own call (no second callable around each).
+  using OrdinalGet = win::Function<std::int64_t()>;
+  using OrdinalSet = win::Function<void(std::int64_t)>;
+  void PublishBool(const char* name, OrdinalGet get, OrdinalSet set);
+  void PublishInt(const char* name, OrdinalGet get, OrdinalSet set);
+  void PublishColor(const char* name, OrdinalGet get, OrdinalSet set);
   void PublishString(const char* name, win::Function<std::string()> get,
                      win::Function<void(const std::string&)> set);
   void PublishEnum(const char* name, std::initializer_list<const char*> identifiers,
-                   win::Function<std::int64_t()> get, win::Function<void(std::int64_t)> set);
-  void PublishSet(const char* name, std::initializer_list<const char*> members,
-                  win::Function<std::uint32_t()> get, win::Function<void(std::uint32_t)> set);
+                   OrdinalGet get, OrdinalSet set);
+  void PublishSet(const char* name, std::initializer_list<const char*> members, OrdinalGet get,
+                  OrdinalSet set);
   void PublishObject(const char* name, win::Function<TPersistent*()> get);
   // A property that is a plain field, read and written in place.
   void PublishBoolField(const char* name, bool* field);
@@ -81,6 +84,8 @@ class TPersistent {
 
  private:
   TPropInfo& AddProperty(const char* name, TPropKind kind);
+  void PublishOrdinal(const char* name, TPropKind kind, std::initializer_list<const char*> names,
+                      OrdinalGet get, OrdinalSet set);
   std::vector<TPropInfo> props_;
 };
 
