@@ -15,11 +15,69 @@
 
 namespace win {
 
+namespace detail {
+
+// What every Function has whatever its signature: the storage, its copying
+// and its end, so that code exists once in the exe, not once per signature.
+class FunctionStorage {
+ protected:
+  static constexpr std::size_t kSize = 2 * sizeof(void*);
+  struct Manager {
+    void (*clone)(void* to, const void* from);
+    void (*destroy)(void* storage);
+  };
+  using AnyCall = void (*)();  // the typed call, cast back by Function
+
+  FunctionStorage() noexcept = default;
+  FunctionStorage(const FunctionStorage& other) { CopyFrom(other); }
+  FunctionStorage(FunctionStorage&& other) noexcept { StealFrom(other); }
+  ~FunctionStorage() { Reset(); }
+  FunctionStorage& operator=(const FunctionStorage&) = delete;
+
+  void CopyFrom(const FunctionStorage& other) {
+    if (other.manager_)
+      other.manager_->clone(storage_, other.storage_);
+    else
+      std::memcpy(storage_, other.storage_, kSize);
+    manager_ = other.manager_;
+    call_ = other.call_;
+  }
+  void StealFrom(FunctionStorage& other) noexcept {
+    std::memcpy(storage_, other.storage_, kSize);
+    manager_ = other.manager_;
+    call_ = other.call_;
+    other.manager_ = nullptr;
+    other.call_ = nullptr;
+  }
+  void Reset() noexcept {
+    if (manager_) manager_->destroy(storage_);
+    manager_ = nullptr;
+    call_ = nullptr;
+  }
+  void Assign(const FunctionStorage& other) {
+    if (this == &other) return;
+    FunctionStorage copy(other);
+    Reset();
+    StealFrom(copy);
+  }
+  void Take(FunctionStorage& other) noexcept {
+    if (this == &other) return;
+    Reset();
+    StealFrom(other);
+  }
+
+  alignas(void*) mutable unsigned char storage_[kSize] = {};
+  AnyCall call_ = nullptr;
+  const Manager* manager_ = nullptr;
+};
+
+}  // namespace detail
+
 template <typename Signature>
 class Function;
 
 template <typename R, typename... Args>
-class Function<R(Args...)> {
+class Function<R(Args...)> : private detail::FunctionStorage {
   template <typename F>
   using EnableIfCallable =
       std::enable_if_t<!std::is_same_v<std::decay_t<F>, Function> &&
@@ -30,25 +88,18 @@ class Function<R(Args...)> {
   Function(std::nullptr_t) noexcept {}  // NOLINT: as std::function
   template <typename F, typename = EnableIfCallable<F>>
   Function(F&& f) {  // NOLINT: as std::function
-    Assign<std::decay_t<F>>(std::forward<F>(f));
+    Emplace<std::decay_t<F>>(std::forward<F>(f));
   }
-  Function(const Function& other) { CopyFrom(other); }
-  Function(Function&& other) noexcept { StealFrom(other); }
-  ~Function() { Reset(); }
+  Function(const Function& other) = default;
+  Function(Function&& other) noexcept = default;
+  ~Function() = default;
 
   Function& operator=(const Function& other) {
-    if (this != &other) {
-      Function copy(other);
-      Reset();
-      StealFrom(copy);
-    }
+    Assign(other);
     return *this;
   }
   Function& operator=(Function&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      StealFrom(other);
-    }
+    Take(other);
     return *this;
   }
   Function& operator=(std::nullptr_t) noexcept {
@@ -58,27 +109,21 @@ class Function<R(Args...)> {
   template <typename F, typename = EnableIfCallable<F>>
   Function& operator=(F&& f) {
     Function made(std::forward<F>(f));
-    Reset();
-    StealFrom(made);
+    Take(made);
     return *this;
   }
 
-  explicit operator bool() const noexcept { return invoke_ != nullptr; }
+  explicit operator bool() const noexcept { return call_ != nullptr; }
   friend bool operator==(const Function& f, std::nullptr_t) noexcept { return !f; }
   friend bool operator!=(const Function& f, std::nullptr_t) noexcept { return static_cast<bool>(f); }
 
   R operator()(Args... args) const {
-    if (!invoke_) throw std::bad_function_call();
-    return invoke_(storage_, std::forward<Args>(args)...);
+    if (!call_) throw std::bad_function_call();
+    return reinterpret_cast<Invoke>(call_)(storage_, std::forward<Args>(args)...);
   }
 
  private:
-  static constexpr std::size_t kSize = 2 * sizeof(void*);
   using Invoke = R (*)(void* storage, Args&&... args);
-  struct Manager {
-    void (*clone)(void* to, const void* from);
-    void (*destroy)(void* storage);
-  };
 
   template <typename F>
   static constexpr bool kInPlace = sizeof(F) <= kSize && alignof(F) <= alignof(void*) &&
@@ -108,7 +153,7 @@ class Function<R(Args...)> {
   static inline const Manager kManager{&Clone<F>, &Destroy<F>};
 
   template <typename F, typename From>
-  void Assign(From&& f) {
+  void Emplace(From&& f) {
     // An empty std::function or a null function pointer makes an empty one.
     // (A lambda without captures also turns into a pointer, but never null.)
     if constexpr (!std::is_function_v<std::remove_reference_t<From>> &&
@@ -122,32 +167,8 @@ class Function<R(Args...)> {
       *reinterpret_cast<F**>(storage_) = new F(std::forward<From>(f));
       manager_ = &kManager<F>;
     }
-    invoke_ = &Call<F>;
+    call_ = reinterpret_cast<AnyCall>(&Call<F>);
   }
-  void CopyFrom(const Function& other) {
-    if (other.manager_)
-      other.manager_->clone(storage_, other.storage_);
-    else
-      std::memcpy(storage_, other.storage_, kSize);
-    manager_ = other.manager_;
-    invoke_ = other.invoke_;
-  }
-  void StealFrom(Function& other) noexcept {
-    std::memcpy(storage_, other.storage_, kSize);
-    manager_ = other.manager_;
-    invoke_ = other.invoke_;
-    other.manager_ = nullptr;
-    other.invoke_ = nullptr;
-  }
-  void Reset() noexcept {
-    if (manager_) manager_->destroy(storage_);
-    manager_ = nullptr;
-    invoke_ = nullptr;
-  }
-
-  alignas(void*) mutable unsigned char storage_[kSize] = {};
-  Invoke invoke_ = nullptr;
-  const Manager* manager_ = nullptr;
 };
 
 }  // namespace win
