@@ -4,7 +4,8 @@
 // in the library's members that define them, and with them the exception
 // classes on the copy-on-write string (about 15 KB on x86_64, where ld keeps
 // every function of a linked member through its unwind record). Should the
-// program ever need another of them, the link fails naming it: add it here.
+// program ever call another of them, the library's member comes back and the
+// link fails with these defined twice: add that one here.
 #include <functional>
 #include <new>
 
