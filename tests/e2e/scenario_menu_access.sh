@@ -33,9 +33,6 @@ check_eq "Wine says high contrast is off" "on=0" "$(probe highcontrast)"
 
 driver_start menu "$DRIVERS_DIR/menu_driver.exe"
 popup() { printf 'popup %s %s\n' "$1" "$2" >&"${E2E_DRIVER_FD[menu]}"; }
-count_colour() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -Ec "$6" || true
-}
 # Wine's classic scheme: menu, highlight and highlight text.
 MENU_BG="#D4D0C8" HILITE_BG="#0A246A" HILITE_TEXT="#FFFFFF"
 driver_cmd menu contrast on >/dev/null
