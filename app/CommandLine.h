@@ -59,6 +59,17 @@ Parsed Parse(const std::vector<std::string>& args);
 
 std::string UsageText();
 
+// A word as messages quote it: at most one line of it, however long it was
+// typed, and no control character (the reply to an asker takes none).
+std::string Shown(const std::string& word);
+std::string Quoted(const std::string& word);
+
+// "icons,Start,clock": the elements of --hide, --show, --toggle and their
+// hotkey actions, names in any case. An error message when a name is
+// unknown, with that name in `badWord`.
+std::string ParseElements(const std::string& names, std::vector<Element>& elements,
+                          std::string& badWord);
+
 bool Contains(const std::vector<Command>& commands, Kind kind);
 // `--status` and `--close` make sense only while an instance runs; every
 // other command starts the program when none does.

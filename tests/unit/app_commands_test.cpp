@@ -337,8 +337,8 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
     // The sentence naming the word ends with a full stop, as in every error box.
     EXPECT_EQ(
         said.substr(0, said.find('\n')),
-        "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar).")
+        "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
+        "quicklaunch, clock, taskbar), for --hide.")
         << said;
   }
 }
