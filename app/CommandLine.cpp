@@ -235,6 +235,30 @@ std::string UsageText() {
          "carried out (keys another program holds), 2 usage error.\n";
 }
 
+std::string UsageForBox() {
+  const std::string usage = UsageText();
+  const std::string indent(8, ' ');
+  std::string box;
+  size_t start = 0;
+  while (start < usage.size()) {
+    const size_t end = usage.find('\n', start);
+    const std::string line = usage.substr(start, end - start);
+    start = end == std::string::npos ? usage.size() : end + 1;
+    const size_t text = line.find_first_not_of(' ');
+    if (text == std::string::npos) {
+      box += line + "\n";
+    } else if (text >= 4) {
+      box += indent + line.substr(text) + "\n";
+    } else if (const size_t gap = line.find("  ", text); text == 2 && gap != std::string::npos) {
+      box += line.substr(0, gap) + "\n" + indent + line.substr(line.find_first_not_of(' ', gap)) +
+             "\n";
+    } else {
+      box += line + "\n";
+    }
+  }
+  return box;
+}
+
 bool Contains(const std::vector<Command>& commands, Kind kind) {
   for (const auto& c : commands)
     if (c.kind == kind) return true;

@@ -58,6 +58,10 @@ struct Parsed {
 Parsed Parse(const std::vector<std::string>& args);
 
 std::string UsageText();
+// The usage for a message box, whose font is not fixed-width: each
+// command's words on a line of their own, its description indented below
+// them, so nothing depends on columns and no line wraps.
+std::string UsageForBox();
 
 // A word as messages quote it: at most one line of it, however long it was
 // typed, and no control character (the reply to an asker takes none).
