@@ -18,6 +18,7 @@
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "components/application.h"
+#include "components/shellwatch.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
@@ -111,7 +112,10 @@ TEST(Hotkeys, ABindingIsHeldOnTheProgramsWindowAndThePressRunsTheCommand) {
   EXPECT_TRUE(w.IconsShown());
   EXPECT_TRUE(w.form->Showdesktop1->Checked());
 
-  // Nothing wakes the program between presses.
+  // Nothing wakes the program between presses, once the few looks at what
+  // is hidden that a command makes are over.
+  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) w.sim.windows.ElapseTimers(delay);
+  w.sim.windows.PumpMessages();
   EXPECT_EQ(w.sim.windows.Timers().size(), timers);
   EXPECT_EQ(w.sim.windows.OpenWinEventHookCount(), hooks);
 }

@@ -462,6 +462,30 @@ TEST_F(LifecycleTest, AnAbnormalEndShowsWhatWasHiddenRemovesTheIconAndWritesNoth
   EXPECT_EQ(sim.journal.Texts(), std::vector<std::string>{"Crash()"});
 }
 
+// Each element alone, the whole taskbar too, which no menu item hides.
+TEST_F(LifecycleTest, AnAbnormalEndShowsEachElementItHadHidden) {
+  Start();
+  const struct {
+    const char* name;
+    Hwnd window;
+  } cases[] = {
+      {"icons", h.desktopView},         {"start", h.startButton},
+      {"switchbar", h.appSwitchBar},    {"quicklaunch", h.quickLaunch},
+      {"clock", h.trayClock},           {"taskbar", h.taskBar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cmdline::Parsed parsed = cmdline::Parse({"--hide", c.name});
+    ASSERT_TRUE(parsed.ok());
+    Form1->RunCommands(parsed.commands);
+    ASSERT_FALSE(Visible(c.window));
+    sim.system.Crash();
+    EXPECT_TRUE(Visible(c.window));
+  }
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+}
+
 // ---- wrong-typed values of the placement and of the store ----
 
 TEST_F(LifecycleTest, AWrongTypedPlacementOrStoreValueEndsTheLoadAndDecidesTheExitWrite) {
