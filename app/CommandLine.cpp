@@ -235,10 +235,48 @@ std::string UsageText() {
          "carried out (keys another program holds), 2 usage error.\n";
 }
 
-std::string UsageForBox() {
+namespace {
+
+// `text`'s words in lines of at most `width` characters, each after `indent`.
+std::string Wrapped(const std::string& text, const std::string& indent, size_t width) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const std::string word = text.substr(at, space == std::string::npos ? space : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return line.empty() ? out : out + indent + line + "\n";
+}
+
+// "NAMES:" or "KEYS:" begins a description's sentence of its own.
+bool StartsOwnSentence(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || text.find(' ') < colon) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (text[i] < 'A' || text[i] > 'Z') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string UsageForBox(const std::string& head) {
+  // Wine's box wraps at about 300 pixels of its font; Windows' is wider.
+  constexpr size_t kWidth = 42;
+  const std::string indent(4, ' ');
   const std::string usage = UsageText();
-  const std::string indent(8, ' ');
-  std::string box;
+  std::string box = head.empty() ? "" : Wrapped(head, "", kWidth) + "\n";
+  std::string paragraph, paragraphIndent;
+  auto flush = [&] {
+    if (!paragraph.empty()) box += Wrapped(paragraph, paragraphIndent, kWidth);
+    paragraph.clear();
+  };
   size_t start = 0;
   while (start < usage.size()) {
     const size_t end = usage.find('\n', start);
@@ -246,16 +284,28 @@ std::string UsageForBox() {
     start = end == std::string::npos ? usage.size() : end + 1;
     const size_t text = line.find_first_not_of(' ');
     if (text == std::string::npos) {
-      box += line + "\n";
-    } else if (text >= 4) {
-      box += indent + line.substr(text) + "\n";
-    } else if (const size_t gap = line.find("  ", text); text == 2 && gap != std::string::npos) {
-      box += line.substr(0, gap) + "\n" + indent + line.substr(line.find_first_not_of(' ', gap)) +
-             "\n";
-    } else {
-      box += line + "\n";
+      flush();
+      box += "\n";
+      continue;
+    }
+    const std::string words = line.substr(text);
+    if (text == 0) {  // running text; a capital begins a sentence of its own
+      if (paragraphIndent != "" || (words[0] >= 'A' && words[0] <= 'Z')) flush();
+      paragraphIndent = "";
+      paragraph += (paragraph.empty() ? "" : " ") + words;
+    } else if (text < 4) {  // a command, and the start of its description
+      flush();
+      const size_t gap = words.find("  ");
+      box += words.substr(0, gap) + "\n";
+      paragraphIndent = indent;
+      if (gap != std::string::npos) paragraph = words.substr(words.find_first_not_of(' ', gap));
+    } else {  // the description goes on
+      if (StartsOwnSentence(words)) flush();
+      paragraphIndent = indent;
+      paragraph += (paragraph.empty() ? "" : " ") + words;
     }
   }
+  flush();
   return box;
 }
 

@@ -58,10 +58,10 @@ struct Parsed {
 Parsed Parse(const std::vector<std::string>& args);
 
 std::string UsageText();
-// The usage for a message box, whose font is not fixed-width: each
-// command's words on a line of their own, its description indented below
-// them, so nothing depends on columns and no line wraps.
-std::string UsageForBox();
+// The usage for a message box, whose font is not fixed-width and which
+// wraps long lines: each command on a line of its own, its description
+// indented below it, every line short; after `head`, a sentence.
+std::string UsageForBox(const std::string& head = "");
 
 // A word as messages quote it: at most one line of it, however long it was
 // typed, and no control character (the reply to an asker takes none).

@@ -27,14 +27,13 @@ void Tell(const std::string& text) {
 // shortcut or a hotkey tool), in a message box.
 void TellUsage(int stream, const std::string& head, win::DWord icon) {
   auto& api = win::Api();
-  if (!api.system.WriteStdText(stream, head + cmdline::UsageText()))
-    api.windows.MessageBoxA(0, head + cmdline::UsageForBox(), kTitle, win::kMbOk | icon);
+  if (!api.system.WriteStdText(stream, (head.empty() ? "" : head + "\n\n") + cmdline::UsageText()))
+    api.windows.MessageBoxA(0, cmdline::UsageForBox(head), kTitle, win::kMbOk | icon);
 }
 
 // Bad input is answered here and goes nowhere else.
 int UsageError(const cmdline::Parsed& parsed) {
-  TellUsage(2, vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error) + "\n\n",
-            win::kMbIconWarning);
+  TellUsage(2, vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error), win::kMbIconWarning);
   return kExitUsage;
 }
 

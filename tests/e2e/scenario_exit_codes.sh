@@ -37,6 +37,25 @@ check "it names the bad word, with a full stop" \
 check "then the usage" contains "Usage: Nimbrel.exe [command]..." "$CMD_ERR"
 check_eq "none of them started the program" 0 "$(shell_nim_adds)"
 
+# With no standard output or error to write to (a shortcut, a hotkey tool;
+# here a full device, and no console to borrow), --help and
+# bad input say it in a box: the usage with no columns a proportional font
+# would spoil, and no line wrapped.
+for args in "--help" "--hide ICONZ"; do
+  name=${args%% *}
+  wine "$EXE" $args >/dev/full 2>/dev/full </dev/null &
+  pid=$!
+  probe msgbox 10000 >"$E2E_RUN/box$name.txt" || fail "$args with no console shows no box"
+  screenshot "box$name" >/dev/null
+  check "$args with no console: the box shows the usage" grep -q 'Usage: Nimbrel.exe' "$E2E_RUN/box$name.txt"
+  check "$args with no console: a command's text is on a line of its own" \
+    grep -q -- '--hide NAMES' "$E2E_RUN/box$name.txt"
+  probe button "$(box_hwnd "$E2E_RUN/box$name.txt")" OK >/dev/null || fail "the $args box has no OK"
+  rc=0
+  wait "$pid" || rc=$?
+  check_eq "$args with no console: exit code after OK" "$([[ $args == --help ]] && echo 0 || echo 2)" "$rc"
+done
+
 # ---- 0: a start that becomes the program itself ----
 wine "$EXE" --hide clock >"$E2E_RUN/self.out" 2>"$E2E_RUN/self.err" </dev/null &
 NIMBREL_PID=$!

@@ -332,7 +332,13 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
       EXPECT_TRUE(sim.windows.MessageBoxes().empty());
     } else {
       ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+      // The box's sentence comes in short lines, then the box's usage.
       said = sim.windows.MessageBoxes()[0].text;
+      const size_t usage = said.find("\n\n");
+      ASSERT_NE(usage, std::string::npos) << said;
+      EXPECT_EQ(said.substr(usage + 2), cmdline::UsageForBox());
+      for (char& c : said)
+        if (c == '\n' && &c < &said[usage]) c = ' ';
     }
     // The sentence naming the word ends with a full stop, as in every error box.
     EXPECT_EQ(
@@ -385,7 +391,7 @@ TEST(CommandLine, TheUsageForABoxHasNoColumnsAndShortLines) {
     const size_t end = box.find('\n', start);
     const std::string line = box.substr(start, end - start);
     start = end + 1;
-    EXPECT_LE(line.size(), 72u) << line;
+    EXPECT_LE(line.size(), 42u) << line;
     const size_t text = line.find_first_not_of(' ');
     if (text != std::string::npos) {
       EXPECT_EQ(line.find("  ", text), std::string::npos) << "a column in: " << line;
