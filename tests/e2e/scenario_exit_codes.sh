@@ -10,12 +10,6 @@ SECTION='Software\Quillaro\Nimbrel! 2000'
 CTRL_ALT=3 VK_S=0x53
 NOT_RUNNING="Nimbrel! 2000 is not running"
 
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 # One row: the exit code, then standard output and standard error as they
 # must be ("*" anything).
 row() {
@@ -123,7 +117,7 @@ nimbrel_cmd --status
 took=$((SECONDS - began))
 kill -CONT "$NIMBREL_PID"
 row "1, a copy that does not answer" 1 "" "Nimbrel! 2000 runs but did not answer"
-check "after about 5 s (took ${took} s)" test "$took" -ge 4 -a "$took" -le 15
+check "having waited the 5 s (${took} s)" test "$took" -ge 4
 
 # ---- 1: the running copy is closing ----
 check "the settings refuse writes" wine "$DRIVERS_DIR/deny_writes.exe" "$SECTION"

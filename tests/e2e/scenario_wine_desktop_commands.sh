@@ -11,10 +11,6 @@ source "$E2E_DIR/app_lib.sh"
 [[ -n $START_BUTTON ]] || fail "Wine's taskbar has no start button"
 check "Wine's start button is visible" probe visible "$START_BUTTON"
 
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-}
 
 # After `what` hid the button: hidden within 5 s, and over the 6 s after
 # (the taskbar was seen to show it again 4 to 10 s late) in sight for no more
