@@ -6,16 +6,6 @@ namespace cmdline {
 
 namespace {
 
-struct ElementName {
-  Element element;
-  const char* name;
-};
-constexpr ElementName kElementNames[] = {
-    {Element::Icons, "icons"},         {Element::Start, "start"},
-    {Element::SwitchBar, "switchbar"}, {Element::QuickLaunch, "quicklaunch"},
-    {Element::Clock, "clock"},         {Element::TaskBar, "taskbar"},
-};
-
 struct OptionName {
   Kind kind;
   const char* name;
@@ -41,10 +31,25 @@ const char* NameOf(Kind kind) {
   return "";
 }
 
-const char* NameOf(Element element) {
-  for (const auto& e : kElementNames)
-    if (e.element == element) return e.name;
-  return "";
+const char* NameOf(Element element) { return RowOf(element).name; }
+
+// `words` joined by spaces into lines of at most `width` characters, each
+// after `indent`; the first line goes on the current one.
+std::string Wrapped(const std::string& words, size_t indent, size_t width) {
+  std::string text, line;
+  size_t start = 0;
+  while (start < words.size()) {
+    size_t end = words.find(' ', start);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      text += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return text + line + "\n";
 }
 
 bool TakesValue(Kind kind) {
@@ -140,18 +145,12 @@ std::string ParseElements(const std::string& names, std::vector<Element>& elemen
     std::string lower = name;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    bool known = false;
-    for (const auto& e : kElementNames) {
-      if (lower == e.name) {
-        elements.push_back(e.element);
-        known = true;
-      }
-    }
-    if (!known) {
+    const TShellElementRow* row = ElementNamed(lower);
+    if (!row) {
       badWord = name;
-      return "unknown name " + Quoted(name) +
-             " (names: icons, start, switchbar, quicklaunch, clock, taskbar)";
+      return "unknown name " + Quoted(name) + " (names: " + ElementNameList() + ")";
     }
+    elements.push_back(row->element);
     if (comma == std::string::npos) return "";
     start = comma + 1;
   }
@@ -213,8 +212,8 @@ std::string UsageText() {
          "  --hide NAMES            hide these shell elements\n"
          "  --show NAMES            show them\n"
          "  --toggle NAMES          switch them, as their menu items do\n"
-         "                          NAMES: a comma-separated list of icons, start,\n"
-         "                          switchbar, quicklaunch, clock, taskbar\n"
+         "                          " +
+         Wrapped("NAMES: a comma-separated list of " + ElementNameList(), 26, 76) +
          "  --arrows on|off         the arrows on shortcut icons\n"
          "  --autostart on|off      start with Windows\n"
          "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
@@ -237,24 +236,6 @@ std::string UsageText() {
 
 namespace {
 
-// `text`'s words in lines of at most `width` characters, each after `indent`.
-std::string Wrapped(const std::string& text, const std::string& indent, size_t width) {
-  std::string out, line;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t space = text.find(' ', at);
-    const std::string word = text.substr(at, space == std::string::npos ? space : space - at);
-    at = space == std::string::npos ? text.size() : space + 1;
-    if (word.empty()) continue;
-    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
-      out += indent + line + "\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  return line.empty() ? out : out + indent + line + "\n";
-}
-
 // "NAMES:" or "KEYS:" begins a description's sentence of its own.
 bool StartsOwnSentence(const std::string& text) {
   const size_t colon = text.find(':');
@@ -269,12 +250,14 @@ bool StartsOwnSentence(const std::string& text) {
 std::string UsageForBox(const std::string& head) {
   // Wine's box wraps at about 300 pixels of its font; Windows' is wider.
   constexpr size_t kWidth = 42;
-  const std::string indent(4, ' ');
+  constexpr size_t kIndent = 4;
   const std::string usage = UsageText();
-  std::string box = head.empty() ? "" : Wrapped(head, "", kWidth) + "\n";
-  std::string paragraph, paragraphIndent;
+  std::string box = head.empty() ? "" : Wrapped(head, 0, kWidth) + "\n";
+  std::string paragraph;
+  size_t paragraphIndent = 0;
   auto flush = [&] {
-    if (!paragraph.empty()) box += Wrapped(paragraph, paragraphIndent, kWidth);
+    if (!paragraph.empty())
+      box += std::string(paragraphIndent, ' ') + Wrapped(paragraph, paragraphIndent, kWidth);
     paragraph.clear();
   };
   size_t start = 0;
@@ -290,18 +273,18 @@ std::string UsageForBox(const std::string& head) {
     }
     const std::string words = line.substr(text);
     if (text == 0) {  // running text; a capital begins a sentence of its own
-      if (paragraphIndent != "" || (words[0] >= 'A' && words[0] <= 'Z')) flush();
-      paragraphIndent = "";
+      if (paragraphIndent != 0 || (words[0] >= 'A' && words[0] <= 'Z')) flush();
+      paragraphIndent = 0;
       paragraph += (paragraph.empty() ? "" : " ") + words;
     } else if (text < 4) {  // a command, and the start of its description
       flush();
       const size_t gap = words.find("  ");
       box += words.substr(0, gap) + "\n";
-      paragraphIndent = indent;
+      paragraphIndent = kIndent;
       if (gap != std::string::npos) paragraph = words.substr(words.find_first_not_of(' ', gap));
     } else {  // the description goes on
       if (StartsOwnSentence(words)) flush();
-      paragraphIndent = indent;
+      paragraphIndent = kIndent;
       paragraph += (paragraph.empty() ? "" : " ") + words;
     }
   }
@@ -347,12 +330,8 @@ std::string FormatStatus(const Status& s) {
   auto shown = [](bool v) { return v ? "shown" : "hidden"; };
   auto on = [](bool v) { return v ? "on" : "off"; };
   std::string text;
-  text += std::string("icons=") + shown(s.icons) + "\n";
-  text += std::string("start=") + shown(s.start) + "\n";
-  text += std::string("switchbar=") + shown(s.switchbar) + "\n";
-  text += std::string("quicklaunch=") + shown(s.quicklaunch) + "\n";
-  text += std::string("clock=") + shown(s.clock) + "\n";
-  text += std::string("taskbar=") + shown(s.taskbar) + "\n";
+  for (const TShellElementRow& row : kShellElements)
+    text += std::string(row.name) + "=" + shown(!s.hidden[row.element]) + "\n";
   text += std::string("arrows=") + on(s.arrows) + "\n";
   text += std::string("autostart=") + on(s.autostart) + "\n";
   text += "label-text=" + FormatColor(s.labelText) + "\n";
