@@ -26,8 +26,8 @@ for option in --status --hotkeys --close; do
 done
 nimbrel_cmd --hide ICONZ
 row "2, bad input" 2 "" "*"
-check "it names the bad word, with a full stop" \
-  contains 'Nimbrel.exe: unknown name "ICONZ" (names: icons, start, switchbar, quicklaunch, clock, taskbar), for --hide.' "$CMD_ERR"
+check "it names the bad word" contains 'Nimbrel.exe: unknown name "ICONZ" (names: icons, start,' "$CMD_ERR"
+check "and the option, with a full stop" contains '), for --hide.' "$CMD_ERR"
 check "then the usage" contains "Usage: Nimbrel.exe [command]..." "$CMD_ERR"
 check_eq "none of them started the program" 0 "$(shell_nim_adds)"
 

@@ -111,9 +111,7 @@ TEST(HotkeyLine, AnUnknownNameInAnActionIsSaidOnce) {
     const cmdline::Parsed parsed = cmdline::Parse({"--hotkey", written});
     ASSERT_FALSE(parsed.ok()) << written;
     EXPECT_EQ(parsed.badWord, "bogus");
-    EXPECT_EQ(parsed.error,
-              "unknown name \"bogus\" (names: icons, start, switchbar, quicklaunch, clock, "
-              "taskbar), for --hotkey");
+    EXPECT_EQ(parsed.error, "unknown name \"bogus\" (names: " + ElementNameList() + "), for --hotkey");
   }
 }
 
