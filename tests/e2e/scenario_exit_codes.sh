@@ -60,7 +60,10 @@ poll_until 5 "and it hides the clock" not probe visible "$CLOCK"
 nimbrel_cmd --status
 row "0, --status" 0 "*" ""
 check "it prints clock=hidden" grep -qx 'clock=hidden' <<<"$CMD_OUT"
-check_eq "one name=value line per setting" 10 "$(grep -c '=' <<<"$CMD_OUT")"
+check_eq "every line is name=value" "$(wc -l <<<"$CMD_OUT")" "$(grep -c '^[a-z-]*=[^=]*$' <<<"$CMD_OUT")"
+for name in icons start switchbar quicklaunch clock taskbar arrows autostart label-text label-back; do
+  check "a line for $name" grep -q "^$name=" <<<"$CMD_OUT"
+done
 nimbrel_cmd --hide start
 row "0, --hide start" 0 "" ""
 
