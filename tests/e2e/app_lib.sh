@@ -104,11 +104,13 @@ desktop_options_offered() {
   poll_until 5 "$label: the menu closes" menu_closed
 }
 
-# A later start in the foreground: its exit code (CMD_RC) and its output (CMD_OUT).
+# A later start in the foreground: its exit code (CMD_RC), its standard output
+# (CMD_OUT) and standard error (CMD_ERR), without the carriage returns.
 nimbrel_cmd() {
   CMD_RC=0
   wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
   CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
 }
 # The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
 # top, 3 with auto-hide.
