@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/ShellElements.h"
@@ -61,6 +62,21 @@ struct Parsed {
 Parsed Parse(const std::vector<std::string>& args);
 
 std::string UsageText();
+// The usage for a message box, whose font is not fixed-width and which
+// wraps long lines: each command on a line of its own, its description
+// indented below it, every line short; after `head`, a sentence.
+std::string UsageForBox(const std::string& head = "");
+
+// A word as messages quote it: at most one line of it, however long it was
+// typed, and no control character (the reply to an asker takes none).
+std::string Shown(const std::string& word);
+std::string Quoted(const std::string& word);
+
+// "icons,Start,clock": the elements of --hide, --show, --toggle and their
+// hotkey actions, names in any case. An error message when a name is
+// unknown, with that name in `badWord`.
+std::string ParseElements(const std::string& names, std::vector<Element>& elements,
+                          std::string& badWord);
 
 bool Contains(const std::vector<Command>& commands, Kind kind);
 // `--status` and `--close` make sense only while an instance runs; every
@@ -120,9 +136,16 @@ constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 constexpr std::int64_t kAnswerRefused = 0x4E4D5246;   // "NMRF"
 constexpr std::int64_t kAnswerBadInput = 0x4E4D4249;  // "NMBI"
 
-struct Refusal : std::runtime_error {
-  Refusal(const std::string& reason, bool badInput)
-      : std::runtime_error(reason), badInput(badInput) {}
+// Not std::runtime_error, whose copy-on-write string the exe does without.
+class Refusal : public std::exception {
+ public:
+  Refusal(std::string reason, bool badInput) : reason_(std::move(reason)), badInput(badInput) {}
+  const char* what() const noexcept override { return reason_.c_str(); }
+
+ private:
+  std::string reason_;
+
+ public:
   bool badInput;
 };
 

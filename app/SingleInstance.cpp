@@ -111,8 +111,8 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   // An error box a command shows (its own report, or the close's) waits for
   // OK; the asker gets the error first.
   struct BoxHook {
-    std::function<void(const std::string&)> before;
-    explicit BoxHook(std::function<void(const std::string&)> hook) {
+    win::Function<void(const std::string&)> before;
+    explicit BoxHook(win::Function<void(const std::string&)> hook) {
       if (!vcl::Application) return;
       before = std::move(vcl::Application->OnErrorBox);
       vcl::Application->OnErrorBox = std::move(hook);
@@ -188,7 +188,7 @@ namespace {
 // Asks whatever door comes up within `boundMs`; `nobodyLeft` passes a moment
 // while no door answers and says when the instance is gone for good.
 HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
-             SessionMutex& mutex, const std::function<bool()>& nobodyLeft) {
+             SessionMutex& mutex, const win::Function<bool()>& nobodyLeft) {
   auto& api = win::Api();
   std::string reply;
   auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,

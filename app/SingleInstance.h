@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "app/CommandLine.h"
 #include "platform/win_types.h"
 
@@ -78,8 +79,8 @@ constexpr std::int64_t kAnswerNotYet = 0x4E4D4E59;    // "NMNY"
 // sender and to the program's own error report.
 class InstanceWindow {
  public:
-  using AnswerNow = std::function<void(const std::string& printed)>;
-  using Runner = std::function<Ran(const std::vector<cmdline::Command>&, const AnswerNow&)>;
+  using AnswerNow = win::Function<void(const std::string& printed)>;
+  using Runner = win::Function<Ran(const std::vector<cmdline::Command>&, const AnswerNow&)>;
   // `startedForCommands`: this program was started by a command start; a
   // plain start that was under way before it came up then shows no about
   // window (the program it wanted runs).

@@ -2,8 +2,6 @@
 // its menu commands are: the same check marks, the same component
 // properties, so the settings saved at close follow them too.
 #include <exception>
-#include <functional>
-#include <stdexcept>
 
 #include "app/Hotkeys.h"
 #include "app/Unit1.h"
@@ -20,8 +18,8 @@ using cmdline::Kind;
 // done: the asker exits 1 with the reason, nothing changed, nothing stored.
 // An error of the write counts as the refusal it is, without an error box
 // in the running copy.
-void RefuseUnlessHeld(bool asked, const std::function<void()>& change,
-                      const std::function<bool()>& held, const std::string& refused) {
+void RefuseUnlessHeld(bool asked, const win::Function<void()>& change,
+                      const win::Function<bool()>& held, const std::string& refused) {
   try {
     change();
   } catch (const std::exception&) {
@@ -55,6 +53,11 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   if (!bindings.empty()) Hotkeys1->Check(bindings);
   std::string printed;
   for (const cmdline::Command& c : commands) {
+    // The asker or the hotkey tool going from the foreground is an occasion
+    // for Wine's taskbar to lay itself out, as the menu closing is; it says
+    // nothing when it does, so what is hidden is looked at again.
+    if (c.kind == Kind::Hide || c.kind == Kind::Show || c.kind == Kind::Toggle)
+      ShellWatch1->CheckAgainSoon();
     switch (c.kind) {
       case Kind::Hide:
         for (Element e : c.elements) SetElementShown(e, false);

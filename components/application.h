@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/function.h"
 #include "components/component.h"
 #include "platform/win_types.h"
 
@@ -69,12 +70,12 @@ class TApplication : public TComponent {
 
   // Runs an event handler; an exception escaping it is reported with
   // ShowException and the program goes on.
-  void Guard(const std::function<void()>& handler);
+  void Guard(const win::Function<void()>& handler);
   // The general error report: an error box titled with the application title.
   void ShowException(const std::exception& error);
   // Runs with the report's text just before its box shows: whoever waits on
   // the program (a command's asker) hears it then, not after OK.
-  std::function<void(const std::string& text)> OnErrorBox;
+  win::Function<void(const std::string& text)> OnErrorBox;
   // An error box is open, waiting for OK.
   bool ShowingError() const { return errorBoxes_ > 0; }
   // The report's text: a full stop appended unless the message is empty or
