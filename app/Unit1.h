@@ -163,6 +163,9 @@ class TForm1 : public vcl::TForm {
   // As a click on the item: its check mark decides; without one, what the
   // element shows now.
   void ToggleElement(TShellElement element);
+  // Raises cmdline::Refusal for the first element the running shell cannot
+  // hide (its menu item greyed) that a command would show or hide.
+  void RefuseWhatTheShellCannotHide(const std::vector<cmdline::Command>& commands);
   void SetLabelsTransparent(bool transparent);
   void SetAutostartEntry(bool enabled);
   // Runs a menu command that writes `change`; when the user's rights refuse

@@ -8,15 +8,6 @@ e2e_begin cmdline
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 
-# A later start in the foreground, as a script runs it: its exit code, its
-# standard output and error in files.
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
-
 nimbrel_start
 check_eq "the fixture saw the program's NIM_ADD" 1 "$(shell_nim_adds)"
 

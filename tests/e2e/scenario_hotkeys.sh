@@ -13,12 +13,6 @@ source "$E2E_DIR/app_lib.sh"
 HOTKEYS='HKCU\Software\Quillaro\Nimbrel! 2000\Hotkeys'
 CTRL_ALT=3 VK_H=0x48 VK_S=0x53
 
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 icons_shown() { probe visible "$DESKTOP_VIEW" >/dev/null; }
 icons_hidden() { ! icons_shown; }
 boxes_open() { probe tree | grep 'class=#32770' | grep -c 'visible=1' || true; }
