@@ -12,6 +12,7 @@
 #include "components/application.h"
 #include "components/controls.h"
 #include "components/dialogs.h"
+#include "components/formstorage.h"
 #include "components/forms.h"
 #include "components/menus.h"
 #include "components/picclip.h"
@@ -24,7 +25,6 @@ inline constexpr char kMakerWebAddress[] = "https://www.quillaro.example/";
 class TNewDesktop;
 class TXWinReboot;
 class TOstrelinAutostart;
-class TFormStorage;
 class THotkeys;
 
 class TForm1 : public vcl::TForm {
@@ -78,7 +78,7 @@ class TForm1 : public vcl::TForm {
   TOstrelinAutostart* OstrelinAutostart1;
   TXWinReboot* WinReboot1;
   vcl::TCoolTrayIcon* CoolTrayIcon1;
-  TFormStorage* FormStorage1;
+  vcl::TFormStorage* FormStorage1;
   TNewDesktop* MD;
   vcl::TShellWatch* ShellWatch1;
   THotkeys* Hotkeys1 = nullptr;

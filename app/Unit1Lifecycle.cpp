@@ -1,15 +1,14 @@
 // What the main form does when it is created and when it is asked to close:
 // the shell is put back into the state the user chose, and never left with
 // a part hidden behind the program.
-#include "app/FormStorage.h"
+#include "app/StoredSettings.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 
-// The store's settings (key, section, options, the stored properties) are
-// its own defaults; see FormStorage.h.
 void TForm1::CreateFormStorage() {
-  FormStorage1 = new TFormStorage(this);
+  FormStorage1 = new vcl::TFormStorage(this);
   FormStorage1->SetName("FormStorage1");
+  DescribeStoredSettings(*FormStorage1);
 }
 
 void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
