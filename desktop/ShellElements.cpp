@@ -11,6 +11,7 @@ const TShellElementRow kShellElements[kShellElementCount] = {
     {seTrayClock, "clock", "ShowTrayClock", FindTrayClock, FindSecondaryTrayClock, true},
     // A whole window of its own, which hides whatever draws on it.
     {seTaskBar, "taskbar", "ShowTaskBar", FindTaskBar, SecondaryTaskbarItself, false},
+    {seTrayIcons, "tray", "ShowTrayIcons", FindTrayIcons, nullptr, true},
 };
 
 // The rows stand in their ids' order.

@@ -18,6 +18,7 @@ enum TShellElement {
   seQuickLaunch,
   seTrayClock,
   seTaskBar,
+  seTrayIcons,
   seElementCount  // not an element: the number of rows; new ids go above it
 };
 

@@ -82,6 +82,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   Start();
   Menu("Start button visible");
   Menu("Tray Clock Visible");
+  form->RunCommands(cmdline::Parse({"--hide", "tray"}).commands);
   const auto added = sim.journal.Calls("Shell_NotifyIconA");
   ASSERT_EQ(added.size(), 1u);
   sim.journal.Clear();
@@ -94,6 +95,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   EXPECT_EQ(form->MD->WindowHandles().startButton, now.startButton);
   EXPECT_FALSE(Visible(now.startButton));
   EXPECT_FALSE(Visible(now.clock));
+  EXPECT_FALSE(Visible(now.trayIcons));
   for (Hwnd h : {now.defView, now.tabs, now.quickLaunch}) EXPECT_TRUE(Visible(h));
   // The label colours in force reach the new list view, with no broadcast.
   EXPECT_EQ(sim.windows.WindowOf(now.listView).textColor, 0x80000008u);
@@ -104,6 +106,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   EXPECT_TRUE(Visible(now.startButton));
   Menu("Close");
   EXPECT_TRUE(Visible(now.clock));
+  EXPECT_TRUE(Visible(now.trayIcons));
 }
 
 TEST_F(AppShellTest, ARestartedShellsNewProcessIsWatchedForItsWindowsBeingShown) {
