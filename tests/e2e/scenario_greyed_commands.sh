@@ -1,9 +1,9 @@
 #!/bin/bash
 # On the Windows 11 layout, whose taskbar is drawn by XAML content over its
 # old children, what the menu greys is refused from the command line and by
-# a hotkey too: exit 1 and the reason on standard error, the old windows
-# left as they were, --status unchanged, and the check marks stored at the
-# close as they were. What the shell can hide (the whole taskbar) still goes.
+# a hotkey too (the notification area's icons included): exit 1 and the
+# reason on standard error, the old windows left as they were, --status
+# unchanged, and the check marks stored at the close as they were. What the shell can hide (the whole taskbar) still goes.
 E2E_LAYOUT=11
 source "$(dirname "$0")/lib.sh"
 e2e_begin greyed_commands
@@ -18,7 +18,8 @@ DESKTOP_VIEW=$(probe find "Progman/SHELLDLL_DefView") || fail "layout 11 has no 
 
 nimbrel_start
 
-for line in "--hide:start:hidden" "--toggle:switchbar:hidden" "--show:start:shown"; do
+for line in "--hide:start:hidden" "--toggle:switchbar:hidden" "--show:start:shown" \
+  "--hide:tray:hidden"; do
   IFS=: read -r option name verb <<<"$line"
   nimbrel_cmd "$option" "$name"
   check_eq "$option $name exits 1" 1 "$CMD_RC"
@@ -26,6 +27,8 @@ for line in "--hide:start:hidden" "--toggle:switchbar:hidden" "--show:start:show
 done
 check "the old start child is still visible" probe visible "$OLD_START"
 check "the old task list is still visible" probe visible "$OLD_TASKS"
+check "the old notification toolbar is still visible" \
+  probe visible "$(probe find "Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32")"
 nimbrel_cmd --hide icons,start
 check_eq "--hide icons,start exits 1" 1 "$CMD_RC"
 check "the line is refused whole: the icons stay" probe visible "$DESKTOP_VIEW"

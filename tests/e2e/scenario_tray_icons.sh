@@ -1,5 +1,5 @@
 #!/bin/bash
-# The notification area's icons (E2E_LAYOUT 2000 or 10): --hide tray hides
+# The notification area's icons (E2E_LAYOUT 2000, xp, 7 or 10): --hide tray hides
 # their toolbar and leaves the clock; a re-layout and a restart of the shell
 # keep it hidden; --show tray and Close show it; a run killed while it is
 # hidden leaves it to the next start, which shows it. No check mark stores it.
@@ -10,7 +10,7 @@ source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 case $LAYOUT in
   2000) ICONS_CHAIN=Shell_TrayWnd/TrayNotifyWnd/ToolbarWindow32 ;;
-  10) ICONS_CHAIN=Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32 ;;
+  xp | 7 | 10) ICONS_CHAIN=Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32 ;;
   *) fail "no notification toolbar chain for layout $LAYOUT" ;;
 esac
 CLOCK_CHAIN=Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
