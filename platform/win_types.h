@@ -166,6 +166,21 @@ struct Rect {
   int bottom = 0;
 };
 
+// ---- the taskbar's appbar state ----
+
+// The fields of APPBARDATA (cbSize is the backend's).
+struct AppBarData {
+  Hwnd hWnd = 0;
+  DWord uCallbackMessage = 0;
+  DWord uEdge = 0;
+  Rect rc;
+  LParam lParam = 0;
+};
+constexpr DWord kAbmGetState = 0x4;
+constexpr DWord kAbmSetState = 0xA;
+constexpr DWord kAbsAutoHide = 0x1;
+constexpr DWord kAbsAlwaysOnTop = 0x2;
+
 struct Msg {
   Hwnd hwnd = 0;
   DWord message = 0;

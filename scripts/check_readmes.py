@@ -13,8 +13,8 @@ SWITCH = re.compile(r"(?<![\w-])--[a-z][a-z-]*[a-z]|(?<![\w/\\.])/[A-Z][A-Z]*\b"
 VERSION = re.compile(r"(?<![\w.])\d+\.\d+\.\d+(?![\w.])")
 # A row of the element table: its id, then its command-line name.
 ROW = re.compile(r'^\s*\{se\w+,\s*"([a-z]+)"', re.M)
-# The usage's list, up to the first explanation in brackets.
-NAMES = re.compile(r"NAMES: comma-separated ([a-z,\s]+)")
+# The usage's list, up to the next option; explanations in brackets aside.
+NAMES = re.compile(r"NAMES: comma-separated (.*?)\n\s*--", re.S)
 
 
 def element_names():
@@ -26,7 +26,8 @@ def listed_names(text):
     match = NAMES.search(text)
     if not match:
         return None
-    return [n for n in re.split(r"[,\s]+", match.group(1)) if n]
+    names = re.sub(r"\([^)]*\)", "", match.group(1))
+    return [n for n in re.split(r"[,\s]+", names) if n]
 
 
 def main() -> int:

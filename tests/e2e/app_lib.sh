@@ -112,3 +112,13 @@ desktop_options_offered() {
   probe keys escape escape >/dev/null
   poll_until 5 "$label: the menu closes" menu_closed
 }
+
+# The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
+# top, 3 with auto-hide.
+appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
+# Ended from outside, as "End task" ends it.
+nimbrel_kill() {
+  wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
+    fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
+  poll_until 10 "taskkill ends the program" not nimbrel_running
+}

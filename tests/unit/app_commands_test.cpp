@@ -200,14 +200,15 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-      "taskbar=shown\ntray=shown\narrows=off\nautostart=off\n";
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=transparent\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
-      "taskbar=shown\ntray=shown\narrows=off\nautostart=off\nlabel-text=" +
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n"
+      "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
   EXPECT_EQ(answers, first + firstColours + second);
@@ -341,7 +342,7 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
     EXPECT_EQ(
         said.substr(0, said.find('\n')),
         "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar, tray).")
+        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars, tray).")
         << said;
   }
 }

@@ -125,13 +125,14 @@ TEST(CommandLine, OnlyStatusAndCloseNeedARunningInstance) {
 
 TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   cmdline::Status s;
-  s.hidden.set(seStartButton).set(seTaskBar);
+  s.hidden.set(seStartButton).set(seTaskBar).set(seMainTaskBar).set(seOtherTaskBars);
   s.autostart = true;
   s.labelText = 0x00FFFFFF;
   s.labelBack = 0x000080FF;
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-            "taskbar=hidden\ntray=shown\narrows=off\nautostart=on\nlabel-text=#FFFFFF\nlabel-back=#FF8000\n");
+            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\ntray=shown\narrows=off\nautostart=on\n"
+            "label-text=#FFFFFF\nlabel-back=#FF8000\n");
   s.labelBack.reset();
   EXPECT_NE(cmdline::FormatStatus(s).find("\nlabel-back=transparent\n"), std::string::npos);
 }

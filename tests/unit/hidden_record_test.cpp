@@ -97,7 +97,13 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
     const std::string name = row.name;
     SCOPED_TRACE(name);
     Command({"--hide", name});
-    EXPECT_EQ(Recorded(), Names{name});
+    // The whole taskbar is its two parts, each recorded, and it carries the
+    // appbar state to put back (the room is given only while every taskbar
+    // is hidden: this shell has a second one).
+    const Names recorded = name == std::string("taskbar")
+                               ? Names{"maintaskbar", "othertaskbars", name, "taskbar state"}
+                               : Names{name};
+    EXPECT_EQ(Recorded(), recorded);
     EXPECT_EQ(sim.registry.String(kRecord, name), "hidden");
     // Gone with the logon session; the settings' parent stays a stored key.
     EXPECT_TRUE(sim.registry.IsVolatile(kRecord));
@@ -109,9 +115,11 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   form->Startbuttonvisible1Click(nullptr);
   form->TrayClockVisible1Click(nullptr);
   Command({"--hide", "taskbar"});
-  EXPECT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  EXPECT_EQ(Recorded(), (Names{"clock", "maintaskbar", "othertaskbars", "start", "taskbar",
+                               "taskbar state"}));
   form->TrayClockVisible1Click(nullptr);
-  EXPECT_EQ(Recorded(), (Names{"start", "taskbar"}));
+  EXPECT_EQ(Recorded(),
+            (Names{"maintaskbar", "othertaskbars", "start", "taskbar", "taskbar state"}));
   // Nothing of it went into the stored settings, which only a close writes.
   EXPECT_TRUE(sim.registry.ValueNames(kSection).empty());
   Close();
@@ -137,7 +145,8 @@ TEST_F(HiddenRecordTest, AnElementWithoutACheckMarkComesBackHoweverTheRunEnds) {
     EXPECT_TRUE(Visible(shell.clock));
     EXPECT_NE(cmdline::FormatStatus(form->CurrentStatus()).find(std::string(c.name) + "=hidden\n"),
               std::string::npos);
-    EXPECT_EQ(Recorded(), Names{c.name});
+    const Names recorded = Recorded();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), c.name), recorded.end());
     // The shell shows it again and says so.
     sim.windows.WindowOf(c.window).visible = true;
     form->ShellWatch1ShellChanged(nullptr);
@@ -174,7 +183,8 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   sim.registry.SetString(kSection, "TrayClockVisible1_Checked", "False");
   Start();
   Command({"--hide", "start,taskbar"});
-  ASSERT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  ASSERT_EQ(Recorded(), (Names{"clock", "maintaskbar", "othertaskbars", "start", "taskbar",
+                               "taskbar state"}));
   Kill();
   for (Hwnd h :
        {shell.startButton, shell.clock, shell.trayWnd, second.bar, second.start, second.clock})

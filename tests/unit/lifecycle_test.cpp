@@ -289,6 +289,9 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
     std::vector<std::string> recorded =
         sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
     std::vector<std::string> wanted = hidden;
+    // The whole taskbar is its two parts, with the appbar state to put back.
+    if (taskbarHidden)
+      wanted.insert(wanted.end(), {"maintaskbar", "othertaskbars", "taskbar state"});
     std::sort(recorded.begin(), recorded.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(recorded, wanted);

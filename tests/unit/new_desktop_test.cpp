@@ -53,6 +53,8 @@ TEST_F(NewDesktopTest, FindsEveryShellWindowThroughTheExactChains) {
       "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
       "FindWindowExA(" + N + ", 0x0, \"TrayClockWClass\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      // The main taskbar of its own, beside the whole taskbar.
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
       "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
       "FindWindowExA(" + N + ", 0x0, \"SysPager\", NULL)",
