@@ -75,8 +75,6 @@ Parsed Fail(const std::string& message, const std::string& word) {
   return p;
 }
 
-std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
-
 // Fills `command` from the option's value; an error message when it is bad,
 // with the word it is about in `badWord`.
 std::string ReadValue(Command& command, const std::string& value, std::string& badWord) {
@@ -84,22 +82,8 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
     case Kind::Hide:
     case Kind::Show:
     case Kind::Toggle: {
-      size_t start = 0;
-      while (true) {
-        const size_t comma = value.find(',', start);
-        const std::string name =
-            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const TShellElementRow* row = ElementNamed(name);
-        if (!row) {
-          badWord = name;
-          return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
-                 " (names: " + ElementNameList() + ")";
-        }
-        command.elements.push_back(row->element);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-      return "";
+      const std::string error = ParseElements(value, command.elements, badWord);
+      return error.empty() ? error : error + ", for " + NameOf(command.kind);
     }
     case Kind::Arrows:
     case Kind::Autostart:
@@ -132,12 +116,6 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
   }
 }
 
-// The keys of a --hotkey binding, when it binds.
-std::optional<hotkey::Keys> KeysOf(const Command& command) {
-  const auto binding = hotkey::ParseBinding(command.binding);
-  return binding.value ? binding.value->keys : std::nullopt;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -147,8 +125,40 @@ int HexDigit(char c) {
 
 }  // namespace
 
+std::string Shown(const std::string& word) {
+  constexpr size_t kMost = 64;
+  std::string shown;
+  for (char c : word.substr(0, kMost))
+    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
+  return word.size() > kMost ? shown + "..." : shown;
+}
+
+std::string Quoted(const std::string& word) { return "\"" + Shown(word) + "\""; }
+
+std::string ParseElements(const std::string& names, std::vector<Element>& elements,
+                          std::string& badWord) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = names.find(',', start);
+    const std::string name =
+        names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string lower = name;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const TShellElementRow* row = ElementNamed(lower);
+    if (!row) {
+      badWord = name;
+      return "unknown name " + Quoted(name) + " (names: " + ElementNameList() + ")";
+    }
+    elements.push_back(row->element);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+}
+
 Parsed Parse(const std::vector<std::string>& args) {
   Parsed parsed;
+  std::vector<hotkey::Binding> bound;  // what the line's --hotkey commands bind so far
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (Contains(parsed.commands, Kind::Close))
@@ -168,16 +178,20 @@ Parsed Parse(const std::vector<std::string>& args) {
       const std::string error = ReadValue(command, args[++i], badWord);
       if (!error.empty()) return Fail(error, badWord);
     }
-    // One key combination does one thing.
+    // One key combination does one thing, taken in order: keys an earlier
+    // binding of the line freed again may go to another action.
     if (command.kind == Kind::Hotkey) {
-      const auto keys = KeysOf(command);
-      for (const Command& earlier : parsed.commands) {
-        if (earlier.kind != Kind::Hotkey || !keys || KeysOf(earlier) != keys) continue;
-        const std::string action = command.binding.substr(0, command.binding.find('='));
-        if (earlier.binding.compare(0, action.size() + 1, action + "=") == 0) continue;
-        return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*keys) + " that " +
-                        Quoted(earlier.binding) + " binds already",
-                    args[i]);
+      const auto binding = hotkey::ParseBinding(command.binding);
+      const hotkey::Binding& b = *binding.value;
+      for (size_t k = bound.size(); k-- > 0;)
+        if (bound[k].action == b.action) bound.erase(bound.begin() + static_cast<long>(k));
+      if (b.keys) {
+        for (const hotkey::Binding& earlier : bound)
+          if (earlier.keys == b.keys)
+            return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*b.keys) +
+                            " that " + Quoted(hotkey::FormatBinding(earlier)) + " binds already",
+                        args[i]);
+        bound.push_back(b);
       }
     }
     parsed.commands.push_back(command);
@@ -219,6 +233,64 @@ std::string UsageText() {
          "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
          "carried out (keys another program holds, an element this shell cannot\n"
          "hide), 2 usage error.\n";
+}
+
+namespace {
+
+// "NAMES:" or "KEYS:" begins a description's sentence of its own.
+bool StartsOwnSentence(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || text.find(' ') < colon) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (text[i] < 'A' || text[i] > 'Z') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string UsageForBox(const std::string& head) {
+  // Wine's box wraps at about 300 pixels of its font; Windows' is wider.
+  constexpr size_t kWidth = 42;
+  constexpr size_t kIndent = 4;
+  const std::string usage = UsageText();
+  std::string box = head.empty() ? "" : Wrapped(head, 0, kWidth) + "\n";
+  std::string paragraph;
+  size_t paragraphIndent = 0;
+  auto flush = [&] {
+    if (!paragraph.empty())
+      box += std::string(paragraphIndent, ' ') + Wrapped(paragraph, paragraphIndent, kWidth);
+    paragraph.clear();
+  };
+  size_t start = 0;
+  while (start < usage.size()) {
+    const size_t end = usage.find('\n', start);
+    const std::string line = usage.substr(start, end - start);
+    start = end == std::string::npos ? usage.size() : end + 1;
+    const size_t text = line.find_first_not_of(' ');
+    if (text == std::string::npos) {
+      flush();
+      box += "\n";
+      continue;
+    }
+    const std::string words = line.substr(text);
+    if (text == 0) {  // running text; a capital begins a sentence of its own
+      if (paragraphIndent != 0 || (words[0] >= 'A' && words[0] <= 'Z')) flush();
+      paragraphIndent = 0;
+      paragraph += (paragraph.empty() ? "" : " ") + words;
+    } else if (text < 4) {  // a command, and the start of its description
+      flush();
+      const size_t gap = words.find("  ");
+      box += words.substr(0, gap) + "\n";
+      paragraphIndent = kIndent;
+      if (gap != std::string::npos) paragraph = words.substr(words.find_first_not_of(' ', gap));
+    } else {  // the description goes on
+      if (StartsOwnSentence(words)) flush();
+      paragraphIndent = kIndent;
+      paragraph += (paragraph.empty() ? "" : " ") + words;
+    }
+  }
+  flush();
+  return box;
 }
 
 bool Contains(const std::vector<Command>& commands, Kind kind) {

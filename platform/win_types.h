@@ -455,6 +455,7 @@ constexpr int kColorBtnText = 18;
 // ---- one instance per session and the command line ----
 constexpr DWord kWaitAbandoned = 0x80;
 constexpr DWord kMbIconWarning = 0x30;
+constexpr DWord kMbIconInformation = 0x40;
 // What WM_COPYDATA carries, in portable form: the backends pass a pointer to
 // one of these as lParam; the bytes are the sender's and live only as long
 // as the message is being handled.

@@ -221,6 +221,37 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   EXPECT_EQ(Recorded(), Names{"clock"});
 }
 
+// Each element alone: what a killed run hid is in sight again after the
+// next start, on every taskbar, and the record is gone.
+TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsEachElementItHadHidden) {
+  const struct {
+    const char* name;
+    std::vector<Hwnd> windows;
+  } cases[] = {
+      {"icons", {shell.defView}},
+      {"start", {shell.startButton, second.start}},
+      {"switchbar", {shell.tabs, second.tasks}},
+      {"quicklaunch", {shell.quickLaunch}},
+      {"clock", {shell.clock, second.clock}},
+      {"taskbar", {shell.trayWnd, second.bar}},
+      {"maintaskbar", {shell.trayWnd}},
+      {"othertaskbars", {second.bar}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Command({"--hide", c.name});
+    for (Hwnd h : c.windows) ASSERT_FALSE(Visible(h)) << sim::Hex(h);
+    const Names recorded = Recorded();
+    ASSERT_NE(std::find(recorded.begin(), recorded.end(), c.name), recorded.end());
+    Kill();
+    Start();
+    for (Hwnd h : c.windows) EXPECT_TRUE(Visible(h)) << sim::Hex(h);
+    EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+    Close();
+  }
+}
+
 TEST_F(HiddenRecordTest, AStartWithNoRecordShowsNothingHiddenBySomeoneElse) {
   for (Hwnd h : {shell.startButton, shell.trayWnd, second.bar})
     sim.windows.WindowOf(h).visible = false;
