@@ -60,7 +60,7 @@ struct PostedMessage {
 // The shell the program expects: desktop, list view, taskbar parts.
 struct ClassicShell {
   Hwnd progman, defView, listView, trayWnd, startButton, rebar, taskSw, tabs, quickLaunch,
-      trayNotify, clock;
+      trayNotify, clock, trayIcons;
 };
 
 class WindowManager : public WindowsApi {

@@ -46,6 +46,15 @@ nimbrel_cmd() {
   CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
 }
 
+# A later start in the foreground, as a script runs it: its exit code, its
+# standard output and error in files.
+nimbrel_cmd() {
+  CMD_RC=0
+  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
+
 # Top-level windows titled like the program that are visible (the about
 # window or the application window: either would give it a taskbar button).
 visible_windows() { probe tree | grep -F "title=\"$TITLE\"" | grep -c 'visible=1' || true; }

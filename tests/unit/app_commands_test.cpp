@@ -201,14 +201,14 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n";
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=transparent\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n"
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n"
       "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
@@ -367,7 +367,7 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
     EXPECT_EQ(
         said.substr(0, said.find('\n')),
         "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars), for --hide.")
+        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars, tray), for --hide.")
         << said;
   }
 }

@@ -70,7 +70,7 @@ class HiddenRecordTest : public support::SimTest {
     for (const auto& call : sim.journal.Calls("ShowWindow"))
       for (Hwnd h :
            {shell.defView, shell.trayWnd, shell.startButton, shell.clock, shell.quickLaunch,
-            shell.tabs, second.bar, second.start, second.tasks, second.clock})
+            shell.tabs, shell.trayIcons, second.bar, second.start, second.tasks, second.clock})
         if (call.rfind("ShowWindow(" + sim::Hex(h) + ",", 0) == 0) shows.push_back(call);
     return shows;
   }
@@ -96,10 +96,9 @@ class HiddenRecordTest : public support::SimTest {
 };
 
 TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClearedWhenShown) {
-  const char* names[] = {"icons",   "start",       "switchbar",    "quicklaunch",
-                         "clock",   "taskbar",     "maintaskbar", "othertaskbars"};
   Start();
-  for (const char* name : names) {
+  for (const TShellElementRow& row : kShellElements) {
+    const std::string name = row.name;
     SCOPED_TRACE(name);
     Command({"--hide", name});
     // The whole taskbar is its two parts, each recorded, and it carries the
@@ -130,6 +129,57 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   Close();
   EXPECT_FALSE(sim.registry.KeyExists(kRecord));
   EXPECT_EQ(sim.registry.SubkeyNames(kQuillaro), Names{"Nimbrel! 2000"});
+}
+
+// An element without a check mark is only the command line's: every way the
+// program ends or is interrupted still brings it back, a session that goes
+// on hides it again, and nothing of it is stored.
+TEST_F(HiddenRecordTest, AnElementWithoutACheckMarkComesBackHoweverTheRunEnds) {
+  const struct {
+    const char* name;
+    Hwnd window;
+  } cases[] = {{"taskbar", shell.trayWnd}, {"tray", shell.trayIcons}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.registry.DeleteKeyTree(kSection);
+    Start();
+    ASSERT_EQ(form->ItemOf(ElementNamed(c.name)->element), nullptr);
+    Command({"--hide", c.name});
+    EXPECT_FALSE(Visible(c.window));
+    EXPECT_TRUE(Visible(shell.clock));
+    EXPECT_NE(cmdline::FormatStatus(form->CurrentStatus()).find(std::string(c.name) + "=hidden\n"),
+              std::string::npos);
+    const Names recorded = Recorded();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), c.name), recorded.end());
+    // The shell shows it again and says so.
+    sim.windows.WindowOf(c.window).visible = true;
+    form->ShellWatch1ShellChanged(nullptr);
+    EXPECT_FALSE(Visible(c.window)) << "hidden again";
+    // A log off that another program cancels.
+    const Hwnd main = form->Handle();
+    EXPECT_EQ(sim.windows.SendMessageA(main, kWmQueryEndSession, 0, 0), 1);
+    EXPECT_TRUE(Visible(c.window)) << "shown for the end of the session";
+    sim.windows.SendMessageA(main, kWmEndSession, 0, 0);
+    EXPECT_FALSE(Visible(c.window)) << "hidden again as the session goes on";
+    // A failing program.
+    vcl::crash::RunUndos();
+    EXPECT_TRUE(Visible(c.window)) << "shown by the crash undo";
+    // A killed run: the next start shows it.
+    Kill();
+    sim.windows.WindowOf(c.window).visible = false;
+    Start();
+    EXPECT_TRUE(Visible(c.window)) << "shown by the next start after a killed run";
+    EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+    // The close shows it, and stores nothing for it.
+    Command({"--hide", c.name});
+    Close();
+    EXPECT_TRUE(Visible(c.window)) << "shown at the close";
+    for (const auto& value : sim.registry.ValueNames(kSection))
+      EXPECT_EQ(value.find(ElementNamed(c.name)->property), std::string::npos) << value;
+    Start();
+    EXPECT_TRUE(Visible(c.window)) << "not hidden by the next start";
+    Close();
+  }
 }
 
 TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeTheStoredSettings) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/FormStorage.h"
+#include "components/formstorage.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
