@@ -32,9 +32,9 @@ class GdiApi {
   virtual DWord SetTextColor(Hdc dc, DWord color) = 0;
   virtual DWord SetBkColor(Hdc dc, DWord color) = 0;
   virtual bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                           const std::string& text) = 0;
-  virtual int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) = 0;
-  virtual bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) = 0;
+                           Text text) = 0;
+  virtual int DrawTextA(Hdc dc, Text text, Rect* rect, DWord format) = 0;
+  virtual bool GetTextExtentPoint32A(Hdc dc, Text text, Size* size) = 0;
   virtual bool IntersectClipRect(Hdc dc, const Rect& rect) = 0;
   virtual int SaveDC(Hdc dc) = 0;
   virtual bool RestoreDC(Hdc dc, int saved) = 0;

@@ -18,7 +18,7 @@ class MenusApi {
   // `idOrSubmenu` is the command id, or the sub-menu's handle with MF_POPUP.
   // `itemData` reaches WM_MEASUREITEM / WM_DRAWITEM of owner-drawn items.
   virtual bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
-                           std::uint64_t itemData, const std::string& text) = 0;
+                           std::uint64_t itemData, Text text) = 0;
   virtual bool DestroyMenu(Handle menu) = 0;
   // The item's MF_ state bits (MF_HILITE while it is selected);
   // kMenuStateNone when the menu has no such item.

@@ -14,8 +14,8 @@ class ShellApi {
  public:
   virtual ~ShellApi() = default;
 
-  virtual std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
-                                     const OptStr& parameters, const OptStr& directory,
+  virtual std::int64_t ShellExecuteA(Hwnd hwnd, OptText verb, Text file,
+                                     OptText parameters, OptText directory,
                                      int showCmd) = 0;
   virtual bool ShellExecuteExA(ShellExecuteInfo* info) = 0;
   virtual Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) = 0;

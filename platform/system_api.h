@@ -19,7 +19,7 @@ class SystemApi {
 
   virtual Handle GetCurrentProcess() = 0;
   virtual bool OpenProcessToken(Handle process, DWord access, Handle* token) = 0;
-  virtual bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
+  virtual bool LookupPrivilegeValueA(OptText systemName, Text name,
                                      Luid* luid) = 0;
   virtual bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                                      DWord bufferLength, TokenPrivileges* previousState,
@@ -42,11 +42,11 @@ class SystemApi {
   // process made it first (the caller then does not own it). A mutex this
   // process may not open (an elevated process made it) existed too: the
   // handle is then 0.
-  virtual Handle CreateMutexA(const std::string& name, bool* existed) = 0;
+  virtual Handle CreateMutexA(Text name, bool* existed) = 0;
   virtual bool ReleaseMutex(Handle mutex) = 0;
   // Writes to standard output (1) or error (2) when the process has them,
   // else to the console of the process that started it; false when neither.
-  virtual bool WriteStdText(int stream, const std::string& text) = 0;
+  virtual bool WriteStdText(int stream, Text text) = 0;
 
   // `onCrash` runs once, while the failing thread waits (on a thread kept
   // for it, so a stack overflow leaves it a stack), when an exception
@@ -58,7 +58,7 @@ class SystemApi {
   // A handle to another process's named mutex that can only wait on it
   // (SYNCHRONIZE), for one that CreateMutexA may not open; 0 when there is
   // none or even that is refused.
-  virtual Handle OpenMutexA(const std::string& name) = 0;
+  virtual Handle OpenMutexA(Text name) = 0;
   // Lets `milliseconds` pass.
   virtual void Sleep(DWord milliseconds) = 0;
   // A token information class whose answer is one DWORD (TokenElevation's
@@ -75,7 +75,7 @@ class SystemApi {
   // gets no console and no standard handles, so whatever waits on the
   // caller's output or console does not wait on it. *process is its handle,
   // for the caller to close.
-  virtual bool CreateProcessA(const std::string& file, const std::string& parameters,
+  virtual bool CreateProcessA(Text file, Text parameters,
                               Handle* process) = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "platform/function.h"
@@ -29,6 +30,41 @@ using DWord = std::uint32_t;
 // A C string argument that may be NULL. NULL and "" mean different things to
 // FindWindowEx, so the difference is kept all the way down.
 using OptStr = std::optional<std::string>;
+
+// The text arguments of the calls into Windows are C strings there, so they
+// are passed as the pointer: a call with a literal builds no std::string (a
+// temporary, its end and its unwind entry at every call site).
+class Text {
+ public:
+  Text(const char* s) : s_(s) {}
+  Text(const std::string& s) : s_(s.c_str()) {}
+  const char* c_str() const { return s_; }
+  std::size_t size() const { return std::strlen(s_); }
+  bool empty() const { return !*s_; }
+  std::string str() const { return s_; }
+  operator std::string() const { return s_; }
+
+ private:
+  const char* s_;
+};
+
+// A Text that may be NULL, which FindWindowEx tells apart from "".
+class OptText {
+ public:
+  OptText(std::nullopt_t) {}
+  OptText(const char* s) : s_(s) {}
+  OptText(const std::string& s) : s_(s.c_str()) {}
+  OptText(const OptStr& s) : s_(s ? s->c_str() : nullptr) {}
+  bool has_value() const { return s_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const char* get() const { return s_; }
+  std::string operator*() const { return s_; }
+  OptStr opt() const { return s_ ? OptStr(s_) : std::nullopt; }
+  operator OptStr() const { return opt(); }
+
+ private:
+  const char* s_ = nullptr;
+};
 
 // Registry roots.
 constexpr HKey kHkeyClassesRoot = 0x80000000;

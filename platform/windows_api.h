@@ -22,9 +22,9 @@ class WindowsApi {
  public:
   virtual ~WindowsApi() = default;
 
-  virtual Hwnd FindWindowA(const OptStr& className, const OptStr& title) = 0;
-  virtual Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
-                             const OptStr& title) = 0;
+  virtual Hwnd FindWindowA(OptText className, OptText title) = 0;
+  virtual Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
+                             OptText title) = 0;
   virtual bool ShowWindow(Hwnd hwnd, int cmd) = 0;
   virtual bool IsWindowVisible(Hwnd hwnd) = 0;
   virtual LResult SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) = 0;
@@ -36,13 +36,13 @@ class WindowsApi {
   virtual bool KillTimer(Hwnd hwnd, std::uint64_t id) = 0;
   virtual Hwnd GetDesktopWindow() = 0;
   virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
-  virtual int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+  virtual int MessageBoxA(Hwnd owner, Text text, Text caption,
                           DWord type) = 0;
 
   // Creates a window whose messages go to `proc`; the backend registers the
   // class name on first use. Standard classes are not created this way.
-  virtual Hwnd CreateWindowExA(DWord exStyle, const std::string& className,
-                               const std::string& title, DWord style, int x, int y, int width,
+  virtual Hwnd CreateWindowExA(DWord exStyle, Text className,
+                               Text title, DWord style, int x, int y, int width,
                                int height, Hwnd parent, WindowProc proc) = 0;
   virtual bool DestroyWindow(Hwnd hwnd) = 0;
   // With GWLP_WNDPROC only: replaces the procedure of one of the program's
@@ -53,7 +53,7 @@ class WindowsApi {
   virtual bool PeekMessageA(Msg* msg) = 0;  // removes the message it returns
   virtual void DispatchMessageA(const Msg& msg) = 0;
   virtual void PostQuitMessage(int exitCode) = 0;
-  virtual bool SetWindowTextA(Hwnd hwnd, const std::string& text) = 0;
+  virtual bool SetWindowTextA(Hwnd hwnd, Text text) = 0;
   virtual bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) = 0;
   virtual bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) = 0;
   virtual bool IsIconic(Hwnd hwnd) = 0;
@@ -92,7 +92,7 @@ class WindowsApi {
   virtual bool IsWindow(Hwnd hwnd) = 0;
   // The thread id; the process id goes to *processId when given.
   virtual DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) = 0;
-  virtual DWord RegisterWindowMessageA(const std::string& name) = 0;
+  virtual DWord RegisterWindowMessageA(Text name) = 0;
   // The three below are looked up when called: false where the system has
   // none (no message filter before Windows 7, no session notifications
   // before XP), and the program runs on without them.

@@ -443,7 +443,7 @@ DWord Gdi::SetBkColor(Hdc dc, DWord color) {
 }
 
 bool Gdi::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                      const std::string& text) {
+                      Text text) {
   if (journal_.Record("ExtTextOutA", Hex(dc) + ", " + Dec(x) + ", " + Dec(y) + ", " + Hex(options) +
                                          ", " + (clip ? RectText(*clip) : "NULL") + ", " +
                                          Quote(text) + ", " +
@@ -464,7 +464,8 @@ bool Gdi::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
   return true;
 }
 
-int Gdi::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
+int Gdi::DrawTextA(Hdc dc, Text textArg, Rect* rect, DWord format) {
+  const std::string text = textArg;
   if (journal_.Record("DrawTextA",
                       Hex(dc) + ", " + Quote(text) + ", " + RectText(*rect) + ", " + Hex(format)))
     return 0;
@@ -529,7 +530,7 @@ int Gdi::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
   return height;
 }
 
-bool Gdi::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
+bool Gdi::GetTextExtentPoint32A(Hdc dc, Text text, Size* size) {
   if (journal_.Record("GetTextExtentPoint32A", Hex(dc) + ", " + Quote(text) + ", " +
                                                    Dec(static_cast<std::int64_t>(text.size()))))
     return false;

@@ -107,9 +107,9 @@ class Gdi : public GdiApi {
   DWord SetTextColor(Hdc dc, DWord color) override;
   DWord SetBkColor(Hdc dc, DWord color) override;
   bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                   const std::string& text) override;
-  int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) override;
-  bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) override;
+                   Text text) override;
+  int DrawTextA(Hdc dc, Text text, Rect* rect, DWord format) override;
+  bool GetTextExtentPoint32A(Hdc dc, Text text, Size* size) override;
   bool IntersectClipRect(Hdc dc, const Rect& rect) override;
   int SaveDC(Hdc dc) override;
   bool RestoreDC(Hdc dc, int saved) override;

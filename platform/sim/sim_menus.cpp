@@ -44,7 +44,7 @@ Handle Menus::CreatePopupMenu() {
 }
 
 bool Menus::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
-                        const std::string& text) {
+                        Text text) {
   if (journal_.Record("AppendMenuA", Hex(menu) + ", " + Hex(flags) + ", " + Hex(idOrSubmenu) +
                                          ", " + Hex(itemData) + ", " + Quote(text)))
     return false;

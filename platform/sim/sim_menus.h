@@ -86,7 +86,7 @@ class Menus : public MenusApi {
   // ---- the calls ----
   Handle CreatePopupMenu() override;
   bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
-                   const std::string& text) override;
+                   Text text) override;
   bool DestroyMenu(Handle menu) override;
   DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) override;
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;

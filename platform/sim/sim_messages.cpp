@@ -238,7 +238,7 @@ int WindowManager::PumpMessages() {
 
 // --------------------------------------------------- message boxes
 
-int WindowManager::MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+int WindowManager::MessageBoxA(Hwnd owner, Text text, Text caption,
                                DWord type) {
   if (journal_.Record("MessageBoxA",
                       Hex(owner) + ", " + Quote(text) + ", " + Quote(caption) + ", " + Hex(type)))

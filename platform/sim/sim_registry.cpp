@@ -83,7 +83,7 @@ bool Registry::ResolveHandle(HKey key, HKey* root, std::vector<std::string>* pat
 
 // ------------------------------------------------------- the calls
 
-Long Registry::RegOpenKeyExA(HKey rootKey, const std::string& subKey, DWord options, DWord access,
+Long Registry::RegOpenKeyExA(HKey rootKey, Text subKey, DWord options, DWord access,
                              HKey* result) {
   *result = 0;
   if (auto e = journal_.Record("RegOpenKeyExA", KeyName(rootKey) + ", " + Quote(subKey) + ", " +
@@ -109,7 +109,7 @@ Long Registry::RegOpenKeyExA(HKey rootKey, const std::string& subKey, DWord opti
   return kErrorSuccess;
 }
 
-Long Registry::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord options, DWord access,
+Long Registry::RegCreateKeyExA(HKey rootKey, Text subKey, DWord options, DWord access,
                                HKey* result, DWord* disposition) {
   *result = 0;
   if (auto e = journal_.Record("RegCreateKeyExA", KeyName(rootKey) + ", " + Quote(subKey) + ", " +
@@ -161,7 +161,7 @@ Long Registry::RegCreateKeyExA(HKey rootKey, const std::string& subKey, DWord op
   return kErrorSuccess;
 }
 
-Long Registry::RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+Long Registry::RegQueryValueExA(HKey key, Text name, DWord* type, std::string* data,
                                 DWord* size) {
   if (auto e = journal_.Record("RegQueryValueExA", KeyName(key) + ", " + Quote(name) + ", " +
                                                        (data ? "buffer" : "NULL")))
@@ -183,7 +183,7 @@ Long Registry::RegQueryValueExA(HKey key, const std::string& name, DWord* type, 
   return Answer(kErrorSuccess);
 }
 
-Long Registry::RegSetValueExA(HKey key, const std::string& name, DWord type,
+Long Registry::RegSetValueExA(HKey key, Text name, DWord type,
                               const std::string& data) {
   std::string shown = data;
   if (!shown.empty() && shown.back() == '\0') shown.pop_back();
@@ -204,7 +204,7 @@ Long Registry::RegSetValueExA(HKey key, const std::string& name, DWord type,
   return Answer(kErrorSuccess);
 }
 
-Long Registry::RegDeleteValueA(HKey key, const std::string& name) {
+Long Registry::RegDeleteValueA(HKey key, Text name) {
   if (auto e = journal_.Record("RegDeleteValueA", KeyName(key) + ", " + Quote(name))) return *e;
   HKey root;
   std::vector<std::string> path;
@@ -221,7 +221,7 @@ Long Registry::RegDeleteValueA(HKey key, const std::string& name) {
   return Answer(kErrorSuccess);
 }
 
-Long Registry::RegDeleteKeyA(HKey rootKey, const std::string& subKey) {
+Long Registry::RegDeleteKeyA(HKey rootKey, Text subKey) {
   if (auto e = journal_.Record("RegDeleteKeyA", KeyName(rootKey) + ", " + Quote(subKey))) return *e;
   HKey root;
   std::vector<std::string> path;

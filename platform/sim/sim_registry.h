@@ -55,16 +55,16 @@ class Registry : public RegistryApi {
   void EndLogonSession();
 
   // ---- the calls ----
-  Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+  Long RegOpenKeyExA(HKey root, Text subKey, DWord options, DWord access,
                      HKey* result) override;
-  Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+  Long RegCreateKeyExA(HKey root, Text subKey, DWord options, DWord access,
                        HKey* result, DWord* disposition) override;
-  Long RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+  Long RegQueryValueExA(HKey key, Text name, DWord* type, std::string* data,
                         DWord* size) override;
-  Long RegSetValueExA(HKey key, const std::string& name, DWord type,
+  Long RegSetValueExA(HKey key, Text name, DWord type,
                       const std::string& data) override;
-  Long RegDeleteValueA(HKey key, const std::string& name) override;
-  Long RegDeleteKeyA(HKey root, const std::string& subKey) override;
+  Long RegDeleteValueA(HKey key, Text name) override;
+  Long RegDeleteKeyA(HKey root, Text subKey) override;
   Long RegCloseKey(HKey key) override;
   Long RegEnumValueA(HKey key, DWord index, std::string* name) override;
 

@@ -27,7 +27,7 @@ DWord WindowManager::GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) {
   return pid + 4;  // one thread per process here
 }
 
-DWord WindowManager::RegisterWindowMessageA(const std::string& name) {
+DWord WindowManager::RegisterWindowMessageA(Text name) {
   if (journal_.Record("RegisterWindowMessageA", Quote(name))) return 0;
   auto it = registered_.find(name);
   if (it == registered_.end())

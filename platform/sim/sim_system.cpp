@@ -20,10 +20,10 @@ bool System::OpenProcessToken(Handle process, DWord access, Handle* token) {
   return true;
 }
 
-bool System::LookupPrivilegeValueA(const OptStr& systemName, const std::string& name, Luid* luid) {
+bool System::LookupPrivilegeValueA(OptText systemName, Text name, Luid* luid) {
   if (auto e = journal_.Record("LookupPrivilegeValueA", Quote(systemName) + ", " + Quote(name)))
     return false;
-  if (name != "SeShutdownPrivilege") {
+  if (name.str() != "SeShutdownPrivilege") {
     journal_.SetResult("FALSE");
     return false;
   }
@@ -117,7 +117,7 @@ bool System::ProcessIdToSessionId(DWord processId, DWord* session) {
   return true;
 }
 
-bool System::CreateProcessA(const std::string& file, const std::string& parameters,
+bool System::CreateProcessA(Text file, Text parameters,
                             Handle* process) {
   *process = 0;
   if (journal_.Record("CreateProcessA", Quote(file) + ", " + Quote(parameters))) return false;
@@ -158,7 +158,7 @@ std::vector<std::string> System::CommandLineArguments() {
   return commandLineArguments;
 }
 
-Handle System::CreateMutexA(const std::string& name, bool* existed) {
+Handle System::CreateMutexA(Text name, bool* existed) {
   *existed = false;
   if (journal_.Record("CreateMutexA", Quote(name))) return 0;
   if (mutexesOfOthers.count(name) && deniedMutexes.count(name)) {
@@ -174,7 +174,7 @@ Handle System::CreateMutexA(const std::string& name, bool* existed) {
   return h;
 }
 
-Handle System::OpenMutexA(const std::string& name) {
+Handle System::OpenMutexA(Text name) {
   if (journal_.Record("OpenMutexA", Quote(name))) return 0;
   if (!MutexExists(name)) {
     journal_.SetResult("NULL");
@@ -210,7 +210,7 @@ bool System::ReleaseMutex(Handle mutex) {
   return mutexes_.count(mutex) != 0;
 }
 
-bool System::WriteStdText(int stream, const std::string& text) {
+bool System::WriteStdText(int stream, Text text) {
   if (journal_.Record("WriteStdText", std::to_string(stream) + ", " + Quote(text))) return false;
   if (!hasStdStreams) return false;
   (stream == 2 ? stdErr : stdOut) += text;
@@ -219,8 +219,8 @@ bool System::WriteStdText(int stream, const std::string& text) {
 
 // ----------------------------------------------------------- shell
 
-std::int64_t System::ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
-                                   const OptStr& parameters, const OptStr& directory, int showCmd) {
+std::int64_t System::ShellExecuteA(Hwnd hwnd, OptText verb, Text file,
+                                   OptText parameters, OptText directory, int showCmd) {
   if (auto e = journal_.Record("ShellExecuteA", Hex(hwnd) + ", " + Quote(verb) + ", " +
                                                     Quote(file) + ", " + Quote(parameters) + ", " +
                                                     Quote(directory) + ", " + Dec(showCmd)))

@@ -75,10 +75,10 @@ class System : public SystemApi, public ShellApi {
   Handle GetCurrentProcess() override;
   DWord GetCurrentProcessId() override;
   bool ProcessIdToSessionId(DWord processId, DWord* sessionId) override;
-  bool CreateProcessA(const std::string& file, const std::string& parameters,
+  bool CreateProcessA(Text file, Text parameters,
                       Handle* process) override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
-  bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
+  bool LookupPrivilegeValueA(OptText systemName, Text name,
                              Luid* luid) override;
   bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                              DWord bufferLength, TokenPrivileges* previousState,
@@ -90,16 +90,16 @@ class System : public SystemApi, public ShellApi {
   std::string GetModuleFileNameA() override;
   void ExitProcess(DWord exitCode) override;
   std::vector<std::string> CommandLineArguments() override;
-  Handle CreateMutexA(const std::string& name, bool* existed) override;
+  Handle CreateMutexA(Text name, bool* existed) override;
   bool ReleaseMutex(Handle mutex) override;
-  bool WriteStdText(int stream, const std::string& text) override;
+  bool WriteStdText(int stream, Text text) override;
   void SetCrashHandler(win::Function<void()> onCrash) override;
-  Handle OpenMutexA(const std::string& name) override;
+  Handle OpenMutexA(Text name) override;
   void Sleep(DWord milliseconds) override;
   bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
 
-  std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
-                             const OptStr& parameters, const OptStr& directory,
+  std::int64_t ShellExecuteA(Hwnd hwnd, OptText verb, Text file,
+                             OptText parameters, OptText directory,
                              int showCmd) override;
   bool ShellExecuteExA(ShellExecuteInfo* info) override;
   Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) override;

@@ -185,7 +185,7 @@ void WindowManager::Invalidate(Window& w, const Rect* rect, bool erase) {
 
 // --------------------------------------------- finding and showing
 
-Hwnd WindowManager::FindWindowA(const OptStr& className, const OptStr& title) {
+Hwnd WindowManager::FindWindowA(OptText className, OptText title) {
   if (journal_.Record("FindWindowA", Quote(className) + ", " + Quote(title))) return 0;
   Hwnd found = 0;
   for (Hwnd h : topLevel_) {
@@ -199,8 +199,8 @@ Hwnd WindowManager::FindWindowA(const OptStr& className, const OptStr& title) {
   return found;
 }
 
-Hwnd WindowManager::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
-                                  const OptStr& title) {
+Hwnd WindowManager::FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
+                                  OptText title) {
   if (journal_.Record("FindWindowExA", Hex(parent) + ", " + Hex(childAfter) + ", " +
                                            Quote(className) + ", " + Quote(title)))
     return 0;
@@ -309,7 +309,7 @@ bool WindowManager::ShowWindow(Hwnd hwnd, int cmd) {
   return was;
 }
 
-bool WindowManager::SetWindowTextA(Hwnd hwnd, const std::string& text) {
+bool WindowManager::SetWindowTextA(Hwnd hwnd, Text text) {
   if (journal_.Record("SetWindowTextA", Hex(hwnd) + ", " + Quote(text))) return false;
   if (!HasWindow(hwnd)) {
     journal_.SetResult("FALSE");
@@ -321,8 +321,8 @@ bool WindowManager::SetWindowTextA(Hwnd hwnd, const std::string& text) {
 
 // ------------------------------------------- the program's windows
 
-Hwnd WindowManager::CreateWindowExA(DWord exStyle, const std::string& className,
-                                    const std::string& title, DWord style, int x, int y, int width,
+Hwnd WindowManager::CreateWindowExA(DWord exStyle, Text className,
+                                    Text title, DWord style, int x, int y, int width,
                                     int height, Hwnd parent, WindowProc proc) {
   if (journal_.Record("CreateWindowExA", Hex(exStyle) + ", " + Quote(className) + ", " +
                                              Quote(title) + ", " + Hex(style) + ", " + Dec(x) +

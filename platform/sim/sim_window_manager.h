@@ -175,9 +175,9 @@ class WindowManager : public WindowsApi {
   void OnWindowGone(std::function<void(Hwnd hwnd, bool destroyed)> handler);
 
   // ---- the calls ----
-  Hwnd FindWindowA(const OptStr& className, const OptStr& title) override;
-  Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
-                     const OptStr& title) override;
+  Hwnd FindWindowA(OptText className, OptText title) override;
+  Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
+                     OptText title) override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
   bool IsWindowVisible(Hwnd hwnd) override;
   LResult SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
@@ -188,9 +188,9 @@ class WindowManager : public WindowsApi {
   bool KillTimer(Hwnd hwnd, std::uint64_t id) override;
   Hwnd GetDesktopWindow() override;
   bool SetForegroundWindow(Hwnd hwnd) override;
-  int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+  int MessageBoxA(Hwnd owner, Text text, Text caption,
                   DWord type) override;
-  Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
+  Hwnd CreateWindowExA(DWord exStyle, Text className, Text title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
                        WindowProc proc) override;
   bool DestroyWindow(Hwnd hwnd) override;
@@ -200,7 +200,7 @@ class WindowManager : public WindowsApi {
   bool PeekMessageA(Msg* msg) override;
   void DispatchMessageA(const Msg& msg) override;
   void PostQuitMessage(int exitCode) override;
-  bool SetWindowTextA(Hwnd hwnd, const std::string& text) override;
+  bool SetWindowTextA(Hwnd hwnd, Text text) override;
   bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) override;
   bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) override;
   bool IsIconic(Hwnd hwnd) override;
@@ -222,7 +222,7 @@ class WindowManager : public WindowsApi {
   bool ReplyMessage(LResult answer) override;
   bool IsWindow(Hwnd hwnd) override;
   DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;
-  DWord RegisterWindowMessageA(const std::string& name) override;
+  DWord RegisterWindowMessageA(Text name) override;
   bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) override;
   bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) override;
   bool WTSUnRegisterSessionNotification(Hwnd hwnd) override;

@@ -15,7 +15,7 @@ HANDLE Hd(Handle h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h))
 
 // Keeps a wide copy of an optional string alive for one call.
 struct WideArg {
-  explicit WideArg(const OptStr& s) : present(s.has_value()), text(s ? Widen(*s) : WideText()) {}
+  explicit WideArg(OptText s) : present(s.has_value()), text(s ? Widen(s.get()) : WideText()) {}
   const wchar_t* get() const { return present ? text.c_str() : nullptr; }
   bool present;
   WideText text;
@@ -25,11 +25,11 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type
 
 }  // namespace
 
-WideText Widen(const std::string& utf8) {
-  if (utf8.empty()) return WideText();
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+WideText Widen(const char* utf8, std::size_t length) {
+  if (length == 0) return WideText();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), nullptr, 0);
   std::vector<wchar_t> out(static_cast<size_t>(n));
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(length), out.data(), n);
   return WideText(out.data(), out.size());
 }
 
@@ -48,13 +48,13 @@ std::string Narrow(const wchar_t* zeroTerminated) {
 
 // ---------------------------------------------------------------- windows
 
-Hwnd Win32Api::FindWindowA(const OptStr& className, const OptStr& title) {
+Hwnd Win32Api::FindWindowA(OptText className, OptText title) {
   WideArg c(className), t(title);
   return FromH(::FindWindowW(c.get(), t.get()));
 }
 
-Hwnd Win32Api::FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
-                             const OptStr& title) {
+Hwnd Win32Api::FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
+                             OptText title) {
   WideArg c(className), t(title);
   return FromH(::FindWindowExW(H(parent), H(childAfter), c.get(), t.get()));
 }
@@ -95,7 +95,7 @@ bool Win32Api::SetForegroundWindow(Hwnd hwnd) { return ::SetForegroundWindow(H(h
 
 // ---------------------------------------------------------------- registry
 
-Long Win32Api::RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+Long Win32Api::RegOpenKeyExA(HKey root, Text subKey, DWord options, DWord access,
                              HKey* result) {
   HKEY k = nullptr;
   LONG r = ::RegOpenKeyExW(K(root), Widen(subKey).c_str(), options, access, &k);
@@ -103,7 +103,7 @@ Long Win32Api::RegOpenKeyExA(HKey root, const std::string& subKey, DWord options
   return r;
 }
 
-Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+Long Win32Api::RegCreateKeyExA(HKey root, Text subKey, DWord options, DWord access,
                                HKey* result, DWord* disposition) {
   HKEY k = nullptr;
   DWORD disp = 0;
@@ -114,7 +114,7 @@ Long Win32Api::RegCreateKeyExA(HKey root, const std::string& subKey, DWord optio
   return r;
 }
 
-Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+Long Win32Api::RegQueryValueExA(HKey key, Text name, DWord* type, std::string* data,
                                 DWord* size) {
   const WideText wname = Widen(name);
   DWORD t = 0, bytes = 0;
@@ -136,11 +136,11 @@ Long Win32Api::RegQueryValueExA(HKey key, const std::string& name, DWord* type, 
   return ERROR_SUCCESS;
 }
 
-Long Win32Api::RegSetValueExA(HKey key, const std::string& name, DWord type,
+Long Win32Api::RegSetValueExA(HKey key, Text name, DWord type,
                               const std::string& data) {
   const WideText wname = Widen(name);
   if (IsText(type)) {
-    const WideText w = Widen(data);
+    const WideText w = Widen(data.data(), data.size());
     return ::RegSetValueExW(K(key), wname.c_str(), 0, type, reinterpret_cast<const BYTE*>(w.data()),
                             static_cast<DWORD>(w.size() * sizeof(wchar_t)));
   }
@@ -149,11 +149,11 @@ Long Win32Api::RegSetValueExA(HKey key, const std::string& name, DWord type,
                           static_cast<DWORD>(data.size()));
 }
 
-Long Win32Api::RegDeleteValueA(HKey key, const std::string& name) {
+Long Win32Api::RegDeleteValueA(HKey key, Text name) {
   return ::RegDeleteValueW(K(key), Widen(name).c_str());
 }
 
-Long Win32Api::RegDeleteKeyA(HKey root, const std::string& subKey) {
+Long Win32Api::RegDeleteKeyA(HKey root, Text subKey) {
   // Windows 2000's RegDeleteKey refuses keys with subkeys; the program means
   // the whole tree, so delete the children first.
   WideText path = Widen(subKey);
@@ -207,7 +207,7 @@ bool Win32Api::GetTokenInformation(Handle token, DWord infoClass, DWord* value) 
   return ok != FALSE;
 }
 
-bool Win32Api::LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
+bool Win32Api::LookupPrivilegeValueA(OptText systemName, Text name,
                                      Luid* luid) {
   WideArg sys(systemName);
   LUID l{};
@@ -254,8 +254,8 @@ DWord Win32Api::WaitForSingleObject(Handle handle, DWord milliseconds) {
 
 // ---------------------------------------------------------------- shell
 
-std::int64_t Win32Api::ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
-                                     const OptStr& parameters, const OptStr& directory,
+std::int64_t Win32Api::ShellExecuteA(Hwnd hwnd, OptText verb, Text file,
+                                     OptText parameters, OptText directory,
                                      int showCmd) {
   WideArg v(verb), p(parameters), d(directory);
   HINSTANCE r = ::ShellExecuteW(H(hwnd), v.get(), Widen(file).c_str(), p.get(), d.get(), showCmd);
@@ -313,7 +313,7 @@ std::string Win32Api::GetModuleFileNameA() {
   }
 }
 
-int Win32Api::MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+int Win32Api::MessageBoxA(Hwnd owner, Text text, Text caption,
                           DWord type) {
   return ::MessageBoxW(H(owner), Widen(text).c_str(), Widen(caption).c_str(), type);
 }

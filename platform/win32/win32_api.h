@@ -31,7 +31,9 @@ class WideText {
   std::vector<wchar_t> chars_;
 };
 
-WideText Widen(const std::string& utf8);
+// Text that may hold NULs (REG_MULTI_SZ data) goes with its length.
+WideText Widen(const char* utf8, std::size_t length);
+inline WideText Widen(Text utf8) { return Widen(utf8.c_str(), utf8.size()); }
 std::string Narrow(const wchar_t* utf16, std::size_t length);
 std::string Narrow(const wchar_t* zeroTerminated);
 
@@ -42,9 +44,9 @@ class Win32Api : public WindowsApi,
                  public GdiApi,
                  public MenusApi {
  public:
-  Hwnd FindWindowA(const OptStr& className, const OptStr& title) override;
-  Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const OptStr& className,
-                     const OptStr& title) override;
+  Hwnd FindWindowA(OptText className, OptText title) override;
+  Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
+                     OptText title) override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
   bool IsWindowVisible(Hwnd hwnd) override;
   LResult SendMessageA(Hwnd hwnd, DWord msg, WParam wParam, LParam lParam) override;
@@ -56,23 +58,23 @@ class Win32Api : public WindowsApi,
   Hwnd GetDesktopWindow() override;
   bool SetForegroundWindow(Hwnd hwnd) override;
 
-  Long RegOpenKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+  Long RegOpenKeyExA(HKey root, Text subKey, DWord options, DWord access,
                      HKey* result) override;
-  Long RegCreateKeyExA(HKey root, const std::string& subKey, DWord options, DWord access,
+  Long RegCreateKeyExA(HKey root, Text subKey, DWord options, DWord access,
                        HKey* result, DWord* disposition) override;
-  Long RegQueryValueExA(HKey key, const std::string& name, DWord* type, std::string* data,
+  Long RegQueryValueExA(HKey key, Text name, DWord* type, std::string* data,
                         DWord* size) override;
-  Long RegSetValueExA(HKey key, const std::string& name, DWord type,
+  Long RegSetValueExA(HKey key, Text name, DWord type,
                       const std::string& data) override;
-  Long RegDeleteValueA(HKey key, const std::string& name) override;
-  Long RegDeleteKeyA(HKey root, const std::string& subKey) override;
+  Long RegDeleteValueA(HKey key, Text name) override;
+  Long RegDeleteKeyA(HKey root, Text subKey) override;
   Long RegCloseKey(HKey key) override;
   Long RegEnumValueA(HKey key, DWord index, std::string* name) override;
 
   Handle GetCurrentProcess() override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
   bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
-  bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
+  bool LookupPrivilegeValueA(OptText systemName, Text name,
                              Luid* luid) override;
   bool AdjustTokenPrivileges(Handle token, bool disableAll, const TokenPrivileges& newState,
                              DWord bufferLength, TokenPrivileges* previousState,
@@ -82,8 +84,8 @@ class Win32Api : public WindowsApi,
   bool SetSystemPowerState(bool suspend, bool force) override;
   DWord WaitForSingleObject(Handle handle, DWord milliseconds) override;
 
-  std::int64_t ShellExecuteA(Hwnd hwnd, const OptStr& verb, const std::string& file,
-                             const OptStr& parameters, const OptStr& directory,
+  std::int64_t ShellExecuteA(Hwnd hwnd, OptText verb, Text file,
+                             OptText parameters, OptText directory,
                              int showCmd) override;
   bool ShellExecuteExA(ShellExecuteInfo* info) override;
   Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) override;
@@ -92,12 +94,12 @@ class Win32Api : public WindowsApi,
   std::uint64_t SHAppBarMessage(DWord message, AppBarData* data) override;
 
   std::string GetModuleFileNameA() override;
-  int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
+  int MessageBoxA(Hwnd owner, Text text, Text caption,
                   DWord type) override;
   void ExitProcess(DWord exitCode) override;
   void SetCrashHandler(win::Function<void()> onCrash) override;  // win32_crash.cpp
 
-  Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
+  Hwnd CreateWindowExA(DWord exStyle, Text className, Text title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
                        WindowProc proc) override;
   bool DestroyWindow(Hwnd hwnd) override;
@@ -107,7 +109,7 @@ class Win32Api : public WindowsApi,
   bool PeekMessageA(Msg* msg) override;
   void DispatchMessageA(const Msg& msg) override;
   void PostQuitMessage(int exitCode) override;
-  bool SetWindowTextA(Hwnd hwnd, const std::string& text) override;
+  bool SetWindowTextA(Hwnd hwnd, Text text) override;
   bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) override;
   bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement& placement) override;
   bool IsIconic(Hwnd hwnd) override;
@@ -144,9 +146,9 @@ class Win32Api : public WindowsApi,
   DWord SetTextColor(Hdc dc, DWord color) override;
   DWord SetBkColor(Hdc dc, DWord color) override;
   bool ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                   const std::string& text) override;
-  int DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) override;
-  bool GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) override;
+                   Text text) override;
+  int DrawTextA(Hdc dc, Text text, Rect* rect, DWord format) override;
+  bool GetTextExtentPoint32A(Hdc dc, Text text, Size* size) override;
   bool IntersectClipRect(Hdc dc, const Rect& rect) override;
   int SaveDC(Hdc dc) override;
   bool RestoreDC(Hdc dc, int saved) override;
@@ -166,7 +168,7 @@ class Win32Api : public WindowsApi,
 
   Handle CreatePopupMenu() override;
   bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
-                   const std::string& text) override;
+                   Text text) override;
   bool DestroyMenu(Handle menu) override;
   DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) override;
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
@@ -175,22 +177,22 @@ class Win32Api : public WindowsApi,
 
   // win32_instance.cpp
   std::vector<std::string> CommandLineArguments() override;
-  Handle CreateMutexA(const std::string& name, bool* existed) override;
+  Handle CreateMutexA(Text name, bool* existed) override;
   bool ReleaseMutex(Handle mutex) override;
   bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,
                     DWord timeoutMs, LResult* answer, Long* error = nullptr) override;
   bool ReplyMessage(LResult answer) override;
-  bool WriteStdText(int stream, const std::string& text) override;
-  Handle OpenMutexA(const std::string& name) override;
+  bool WriteStdText(int stream, Text text) override;
+  Handle OpenMutexA(Text name) override;
   void Sleep(DWord milliseconds) override;
   DWord GetCurrentProcessId() override;
   bool ProcessIdToSessionId(DWord processId, DWord* sessionId) override;
-  bool CreateProcessA(const std::string& file, const std::string& parameters,
+  bool CreateProcessA(Text file, Text parameters,
                       Handle* process) override;
 
   bool IsWindow(Hwnd hwnd) override;
   DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;
-  DWord RegisterWindowMessageA(const std::string& name) override;
+  DWord RegisterWindowMessageA(Text name) override;
   bool ChangeWindowMessageFilterEx(Hwnd hwnd, DWord msg, DWord action) override;
   bool WTSRegisterSessionNotification(Hwnd hwnd, DWord flags) override;
   bool WTSUnRegisterSessionNotification(Hwnd hwnd) override;

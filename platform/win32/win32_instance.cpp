@@ -37,7 +37,7 @@ std::vector<std::string> Win32Api::CommandLineArguments() {
   return args;
 }
 
-Handle Win32Api::CreateMutexA(const std::string& name, bool* existed) {
+Handle Win32Api::CreateMutexA(Text name, bool* existed) {
   HANDLE h = ::CreateMutexW(nullptr, TRUE, Widen(name).c_str());
   const DWORD error = ::GetLastError();
   // In the session's own namespace a new mutex is always allowed: denied
@@ -46,7 +46,7 @@ Handle Win32Api::CreateMutexA(const std::string& name, bool* existed) {
   return FromK(h);
 }
 
-Handle Win32Api::OpenMutexA(const std::string& name) {
+Handle Win32Api::OpenMutexA(Text name) {
   return FromK(::OpenMutexW(SYNCHRONIZE, FALSE, Widen(name).c_str()));
 }
 
@@ -65,10 +65,10 @@ bool Win32Api::ProcessIdToSessionId(DWord processId, DWord* sessionId) {
   return true;
 }
 
-bool Win32Api::CreateProcessA(const std::string& file, const std::string& parameters,
+bool Win32Api::CreateProcessA(Text file, Text parameters,
                               Handle* process) {
   *process = 0;
-  WideText commandLine = Widen("\"" + file + "\" " + parameters);
+  WideText commandLine = Widen("\"" + file.str() + "\" " + parameters.c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   // No standard handles at all: a caller's pipe (a script reading its
@@ -109,7 +109,7 @@ bool Win32Api::ReplyMessage(LResult answer) {
   return ::ReplyMessage(static_cast<LRESULT>(answer)) != 0;
 }
 
-bool Win32Api::WriteStdText(int stream, const std::string& text) {
+bool Win32Api::WriteStdText(int stream, Text text) {
   // Redirected to a file or a pipe, or a console handle given by the parent.
   HANDLE h = ::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (h && h != INVALID_HANDLE_VALUE && WriteAll(h, text)) return true;

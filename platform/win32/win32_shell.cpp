@@ -53,7 +53,7 @@ DWord Win32Api::GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) {
   return tid;
 }
 
-DWord Win32Api::RegisterWindowMessageA(const std::string& name) {
+DWord Win32Api::RegisterWindowMessageA(Text name) {
   return ::RegisterWindowMessageW(Widen(name).c_str());
 }
 

@@ -153,8 +153,8 @@ bool RegisterOnce(const WideText& name) {
 
 // ---------------------------------------------------------------- windows
 
-Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
-                               const std::string& title, DWord style, int x, int y, int width,
+Hwnd Win32Api::CreateWindowExA(DWord exStyle, Text className,
+                               Text title, DWord style, int x, int y, int width,
                                int height, Hwnd parent, WindowProc proc) {
   const WideText cls = Widen(className);
   if (!RegisterOnce(cls)) return 0;
@@ -230,7 +230,7 @@ void Win32Api::DispatchMessageA(const Msg& msg) {
 
 void Win32Api::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
-bool Win32Api::SetWindowTextA(Hwnd hwnd, const std::string& text) {
+bool Win32Api::SetWindowTextA(Hwnd hwnd, Text text) {
   return ::SetWindowTextW(H(hwnd), Widen(text).c_str()) != FALSE;
 }
 
@@ -431,7 +431,7 @@ DWord Win32Api::SetTextColor(Hdc dc, DWord color) { return ::SetTextColor(D(dc),
 DWord Win32Api::SetBkColor(Hdc dc, DWord color) { return ::SetBkColor(D(dc), color); }
 
 bool Win32Api::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip,
-                           const std::string& text) {
+                           Text text) {
   const WideText w = Widen(text);
   RECT r{};
   if (clip) r = ToRect(*clip);
@@ -439,7 +439,7 @@ bool Win32Api::ExtTextOutA(Hdc dc, int x, int y, DWord options, const Rect* clip
                        static_cast<UINT>(w.size()), nullptr) != FALSE;
 }
 
-int Win32Api::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord format) {
+int Win32Api::DrawTextA(Hdc dc, Text text, Rect* rect, DWord format) {
   WideText w = Widen(text);
   RECT r = ToRect(*rect);
   const int height = ::DrawTextW(D(dc), w.data(), static_cast<int>(w.size()), &r, format);
@@ -447,7 +447,7 @@ int Win32Api::DrawTextA(Hdc dc, const std::string& text, Rect* rect, DWord forma
   return height;
 }
 
-bool Win32Api::GetTextExtentPoint32A(Hdc dc, const std::string& text, Size* size) {
+bool Win32Api::GetTextExtentPoint32A(Hdc dc, Text text, Size* size) {
   const WideText w = Widen(text);
   SIZE s{};
   if (!::GetTextExtentPoint32W(D(dc), w.c_str(), static_cast<int>(w.size()), &s)) return false;
@@ -526,7 +526,7 @@ bool Win32Api::DestroyIcon(Handle icon) {
 Handle Win32Api::CreatePopupMenu() { return FromP(::CreatePopupMenu()); }
 
 bool Win32Api::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
-                           std::uint64_t itemData, const std::string& text) {
+                           std::uint64_t itemData, Text text) {
   const UINT_PTR id = static_cast<UINT_PTR>(idOrSubmenu);
   if (flags & MF_OWNERDRAW) {
     // An owner-drawn item's "new item" is the value Windows hands back as
