@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/HotkeyBinding.h"
+#include "platform/text.h"
 
 namespace cmdline {
+
+using win::Append;
+using win::Cat;
 
 namespace {
 
@@ -43,13 +47,14 @@ std::string Wrapped(const std::string& words, size_t indent, size_t width) {
     if (end == std::string::npos) end = words.size();
     const std::string word = words.substr(start, end - start);
     if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
-      text += line + "\n" + std::string(indent, ' ');
+      Append(text, {line, "\n"}).append(indent, ' ');
       line.clear();
     }
-    line += (line.empty() ? "" : " ") + word;
+    Append(line, {line.empty() ? "" : " ", word});
     start = end + 1;
   }
-  return text + line + "\n";
+  Append(text, {line, "\n"});
+  return text;
 }
 
 bool TakesValue(Kind kind) {
@@ -83,7 +88,7 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
     case Kind::Show:
     case Kind::Toggle: {
       const std::string error = ParseElements(value, command.elements, badWord);
-      return error.empty() ? error : error + ", for " + NameOf(command.kind);
+      return error.empty() ? error : Cat({error, ", for ", NameOf(command.kind)});
     }
     case Kind::Arrows:
     case Kind::Autostart:
@@ -92,21 +97,21 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
         return "";
       }
       badWord = value;
-      return Quoted(value) + " is neither on nor off, for " + NameOf(command.kind);
+      return Cat({Quoted(value), " is neither on nor off, for ", NameOf(command.kind)});
     case Kind::LabelText:
     case Kind::LabelBack:
       if (command.kind == Kind::LabelBack && value == "transparent") return "";
       command.color = ParseColor(value);
       if (command.color) return "";
       badWord = value;
-      return Quoted(value) + " is not a colour #RRGGBB" +
-             (command.kind == Kind::LabelBack ? " or transparent" : "") + ", for " +
-             NameOf(command.kind);
+      return Cat({Quoted(value), " is not a colour #RRGGBB",
+                  command.kind == Kind::LabelBack ? " or transparent" : "", ", for ",
+                  NameOf(command.kind)});
     case Kind::Hotkey: {
       const auto binding = hotkey::ParseBinding(value);
       if (!binding.value) {
         badWord = binding.badWord;
-        return binding.error + ", for --hotkey";
+        return Cat({binding.error, ", for --hotkey"});
       }
       command.binding = hotkey::FormatBinding(*binding.value);
       return "";
@@ -130,10 +135,11 @@ std::string Shown(const std::string& word) {
   std::string shown;
   for (char c : word.substr(0, kMost))
     shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
-  return word.size() > kMost ? shown + "..." : shown;
+  if (word.size() > kMost) shown += "...";
+  return shown;
 }
 
-std::string Quoted(const std::string& word) { return "\"" + Shown(word) + "\""; }
+std::string Quoted(const std::string& word) { return Cat({"\"", Shown(word), "\""}); }
 
 std::string ParseElements(const std::string& names, std::vector<Element>& elements,
                           std::string& badWord) {
@@ -148,7 +154,7 @@ std::string ParseElements(const std::string& names, std::vector<Element>& elemen
     const TShellElementRow* row = ElementNamed(lower);
     if (!row) {
       badWord = name;
-      return "unknown name " + Quoted(name) + " (names: " + ElementNameList() + ")";
+      return Cat({"unknown name ", Quoted(name), " (names: ", ElementNameList(), ")"});
     }
     elements.push_back(row->element);
     if (comma == std::string::npos) return "";
@@ -162,7 +168,7 @@ Parsed Parse(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (Contains(parsed.commands, Kind::Close))
-      return Fail("nothing may follow --close, but " + Quoted(word) + " does", word);
+      return Fail(Cat({"nothing may follow --close, but ", Quoted(word), " does"}), word);
     Command command;
     bool known = false;
     for (const auto& o : kOptionNames) {
@@ -171,9 +177,9 @@ Parsed Parse(const std::vector<std::string>& args) {
         known = true;
       }
     }
-    if (!known) return Fail("unknown option " + Quoted(word), word);
+    if (!known) return Fail(Cat({"unknown option ", Quoted(word)}), word);
     if (TakesValue(command.kind)) {
-      if (i + 1 >= args.size()) return Fail(Quoted(word) + " needs a value", word);
+      if (i + 1 >= args.size()) return Fail(Cat({Quoted(word), " needs a value"}), word);
       std::string badWord;
       const std::string error = ReadValue(command, args[++i], badWord);
       if (!error.empty()) return Fail(error, badWord);
@@ -188,8 +194,8 @@ Parsed Parse(const std::vector<std::string>& args) {
       if (b.keys) {
         for (const hotkey::Binding& earlier : bound)
           if (earlier.keys == b.keys)
-            return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*b.keys) +
-                            " that " + Quoted(hotkey::FormatBinding(earlier)) + " binds already",
+            return Fail(Cat({Quoted(args[i]), " binds the keys ", hotkey::FormatKeys(*b.keys),
+                             " that ", Quoted(hotkey::FormatBinding(earlier)), " binds already"}),
                         args[i]);
         bound.push_back(b);
       }
@@ -199,12 +205,13 @@ Parsed Parse(const std::vector<std::string>& args) {
   // The running instance takes no longer request; better said here than
   // refused there.
   if (EncodeRequest(parsed.commands).size() > kMaxRequestBytes)
-    return Fail("too many commands at once, the last being " + Quoted(args.back()), args.back());
+    return Fail(Cat({"too many commands at once, the last being ", Quoted(args.back())}),
+                args.back());
   return parsed;
 }
 
 std::string UsageText() {
-  return "Usage: Nimbrel.exe [command]...\n"
+  return Cat({"Usage: Nimbrel.exe [command]...\n"
          "Without a command: starts Nimbrel! 2000 in the tray, or shows the about\n"
          "window of the copy that already runs.\n"
          "\n"
@@ -212,8 +219,8 @@ std::string UsageText() {
          "  --hide NAMES            hide these shell elements\n"
          "  --show NAMES            show them\n"
          "  --toggle NAMES          switch them, as their menu items do\n"
-         "                          " +
-         Wrapped("NAMES: a comma-separated list of " + ElementNameList(), 26, 76) +
+         "                          ",
+         Wrapped(Cat({"NAMES: a comma-separated list of ", ElementNameList()}), 26, 76),
          "  --arrows on|off         the arrows on shortcut icons\n"
          "  --autostart on|off      start with Windows\n"
          "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
@@ -232,7 +239,7 @@ std::string UsageText() {
          "\n"
          "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
          "carried out (keys another program holds, an element this shell cannot\n"
-         "hide), 2 usage error.\n";
+         "hide), 2 usage error.\n"});
 }
 
 namespace {
@@ -253,12 +260,13 @@ std::string UsageForBox(const std::string& head) {
   constexpr size_t kWidth = 42;
   constexpr size_t kIndent = 4;
   const std::string usage = UsageText();
-  std::string box = head.empty() ? "" : Wrapped(head, 0, kWidth) + "\n";
+  std::string box;
+  if (!head.empty()) Append(box, {Wrapped(head, 0, kWidth), "\n"});
   std::string paragraph;
   size_t paragraphIndent = 0;
   auto flush = [&] {
     if (!paragraph.empty())
-      box += std::string(paragraphIndent, ' ') + Wrapped(paragraph, paragraphIndent, kWidth);
+      box.append(paragraphIndent, ' ') += Wrapped(paragraph, paragraphIndent, kWidth);
     paragraph.clear();
   };
   size_t start = 0;
@@ -276,17 +284,17 @@ std::string UsageForBox(const std::string& head) {
     if (text == 0) {  // running text; a capital begins a sentence of its own
       if (paragraphIndent != 0 || (words[0] >= 'A' && words[0] <= 'Z')) flush();
       paragraphIndent = 0;
-      paragraph += (paragraph.empty() ? "" : " ") + words;
+      Append(paragraph, {paragraph.empty() ? "" : " ", words});
     } else if (text < 4) {  // a command, and the start of its description
       flush();
       const size_t gap = words.find("  ");
-      box += words.substr(0, gap) + "\n";
+      Append(box, {words.substr(0, gap), "\n"});
       paragraphIndent = kIndent;
       if (gap != std::string::npos) paragraph = words.substr(words.find_first_not_of(' ', gap));
     } else {  // the description goes on
       if (StartsOwnSentence(words)) flush();
       paragraphIndent = kIndent;
-      paragraph += (paragraph.empty() ? "" : " ") + words;
+      Append(paragraph, {paragraph.empty() ? "" : " ", words});
     }
   }
   flush();
@@ -332,12 +340,11 @@ std::string FormatStatus(const Status& s) {
   auto on = [](bool v) { return v ? "on" : "off"; };
   std::string text;
   for (const TShellElementRow& row : kShellElements)
-    text += std::string(row.name) + "=" + shown(!s.hidden[row.element]) + "\n";
-  text += std::string("arrows=") + on(s.arrows) + "\n";
-  text += std::string("autostart=") + on(s.autostart) + "\n";
-  text += "label-text=" + FormatColor(s.labelText) + "\n";
-  text += "label-back=" + (s.labelBack ? FormatColor(*s.labelBack) : "transparent") + "\n";
-  for (const std::string& line : s.hotkeys) text += line + "\n";
+    Append(text, {row.name, "=", shown(!s.hidden[row.element]), "\n"});
+  Append(text, {"arrows=", on(s.arrows), "\nautostart=", on(s.autostart), "\nlabel-text=",
+                FormatColor(s.labelText), "\nlabel-back=",
+                s.labelBack ? FormatColor(*s.labelBack) : "transparent", "\n"});
+  for (const std::string& line : s.hotkeys) Append(text, {line, "\n"});
   return text;
 }
 
@@ -348,7 +355,7 @@ const char kRequestHeader[] = "Nimbrel! 2000 request 1";
 }
 
 std::string EncodeRequest(const std::vector<Command>& commands) {
-  std::string text = std::string(kRequestHeader) + "\n";
+  std::string text = Cat({kRequestHeader, "\n"});
   for (const Command& c : commands) {
     text += NameOf(c.kind);
     switch (c.kind) {
@@ -356,7 +363,7 @@ std::string EncodeRequest(const std::vector<Command>& commands) {
       case Kind::Show:
       case Kind::Toggle:
         for (size_t i = 0; i < c.elements.size(); ++i)
-          text += std::string(i ? "," : " ") + NameOf(c.elements[i]);
+          Append(text, {i ? "," : " ", NameOf(c.elements[i])});
         break;
       case Kind::Arrows:
       case Kind::Autostart:
@@ -364,10 +371,10 @@ std::string EncodeRequest(const std::vector<Command>& commands) {
         break;
       case Kind::LabelText:
       case Kind::LabelBack:
-        text += " " + (c.color ? FormatColor(*c.color) : std::string("transparent"));
+        Append(text, {" ", c.color ? FormatColor(*c.color) : "transparent"});
         break;
       case Kind::Hotkey:
-        text += " " + c.binding;
+        Append(text, {" ", c.binding});
         break;
       default:
         break;
@@ -383,7 +390,7 @@ std::optional<std::vector<Command>> DecodeRequest(std::uint64_t tag, const void*
   const std::string text(static_cast<const char*>(data), size);
   for (char c : text)
     if (c != '\n' && (c < ' ' || c > '~')) return std::nullopt;
-  const std::string header = std::string(kRequestHeader) + "\n";
+  const std::string header = Cat({kRequestHeader, "\n"});
   if (text.compare(0, header.size(), header) != 0) return std::nullopt;
   if (text.back() != '\n') return std::nullopt;
 
@@ -440,14 +447,14 @@ std::optional<ElevatedChange> ParseElevatedChange(const std::vector<std::string>
   if (args.empty() || args[0] != kElevatedChangeOption) return std::nullopt;
   ElevatedChange parsed;
   if (args.size() != 2) {
-    parsed.error = std::string(kElevatedChangeOption) + " takes one value and nothing else";
+    parsed.error = Cat({kElevatedChangeOption, " takes one value and nothing else"});
     return parsed;
   }
   for (const auto& c : kChangeNames)
     if (args[1] == c.text) parsed.change = c.change;
   if (!parsed.change)
-    parsed.error = Quoted(args[1]) + " is no change " + kElevatedChangeOption +
-                   " makes (arrows=on|off, autostart-all=on|off)";
+    parsed.error = Cat({Quoted(args[1]), " is no change ", kElevatedChangeOption,
+                        " makes (arrows=on|off, autostart-all=on|off)"});
   return parsed;
 }
 

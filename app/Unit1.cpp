@@ -260,7 +260,7 @@ void TForm1::RxSpeedButton3Click(vcl::TObject*) { Close(); }
 
 void TForm1::Image1Click(vcl::TObject*) {
   const win::Platform& api = win::Api();
-  api.shell.ShellExecuteA(api.windows.GetDesktopWindow(), std::string("open"), kMakerWebAddress,
+  api.shell.ShellExecuteA(api.windows.GetDesktopWindow(), "open", kMakerWebAddress,
                           std::nullopt, std::nullopt, win::kSwShow);
 }
 
@@ -302,8 +302,8 @@ void TForm1::TrayClockVisible1Click(vcl::TObject*) { ToggleElement(seTrayClock);
 // ---- shortcuts into the system ----
 
 void TForm1::DisplayProperties1Click(vcl::TObject*) {
-  win::Api().shell.ShellExecuteA(Handle(), std::string("open"), "rundll32.exe",
-                                 std::string("shell32.dll,Control_RunDLL desk.cpl,,0"),
+  win::Api().shell.ShellExecuteA(Handle(), "open", "rundll32.exe",
+                                 "shell32.dll,Control_RunDLL desk.cpl,,0",
                                  std::nullopt, win::kSwShowNormal);
 }
 

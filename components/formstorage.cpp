@@ -144,16 +144,23 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
   }
   vcl::TPersistent* object = p->getObject ? p->getObject() : nullptr;
   if (!object) return values;
-  std::vector<const TPropInfo*> inner;
-  for (const auto& q : object->Properties())
-    if (q.kind != TPropKind::Object) inner.push_back(&q);
-  std::stable_sort(inner.begin(), inner.end(), [](const TPropInfo* a, const TPropInfo* b) {
+  auto before = [](const TPropInfo* a, const TPropInfo* b) {
     return std::lexicographical_compare(a->name.begin(), a->name.end(), b->name.begin(),
                                         b->name.end(), [](char x, char y) {
                                           return std::toupper(static_cast<unsigned char>(x)) <
                                                  std::toupper(static_cast<unsigned char>(y));
                                         });
-  });
+  };
+  // An object has a handful of properties: each goes in at its place as it
+  // comes (after any of the same name), which needs none of the buffered
+  // merges std::stable_sort links.
+  std::vector<const TPropInfo*> inner;
+  for (const auto& q : object->Properties()) {
+    if (q.kind == TPropKind::Object) continue;
+    auto at = inner.end();
+    while (at != inner.begin() && before(&q, *(at - 1))) --at;
+    inner.insert(at, &q);
+  }
   for (const TPropInfo* q : inner) values.emplace_back(prefix + q->name, q);
   return values;
 }

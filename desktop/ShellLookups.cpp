@@ -41,9 +41,9 @@ Hwnd FindIconList(Hwnd desktopView) {
   WindowsApi& api = Api().windows;
   // Only the untitled list view is the desktop's icon view on the classic
   // shell; later shells title it "FolderView".
-  Hwnd list = api.FindWindowExA(desktopView, 0, "SysListView32", std::string());
+  Hwnd list = api.FindWindowExA(desktopView, 0, "SysListView32", "");
   if (!list && desktopView)
-    list = api.FindWindowExA(desktopView, 0, "SysListView32", std::string("FolderView"));
+    list = api.FindWindowExA(desktopView, 0, "SysListView32", "FolderView");
   if (!list && desktopView) list = api.FindWindowExA(desktopView, 0, "SysListView32", std::nullopt);
   return list;
 }
