@@ -1,10 +1,12 @@
 #include "app/StoredSettings.h"
 
+#include <iterator>
+
 void DescribeStoredSettings(vcl::TFormStorage& store) {
   store.IniFileName = "Software\\Quillaro";
   store.IniSection = "Nimbrel! 2000";
   // The order is the order of writing and of applying.
-  store.StoredProps = {
+  static const char* const kLines[] = {
       "OstrelinAutostart1.autostart",
       "ShowArrows1.Checked",
       "Enable.Checked",
@@ -21,4 +23,5 @@ void DescribeStoredSettings(vcl::TFormStorage& store) {
       "ApplytoActivedesktop1.Checked",
       "Transparent1.Checked",
   };
+  store.StoredProps.assign(std::begin(kLines), std::end(kLines));
 }

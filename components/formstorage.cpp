@@ -9,6 +9,7 @@
 #include "components/application.h"
 #include "components/controls.h"
 #include "components/registry.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 using namespace win;
@@ -137,7 +138,7 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
   std::vector<std::pair<std::string, const TPropInfo*>> values;
   const TPropInfo* p = component->FindProperty(property);
   if (!p) return values;
-  const std::string prefix = component->Name() + "_" + p->name;
+  const std::string prefix = Cat({component->Name(), "_", p->name});
   if (p->kind != TPropKind::Object) {
     values.emplace_back(prefix, p);
     return values;
@@ -161,7 +162,7 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
     while (at != inner.begin() && before(&q, *(at - 1))) --at;
     inner.insert(at, &q);
   }
-  for (const TPropInfo* q : inner) values.emplace_back(prefix + q->name, q);
+  for (const TPropInfo* q : inner) values.emplace_back(Cat({prefix, q->name}), q);
   return values;
 }
 
@@ -185,7 +186,7 @@ class TFormStorage::Key {
   void Close() { key_.CloseKey(); }
 
   // The trimmed text, or nullopt when the section or the value is missing.
-  std::optional<std::string> Read(const std::string& name) {
+  std::optional<std::string> Read(Text name) {
     if (!IsOpen()) return std::nullopt;
     vcl::TRegistry sub(kKeyRead);
     sub.SetRootKey(key_.CurrentKey());
@@ -195,17 +196,17 @@ class TFormStorage::Key {
     return Trim(*text);
   }
 
-  std::string ReadString(const std::string& name, const std::string& fallback) {
+  std::string ReadString(Text name, Text fallback) {
     auto text = Read(name);
-    return text ? *text : fallback;
+    return text ? std::move(*text) : fallback.str();
   }
 
-  std::int32_t ReadInt(const std::string& name, std::int32_t fallback) {
+  std::int32_t ReadInt(Text name, std::int32_t fallback) {
     auto text = Read(name);
     return text ? IntOr(*text, fallback) : fallback;
   }
 
-  void Write(const std::string& name, const std::string& text) {
+  void Write(Text name, const std::string& text) {
     vcl::TRegistry sub(kKeyAllAccess);
     sub.SetRootKey(key_.CurrentKey());
     sub.CreateKey(section_);
@@ -213,7 +214,7 @@ class TFormStorage::Key {
     sub.WriteString(name, Trim(text));
   }
 
-  void WriteInt(const std::string& name, std::int64_t value) { Write(name, Decimal(value)); }
+  void WriteInt(Text name, std::int64_t value) { Write(name, Decimal(value)); }
 
  private:
   vcl::TRegistry key_{kKeyAllAccess};
@@ -284,8 +285,8 @@ void TFormStorage::HookEvents(vcl::TForm* form) {
 }
 
 std::string TFormStorage::ResolutionSuffix() const {
-  return "(" + Decimal(Api().windows.GetSystemMetrics(kSmCxScreen)) + "x" +
-         Decimal(Api().windows.GetSystemMetrics(kSmCyScreen)) + ")";
+  return Cat({"(", Decimal(Api().windows.GetSystemMetrics(kSmCxScreen)), "x",
+              Decimal(Api().windows.GetSystemMetrics(kSmCyScreen)), ")"});
 }
 
 int TFormStorage::ScreenPixelsPerInch() const {
@@ -328,7 +329,7 @@ void TFormStorage::RestorePlacement(Key& key) {
 
   const std::string suffix = ResolutionSuffix();
   bool found = false;
-  std::string text = key.ReadString("MinMaxPos" + suffix, "");
+  std::string text = key.ReadString(Cat({"MinMaxPos", suffix}), "");
   if (text.empty()) text = key.ReadString("MinMaxPos", "");
   if (!text.empty()) {
     const auto w = Words(text, " ,");
@@ -337,7 +338,7 @@ void TFormStorage::RestorePlacement(Key& key) {
     wp.ptMaxPosition = Point{word(2), word(3)};
     found = true;
   }
-  text = key.ReadString("NormPos" + suffix, "");
+  text = key.ReadString(Cat({"NormPos", suffix}), "");
   if (text.empty()) text = key.ReadString("NormPos", "");
   if (!text.empty()) {
     Rect bounds;
@@ -412,7 +413,7 @@ void TFormStorage::RestoreMaxPosition() {
 void TFormStorage::SaveSettings() {
   if (!restored_) return;
   Key key(RegistryRoot, IniFileName, IniSection);
-  if (!key.IsOpen()) throw ERegistryException("Failed to create key " + IniFileName);
+  if (!key.IsOpen()) throw ERegistryException(Cat({"Failed to create key ", IniFileName}));
   key.WriteInt("FormVersion", Version);
   if (Options & (fpState | fpPosition)) SavePlacement(key);
   if (Options & fpActiveControl) {
@@ -437,14 +438,15 @@ void TFormStorage::SavePlacement(Key& key) {
   key.WriteInt("ShowCmd", wp.showCmd);
   key.WriteInt("PixelsPerInch", ScreenPixelsPerInch());
   const std::string suffix = ResolutionSuffix();
-  const std::string minMax = Decimal(wp.ptMinPosition.x) + "," + Decimal(wp.ptMinPosition.y) + "," +
-                             Decimal(wp.ptMaxPosition.x) + "," + Decimal(wp.ptMaxPosition.y);
-  key.Write("MinMaxPos" + suffix, minMax);
+  const std::string minMax =
+      Cat({Decimal(wp.ptMinPosition.x), ",", Decimal(wp.ptMinPosition.y), ",",
+           Decimal(wp.ptMaxPosition.x), ",", Decimal(wp.ptMaxPosition.y)});
+  key.Write(Cat({"MinMaxPos", suffix}), minMax);
   key.Write("MinMaxPos", minMax);
   const std::string normal =
-      Decimal(wp.rcNormalPosition.left) + "," + Decimal(wp.rcNormalPosition.top) + "," +
-      Decimal(wp.rcNormalPosition.right) + "," + Decimal(wp.rcNormalPosition.bottom);
-  key.Write("NormPos" + suffix, normal);
+      Cat({Decimal(wp.rcNormalPosition.left), ",", Decimal(wp.rcNormalPosition.top), ",",
+           Decimal(wp.rcNormalPosition.right), ",", Decimal(wp.rcNormalPosition.bottom)});
+  key.Write(Cat({"NormPos", suffix}), normal);
   key.Write("NormPos", normal);
 }
 

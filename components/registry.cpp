@@ -1,5 +1,6 @@
 #include "components/registry.h"
 
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace vcl {
@@ -15,14 +16,14 @@ void TRegistry::SetRootKey(HKey root) {
   root_ = root;
 }
 
-HKey TRegistry::ParentFor(const std::string& key, std::string* relative) const {
-  const bool fromRoot = !key.empty() && key.front() == '\\';
-  *relative = fromRoot ? key.substr(1) : key;
+HKey TRegistry::ParentFor(Text key, const char** relative) const {
+  const bool fromRoot = key.c_str()[0] == '\\';
+  *relative = key.c_str() + (fromRoot ? 1 : 0);
   return (fromRoot || current_ == 0) ? root_ : current_;
 }
 
-bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
-  std::string path;
+bool TRegistry::OpenKey(Text key, bool canCreate) {
+  const char* path;
   const HKey parent = ParentFor(key, &path);
   HKey opened = 0;
   Long status;
@@ -46,7 +47,7 @@ void TRegistry::CloseKey() {
   }
 }
 
-std::string TRegistry::ReadString(const std::string& name) {
+std::string TRegistry::ReadString(Text name) {
   const HKey key = current_ ? current_ : root_;
   DWord type = kRegNone;
   DWord size = 0;
@@ -56,18 +57,18 @@ std::string TRegistry::ReadString(const std::string& name) {
   std::string data;
   if (Api().registry.RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess) return "";
   if (type != kRegSz && type != kRegExpandSz)
-    throw ERegistryException("Invalid data type for '" + name + "'");
+    throw ERegistryException(Cat({"Invalid data type for '", name, "'"}));
   return data.substr(0, data.find('\0'));
 }
 
-std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& name) {
+std::optional<std::string> TRegistry::ReadStringIfPresent(Text name) {
   const HKey key = current_ ? current_ : root_;
   DWord type = kRegNone;
   DWord size = 0;
   if (Api().registry.RegQueryValueExA(key, name, &type, nullptr, &size) != kErrorSuccess)
     return std::nullopt;
   if (type != kRegSz && type != kRegExpandSz)
-    throw ERegistryException("Invalid data type for '" + name + "'");
+    throw ERegistryException(Cat({"Invalid data type for '", name, "'"}));
   if (size == 0) return std::string();
   std::string data;
   if (Api().registry.RegQueryValueExA(key, name, &type, &data, &size) != kErrorSuccess)
@@ -75,38 +76,38 @@ std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& nam
   return data.substr(0, data.find('\0'));
 }
 
-bool TRegistry::ValueExists(const std::string& name) {
+bool TRegistry::ValueExists(Text name) {
   DWord type = kRegNone;
   DWord size = 0;
   return Api().registry.RegQueryValueExA(current_ ? current_ : root_, name, &type, nullptr,
                                          &size) == kErrorSuccess;
 }
 
-void TRegistry::WriteString(const std::string& name, const std::string& text) {
+void TRegistry::WriteString(Text name, const std::string& text) {
   std::string data = text;
   data.push_back('\0');
   if (Api().registry.RegSetValueExA(current_ ? current_ : root_, name, kRegSz, data) !=
       kErrorSuccess)
-    throw ERegistryException("Failed to set data for '" + name + "'");
+    throw ERegistryException(Cat({"Failed to set data for '", name, "'"}));
 }
 
-void TRegistry::CreateKey(const std::string& key) {
-  std::string path;
+void TRegistry::CreateKey(Text key) {
+  const char* path;
   const HKey parent = ParentFor(key, &path);
   HKey created = 0;
   DWord disposition = 0;
   if (Api().registry.RegCreateKeyExA(parent, path, kRegOptionNonVolatile, access_, &created,
                                      &disposition) != kErrorSuccess)
-    throw ERegistryException("Failed to create key " + key);
+    throw ERegistryException(Cat({"Failed to create key ", key}));
   Api().registry.RegCloseKey(created);
 }
 
-bool TRegistry::DeleteValue(const std::string& name) {
+bool TRegistry::DeleteValue(Text name) {
   return Api().registry.RegDeleteValueA(current_ ? current_ : root_, name) == kErrorSuccess;
 }
 
-bool TRegistry::DeleteKey(const std::string& key) {
-  std::string path;
+bool TRegistry::DeleteKey(Text key) {
+  const char* path;
   const HKey parent = ParentFor(key, &path);
   return Api().registry.RegDeleteKeyA(parent, path) == kErrorSuccess;
 }

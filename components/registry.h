@@ -32,29 +32,29 @@ class TRegistry {
 
   // A path with a leading backslash starts at the root key; any other path
   // starts at the open key, if one is open. Opening closes the key open before.
-  bool OpenKey(const std::string& key, bool canCreate);
+  bool OpenKey(win::Text key, bool canCreate);
   void CloseKey();
 
   // Text of a value: "" when it is missing or empty; raises
   // "Invalid data type for '<name>'" when it holds something other than text.
-  std::string ReadString(const std::string& name);
+  std::string ReadString(win::Text name);
   // The same, but tells a missing value (nullopt) from an empty one, and
   // checks the type of every present value, empty ones too.
-  std::optional<std::string> ReadStringIfPresent(const std::string& name);
-  bool ValueExists(const std::string& name);
+  std::optional<std::string> ReadStringIfPresent(win::Text name);
+  bool ValueExists(win::Text name);
 
   // Stores REG_SZ text with its terminating NUL; raises
   // "Failed to set data for '<name>'".
-  void WriteString(const std::string& name, const std::string& text);
+  void WriteString(win::Text name, const std::string& text);
   // Creates a key below the open key (or the root); raises
   // "Failed to create key <key>".
-  void CreateKey(const std::string& key);
-  bool DeleteValue(const std::string& name);
+  void CreateKey(win::Text key);
+  bool DeleteValue(win::Text name);
   // Deletes the key and everything below it.
-  bool DeleteKey(const std::string& key);
+  bool DeleteKey(win::Text key);
 
  private:
-  win::HKey ParentFor(const std::string& key, std::string* relative) const;
+  win::HKey ParentFor(win::Text key, const char** relative) const;
 
   win::HKey root_ = win::kHkeyCurrentUser;
   win::HKey current_ = 0;
