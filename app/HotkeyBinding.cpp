@@ -1,6 +1,7 @@
 #include "app/HotkeyBinding.h"
 
 #include "app/CommandLine.h"
+#include "platform/text.h"
 
 namespace hotkey {
 
@@ -35,14 +36,19 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool SameWord(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
+bool SameWord(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size(); ++i)
+    if (!b[i] || LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return !b[i];
+}
 
 using cmdline::Quoted;
 
 template <class T>
-Result<T> Fail(const std::string& message, const std::string& word) {
+Result<T> Fail(std::initializer_list<win::Text> message, const std::string& word) {
   Result<T> r;
-  r.error = message;
+  r.error = win::Cat(message);
   r.badWord = word;
   return r;
 }
@@ -82,30 +88,30 @@ Result<Keys> ParseKeys(const std::string& text) {
     const size_t plus = text.find('+', start);
     const std::string word =
         text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    if (word.empty()) return Fail<Keys>(Quoted(text) + " has an empty part", text);
-    if (haveKey) return Fail<Keys>(Quoted(word) + " follows the key in " + Quoted(text), word);
+    if (word.empty()) return Fail<Keys>({Quoted(text), " has an empty part"}, text);
+    if (haveKey) return Fail<Keys>({Quoted(word), " follows the key in ", Quoted(text)}, word);
     bool modifier = false;
     for (const auto& m : kModifiers) {
       if (!SameWord(word, m.name)) continue;
-      if (keys.modifiers & m.bit) return Fail<Keys>(Quoted(word) + " is named twice", word);
+      if (keys.modifiers & m.bit) return Fail<Keys>({Quoted(word), " is named twice"}, word);
       keys.modifiers |= m.bit;
       modifier = true;
     }
     if (!modifier) {
       keys.vk = KeyOf(word);
       if (!keys.vk)
-        return Fail<Keys>("unknown key " + Quoted(word) +
-                              " (a letter, a digit, F1-F24, Space, Home, End, Insert, Delete, "
-                              "PageUp, PageDown or Pause)",
+        return Fail<Keys>({"unknown key ", Quoted(word),
+                           " (a letter, a digit, F1-F24, Space, Home, End, Insert, Delete, "
+                           "PageUp, PageDown or Pause)"},
                           word);
       haveKey = true;
     }
     if (plus == std::string::npos) break;
     start = plus + 1;
   }
-  if (!haveKey) return Fail<Keys>(Quoted(text) + " has no key after its modifiers", text);
+  if (!haveKey) return Fail<Keys>({Quoted(text), " has no key after its modifiers"}, text);
   if (!keys.modifiers && !NeedsNoModifier(keys.vk))
-    return Fail<Keys>(Quoted(text) + " needs a modifier (Ctrl, Alt, Shift or Win)", text);
+    return Fail<Keys>({Quoted(text), " needs a modifier (Ctrl, Alt, Shift or Win)"}, text);
   Result<Keys> r;
   r.value = keys;
   return r;
@@ -114,14 +120,21 @@ Result<Keys> ParseKeys(const std::string& text) {
 std::string FormatKeys(const Keys& keys) {
   std::string text;
   for (const auto& m : kModifiers)
-    if (keys.modifiers & m.bit) text += std::string(m.name) + "+";
-  if ((keys.vk >= 'A' && keys.vk <= 'Z') || (keys.vk >= '0' && keys.vk <= '9'))
-    return text + static_cast<char>(keys.vk);
-  if (keys.vk >= kVkF1 && keys.vk < kVkF1 + 24)
-    return text + "F" + std::to_string(keys.vk - kVkF1 + 1);
-  for (const auto& k : kNamedKeys)
-    if (k.vk == keys.vk) return text + k.name;
-  return text + "?";
+    if (keys.modifiers & m.bit) win::Append(text, {m.name, "+"});
+  if ((keys.vk >= 'A' && keys.vk <= 'Z') || (keys.vk >= '0' && keys.vk <= '9')) {
+    text += static_cast<char>(keys.vk);
+  } else if (keys.vk >= kVkF1 && keys.vk < kVkF1 + 24) {
+    win::Append(text, {"F", std::to_string(keys.vk - kVkF1 + 1)});
+  } else {
+    const char* name = "?";
+    for (const auto& k : kNamedKeys)
+      if (k.vk == keys.vk) {
+        name = k.name;
+        break;
+      }
+    text += name;
+  }
+  return text;
 }
 
 Result<std::string> ParseAction(const std::string& text) {
@@ -134,15 +147,15 @@ Result<std::string> ParseAction(const std::string& text) {
   const size_t colon = lower.find(':');
   const std::string verb = lower.substr(0, colon);
   if (colon == std::string::npos || (verb != "toggle" && verb != "hide" && verb != "show"))
-    return Fail<std::string>("unknown action " + Quoted(text.substr(0, colon)) +
-                                 " (toggle:NAMES, hide:NAMES, show:NAMES or menu)",
+    return Fail<std::string>({"unknown action ", Quoted(text.substr(0, colon)),
+                              " (toggle:NAMES, hide:NAMES, show:NAMES or menu)"},
                              text.substr(0, colon));
   // The names are the command line's; it says what is wrong with them.
   const std::string names = lower.substr(colon + 1);
   std::vector<cmdline::Element> elements;
   std::string badWord;
   const std::string error = cmdline::ParseElements(names, elements, badWord);
-  if (!error.empty()) return Fail<std::string>(error, badWord);
+  if (!error.empty()) return Fail<std::string>({error}, badWord);
   for (size_t i = 0; i < elements.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (elements[i] == elements[j]) {
@@ -150,7 +163,7 @@ Result<std::string> ParseAction(const std::string& text) {
         size_t start = 0;
         for (size_t k = 0; k < i; ++k) start = names.find(',', start) + 1;
         const std::string word = names.substr(start, names.find(',', start) - start);
-        return Fail<std::string>(Quoted(word) + " is named twice in " + Quoted(text), word);
+        return Fail<std::string>({Quoted(word), " is named twice in ", Quoted(text)}, word);
       }
   Result<std::string> r;
   r.value = lower;
@@ -160,15 +173,15 @@ Result<std::string> ParseAction(const std::string& text) {
 Result<Binding> ParseBinding(const std::string& text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos)
-    return Fail<Binding>(Quoted(text) + " is not ACTION=KEYS (or ACTION= to unbind)", text);
+    return Fail<Binding>({Quoted(text), " is not ACTION=KEYS (or ACTION= to unbind)"}, text);
   const auto action = ParseAction(text.substr(0, equals));
-  if (!action.value) return Fail<Binding>(action.error, action.badWord);
+  if (!action.value) return Fail<Binding>({action.error}, action.badWord);
   Binding binding;
   binding.action = *action.value;
   const std::string keysText = text.substr(equals + 1);
   if (!keysText.empty()) {
     const auto keys = ParseKeys(keysText);
-    if (!keys.value) return Fail<Binding>(keys.error, keys.badWord);
+    if (!keys.value) return Fail<Binding>({keys.error}, keys.badWord);
     binding.keys = keys.value;
   }
   Result<Binding> r;
@@ -177,7 +190,7 @@ Result<Binding> ParseBinding(const std::string& text) {
 }
 
 std::string FormatBinding(const Binding& binding) {
-  return binding.action + "=" + (binding.keys ? FormatKeys(*binding.keys) : std::string());
+  return win::Cat({binding.action, "=", binding.keys ? FormatKeys(*binding.keys) : std::string()});
 }
 
 }  // namespace hotkey

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "components/application.h"
 #include "components/registry.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -30,8 +31,8 @@ class Key {
   win::HKey key_ = 0;
 };
 
-[[noreturn]] void WriteFailed(const std::string& what) {
-  throw vcl::ERegistryException("The hotkey " + what + " could not be stored");
+[[noreturn]] void WriteFailed(win::Text what, win::Text action = "") {
+  throw vcl::ERegistryException(win::Cat({"The hotkey ", what, action, " could not be stored"}));
 }
 
 using cmdline::Quoted;
@@ -116,14 +117,15 @@ void THotkeys::Load() {
     const auto action = hotkey::ParseAction(n);
     const std::string named = action.value ? *action.value : std::string();
     if (!read || type != win::kRegSz) {
-      skipped_.push_back({named, Shown(n) + " (skipped: not a text value)"});
+      skipped_.push_back({named, win::Cat({Shown(n), " (skipped: not a text value)"})});
       continue;
     }
     if (!data.empty() && data.back() == '\0') data.pop_back();
     const auto keys = hotkey::ParseKeys(data);
     const std::string why = !action.value ? action.error : !keys.value ? keys.error : "";
     if (!why.empty()) {
-      skipped_.push_back({named, Shown(n) + "=" + Shown(data) + " (skipped: " + Shown(why) + ")"});
+      skipped_.push_back(
+          {named, win::Cat({Shown(n), "=", Shown(data), " (skipped: ", Shown(why), ")"})});
       continue;
     }
     Entry entry{*action.value, *keys.value};
@@ -132,7 +134,8 @@ void THotkeys::Load() {
       if (e.keys == entry.keys) twin = &e;
     if (twin) {
       skipped_.push_back(
-          {named, Shown(n) + "=" + Shown(data) + " (skipped: the keys of " + twin->action + ")"});
+          {named, win::Cat({Shown(n), "=", Shown(data), " (skipped: the keys of ", twin->action,
+                            ")"})});
       continue;
     }
     Hold(entry);  // keys held elsewhere stay bound, in use
@@ -151,10 +154,11 @@ void THotkeys::Check(const std::vector<std::string>& bindings) const {
     if (!b.keys) continue;
     for (const Entry& e : bound)
       if (e.keys == *b.keys)
-        throw cmdline::Refusal(Quoted(text) + " binds the keys " + hotkey::FormatKeys(e.keys) +
-                                   " that " + Quoted(e.action + "=" + hotkey::FormatKeys(e.keys)) +
-                                   " binds already",
-                               true);
+        throw cmdline::Refusal(
+            win::Cat({Quoted(text), " binds the keys ", hotkey::FormatKeys(e.keys), " that ",
+                      Quoted(win::Cat({e.action, "=", hotkey::FormatKeys(e.keys)})),
+                      " binds already"}),
+            true);
     bound.push_back(Entry{b.action, *b.keys});
   }
 }
@@ -172,10 +176,10 @@ void THotkeys::Bind(const std::string& text) {
     bool empty = false;
     {
       const Key key(true);
-      if (!key.handle()) WriteFailed("unbinding of " + b.action);
+      if (!key.handle()) WriteFailed("unbinding of ", b.action);
       const win::Long status = registry.RegDeleteValueA(key.handle(), b.action);
       if (status != win::kErrorSuccess && status != win::kErrorFileNotFound)
-        WriteFailed("unbinding of " + b.action);
+        WriteFailed("unbinding of ", b.action);
       ForgetSkipped(b.action);
       std::string name;
       empty = registry.RegEnumValueA(key.handle(), 0, &name) == win::kErrorNoMoreItems;
@@ -197,9 +201,9 @@ void THotkeys::Bind(const std::string& text) {
     if (old && old->keys == *b.keys) *old = entry;
     const bool rebinding = old && old->keys != entry.keys;
     throw cmdline::Refusal(
-        "The keys " + hotkey::FormatKeys(entry.keys) + " are in use by another program" +
-            (rebinding ? "; " + b.action + " keeps " + hotkey::FormatKeys(old->keys)
-                       : std::string()),
+        win::Cat({"The keys ", hotkey::FormatKeys(entry.keys), " are in use by another program",
+                  rebinding ? "; " : "", rebinding ? b.action : "", rebinding ? " keeps " : "",
+                  rebinding ? hotkey::FormatKeys(old->keys) : std::string()}),
         false);
   }
   {
@@ -237,7 +241,7 @@ void THotkeys::ForgetSkipped(const std::string& action) {
 std::vector<std::string> THotkeys::Lines(bool skipped) const {
   std::vector<std::string> lines;
   for (const Entry& e : entries_)
-    lines.push_back(e.action + "=" + hotkey::FormatKeys(e.keys) + (e.held ? "" : " (in use)"));
+    lines.push_back(win::Cat({e.action, "=", hotkey::FormatKeys(e.keys), e.held ? "" : " (in use)"}));
   if (skipped)
     for (const Skipped& s : skipped_) lines.push_back(s.line);
   return lines;

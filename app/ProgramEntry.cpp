@@ -6,18 +6,22 @@
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "components/application.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace {
 
 constexpr char kTitle[] = "Nimbrel! 2000";
 
-void Print(int stream, const std::string& text) {
+// The parts joined; nothing at all when they are empty.
+void Print(int stream, std::initializer_list<win::Text> parts) {
+  const std::string text = win::Cat(parts);
   if (!text.empty()) win::Api().system.WriteStdText(stream, text);
 }
 
 // To standard error, or a message box when there is no console.
-void Tell(const std::string& text) {
+void Tell(std::initializer_list<win::Text> parts) {
+  const std::string text = win::Cat(parts);
   auto& api = win::Api();
   if (!api.system.WriteStdText(2, text))
     api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
@@ -27,13 +31,14 @@ void Tell(const std::string& text) {
 // shortcut or a hotkey tool), in a message box.
 void TellUsage(int stream, const std::string& head, win::DWord icon) {
   auto& api = win::Api();
-  if (!api.system.WriteStdText(stream, (head.empty() ? "" : head + "\n\n") + cmdline::UsageText()))
+  if (!api.system.WriteStdText(stream,
+                               win::Cat({head, head.empty() ? "" : "\n\n", cmdline::UsageText()})))
     api.windows.MessageBoxA(0, cmdline::UsageForBox(head), kTitle, win::kMbOk | icon);
 }
 
 // Bad input is answered here and goes nowhere else.
 int UsageError(const cmdline::Parsed& parsed) {
-  TellUsage(2, vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error), win::kMbIconWarning);
+  TellUsage(2, vcl::TApplication::ErrorText(win::Cat({"Nimbrel.exe: ", parsed.error})), win::kMbIconWarning);
   return kExitUsage;
 }
 
@@ -54,40 +59,40 @@ int Answered(const instance::HandOver& handOver, const std::vector<cmdline::Comm
              instance::SessionMutex& mutex) {
   switch (handOver.outcome) {
     case instance::HandOver::kDone:
-      Print(1, handOver.text);
+      Print(1, {handOver.text});
       // The caller may start the program again at once: it has ended by then.
       if (cmdline::Contains(commands, cmdline::Kind::Close))
         instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
       return kExitDone;
     case instance::HandOver::kFailed:
-      Print(2, handOver.text.empty()
-                   ? std::string(kTitle) + ": a command failed; its error could not be delivered\n"
-                   : handOver.text);
+      if (handOver.text.empty())
+        Print(2, {kTitle, ": a command failed; its error could not be delivered\n"});
+      else
+        Print(2, {handOver.text});
       return kExitNotCarriedOut;
     case instance::HandOver::kClosing:
-      Print(2, kClosingText);
+      Print(2, {kClosingText});
       return kExitNotCarriedOut;
     case instance::HandOver::kStarting:
-      Print(2, kStartingText);
+      Print(2, {kStartingText});
       return kExitNotCarriedOut;
     case instance::HandOver::kRefused:
-      Print(2, "Nimbrel.exe: " + handOver.text);
+      Print(2, {"Nimbrel.exe: ", handOver.text});
       return kExitNotCarriedOut;
     case instance::HandOver::kBadInput:
-      Print(2, "Nimbrel.exe: " + handOver.text);
+      Print(2, {"Nimbrel.exe: ", handOver.text});
       return kExitUsage;
     case instance::HandOver::kNoAnswer:
-      Print(2, std::string(kTitle) + " runs but did not answer\n");
+      Print(2, {kTitle, " runs but did not answer\n"});
       return kExitNotCarriedOut;
     case instance::HandOver::kNoInstance:
       return -1;  // nothing runs (any more): up to the caller
     case instance::HandOver::kElevated:
       // Also from a shortcut: this start would otherwise end unseen.
-      Tell(std::string(kTitle) + " runs as administrator: run this command as administrator too\n");
+      Tell({kTitle, " runs as administrator: run this command as administrator too\n"});
       return kExitNotCarriedOut;
     case instance::HandOver::kUndelivered:
-      Print(2, std::string(kTitle) +
-                   " carried the commands out, but their answer could not be delivered\n");
+      Print(2, {kTitle, " carried the commands out, but their answer could not be delivered\n"});
       if (cmdline::Contains(commands, cmdline::Kind::Close))
         instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
       return kExitNotCarriedOut;
@@ -105,7 +110,7 @@ int StartBesideAndHandOver(const std::vector<cmdline::Command>& commands,
   win::Handle started = 0;
   const std::string exe = system.GetModuleFileNameA();
   if (exe.empty() || !system.CreateProcessA(exe, instance::kStartedForCommandsArg, &started)) {
-    Print(2, std::string(kTitle) + " could not be started; nothing was carried out\n");
+    Print(2, {kTitle, " could not be started; nothing was carried out\n"});
     return kExitNotCarriedOut;
   }
   const instance::HandOver handOver =
@@ -115,15 +120,13 @@ int StartBesideAndHandOver(const std::vector<cmdline::Command>& commands,
   switch (handOver.outcome) {
     case instance::HandOver::kNoInstance:
       if (ended) {
-        Print(2,
-              std::string(kTitle) + " was started but ended at once; nothing was carried out\n");
+        Print(2, {kTitle, " was started but ended at once; nothing was carried out\n"});
         return kExitNotCarriedOut;
       }
       [[fallthrough]];  // not even up to the mutex within the bound
     case instance::HandOver::kNoAnswer:
-      Print(2, std::string(kTitle) + " was started but did not come up within " +
-                   std::to_string(instance::kStartTimeoutMs / 1000) +
-                   " s; nothing was carried out\n");
+      Print(2, {kTitle, " was started but did not come up within ",
+                std::to_string(instance::kStartTimeoutMs / 1000), " s; nothing was carried out\n"});
       return kExitNotCarriedOut;
     default:
       return Answered(handOver, commands, mutex);
@@ -166,7 +169,7 @@ int RunProgram(const std::vector<std::string>& args) {
   // with no instance of its own and nothing handed over.
   if (const auto elevated = cmdline::ParseElevatedChange(args)) {
     if (!elevated->change) {
-      Print(2, "Nimbrel.exe: " + elevated->error + "\n");
+      Print(2, {"Nimbrel.exe: ", elevated->error, "\n"});
       return kExitUsage;
     }
     return elevate::RunElevatedChange(*elevated->change);
@@ -186,7 +189,7 @@ int RunProgram(const std::vector<std::string>& args) {
     // It ended meanwhile: this start takes its place.
   }
   if (cmdline::NeedsRunningInstance(commands)) {
-    Print(1, kNotRunningText);
+    Print(1, {kNotRunningText});
     return kExitNotCarriedOut;
   }
   if (!commands.empty()) return StartBesideAndHandOver(commands, mutex);
