@@ -5,6 +5,7 @@
 
 #include "components/application.h"
 #include "components/registry.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace elevate {
@@ -77,7 +78,7 @@ int RunElevatedChange(Change change) {
       else if (IsArrows(change))
         reg.WriteString(place.value, "");
       else
-        reg.WriteString(place.value, "\"" + Api().system.GetModuleFileNameA() + "\"");
+        reg.WriteString(place.value, Cat({"\"", Api().system.GetModuleFileNameA(), "\""}));
       reg.CloseKey();
     }
   } catch (const std::exception&) {
@@ -152,9 +153,9 @@ Offer OfferElevatedChange(Hwnd owner, Change change, const std::string& title) {
   info.cbSize = kShellExecuteInfoSize;
   info.fMask = kSeeMaskNoCloseProcess;
   info.hwnd = owner;
-  info.verb = std::string("runas");
+  info.verb = "runas";
   info.file = api.system.GetModuleFileNameA();
-  info.parameters = std::string(cmdline::kElevatedChangeOption) + " " + cmdline::ChangeText(change);
+  info.parameters = Cat({cmdline::kElevatedChangeOption, " ", cmdline::ChangeText(change)});
   info.nShow = kSwShowNormal;
   // The user's No in the elevation prompt (ERROR_CANCELLED) lands here too.
   if (!api.shell.ShellExecuteExA(&info)) return Offer::Failed;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "components/application.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace instance {
@@ -120,7 +121,7 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     ~BoxHook() {
       if (vcl::Application) vcl::Application->OnErrorBox = std::move(before);
     }
-  } hook([&](const std::string& text) { answer(cmdline::kAnswerFailed, text + "\n"); });
+  } hook([&](const std::string& text) { answer(cmdline::kAnswerFailed, win::Cat({text, "\n"})); });
   try {
     const Ran ran = run_(*commands, [&](const std::string& printed) {
       answer(cmdline::kAnswerDone, printed);
@@ -142,14 +143,14 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   } catch (const cmdline::Refusal& refusal) {
     // The asker says why; here nothing asks the user anything.
     answer(refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused,
-           vcl::TApplication::ErrorText(refusal.what()) + "\n");
+           win::Cat({vcl::TApplication::ErrorText(refusal.what()), "\n"}));
   } catch (const std::exception& error) {
     // The asker learns at once (the report's hook answers it); the error
     // box, as for a menu command, then waits for the user here.
     if (vcl::Application)
       vcl::Application->ShowException(error);
     else
-      answer(cmdline::kAnswerFailed, vcl::TApplication::ErrorText(error.what()) + "\n");
+      answer(cmdline::kAnswerFailed, win::Cat({vcl::TApplication::ErrorText(error.what()), "\n"}));
   }
   return code;
 }
@@ -213,7 +214,7 @@ HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
 
   HandOver result{HandOver::kNoAnswer, ""};
   for (win::DWord waited = 0; waited < boundMs; waited += kLookAgainMs) {
-    const win::Hwnd door = api.windows.FindWindowA(std::string(kWindowClass), std::nullopt);
+    const win::Hwnd door = api.windows.FindWindowA(kWindowClass, std::nullopt);
     if (firstLook && !door) raced = true;
     if (door) {
       const bool asRaced = raced && commands.empty();
@@ -281,7 +282,7 @@ bool TakeMutexUnlessAnotherIsUp(SessionMutex& mutex, win::DWord ms) {
   auto& api = win::Api();
   for (win::DWord waited = 0; waited < ms; waited += kLookAgainMs) {
     if (mutex.WaitForOwner(kLookAgainMs)) return true;
-    if (api.windows.FindWindowA(std::string(kWindowClass), std::nullopt)) return false;
+    if (api.windows.FindWindowA(kWindowClass, std::nullopt)) return false;
   }
   return false;
 }
@@ -292,7 +293,7 @@ bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms) {
   // Its door goes just before it lets go of the mutex.
   for (win::DWord waited = 0;; waited += kLookAgainMs) {
     if (mutex.WaitForOwner(0)) return true;
-    if (!api.windows.FindWindowA(std::string(kWindowClass), std::nullopt)) return true;
+    if (!api.windows.FindWindowA(kWindowClass, std::nullopt)) return true;
     if (waited >= ms) return false;
     api.system.Sleep(kLookAgainMs);
   }

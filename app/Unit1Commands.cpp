@@ -8,6 +8,7 @@
 #include "autostart/ostrelinAutostart.h"
 #include "components/graphics.h"
 #include "desktop/NewDesktop.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ void RefuseUnlessHeld(bool asked, const win::Function<void()>& change,
 
 std::string RefusedText(const std::string& what, const std::string& value, const std::string& key,
                         bool written) {
-  return "Windows refused to " + what + ": the value '" + value + "' under " + key +
-         (written ? " could not be written" : " could not be removed");
+  return win::Cat({"Windows refused to ", what, ": the value '", value, "' under ", key,
+                   written ? " could not be written" : " could not be removed"});
 }
 
 // Colours as the shell is told them may name a system colour; the status
@@ -117,7 +118,7 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
         Hotkeys1->Bind(c.binding);
         break;
       case Kind::Hotkeys:
-        for (const std::string& line : Hotkeys1->Lines(true)) printed += line + "\n";
+        for (const std::string& line : Hotkeys1->Lines(true)) win::Append(printed, {line, "\n"});
         break;
     }
   }
@@ -135,8 +136,9 @@ void TForm1::RefuseWhatTheShellCannotHide(const std::vector<cmdline::Command>& c
     lookedAgain = true;
     for (Element e : c.elements)
       if (!MD->CanHide(e))
-        throw cmdline::Refusal(std::string(RowOf(e).name) + " cannot be " +
-                                   (c.kind == Kind::Show ? "shown" : "hidden") + " on this shell",
+        throw cmdline::Refusal(win::Cat({RowOf(e).name, " cannot be ",
+                                         c.kind == Kind::Show ? "shown" : "hidden",
+                                         " on this shell"}),
                                false);
   }
 }

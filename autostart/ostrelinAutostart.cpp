@@ -2,6 +2,7 @@
 
 #include "components/application.h"
 #include "components/registry.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 using namespace win;
@@ -28,7 +29,7 @@ std::string UpperAZ(std::string s) {
 bool TOstrelinAutostart::FirstUpdate = true;
 
 TOstrelinAutostart::TOstrelinAutostart(vcl::TComponent* owner) : vcl::TComponent(owner) {
-  FappName = (vcl::Application ? vcl::Application->Title() : std::string()) + "#Autostart";
+  FappName = Cat({vcl::Application ? vcl::Application->Title().c_str() : "", "#Autostart"});
   PublishString(
       "appName", [this] { return appName(); }, [this](const std::string& v) { SetAppName(v); });
   PublishBool(
@@ -44,7 +45,7 @@ TOstrelinAutostart::TOstrelinAutostart(vcl::TComponent* owner) : vcl::TComponent
 TOstrelinAutostart::~TOstrelinAutostart() = default;
 
 std::string TOstrelinAutostart::EntryKeyName() const {
-  return std::string(FGlobal ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") + KeyFor(false);
+  return Cat({FGlobal ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER", KeyFor(false)});
 }
 
 bool TOstrelinAutostart::EntryExists(bool RunOnce, bool Global) {
@@ -74,7 +75,7 @@ bool TOstrelinAutostart::UpdateEntry(bool RunOnce, bool Global, bool Present) {
   bool written = false;
   if (Present) {
     // The full path, however long; the quotes keep a path with spaces whole.
-    reg.WriteString(FappName, "\"" + Api().system.GetModuleFileNameA() + "\"");
+    reg.WriteString(FappName, Cat({"\"", Api().system.GetModuleFileNameA(), "\""}));
     written = true;
   } else {
     reg.DeleteValue(FappName);  // a missing value is no error
