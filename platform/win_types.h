@@ -33,7 +33,8 @@ using OptStr = std::optional<std::string>;
 
 // The text arguments of the calls into Windows are C strings there, so they
 // are passed as the pointer: a call with a literal builds no std::string (a
-// temporary, its end and its unwind entry at every call site).
+// temporary, its end and its unwind entry at every call site). It only
+// points at its string, so it lives no longer than the call.
 class Text {
  public:
   Text(const char* s) : s_(s) {}
