@@ -33,6 +33,8 @@ constexpr OptionName kOptionNames[] = {
     {Kind::Help, "--help"},
     {Kind::Hotkey, "--hotkey"},
     {Kind::Hotkeys, "--hotkeys"},
+    {Kind::IdleHide, "--idle-hide"},
+    {Kind::DesktopDoubleClick, "--desktop-double-click"},
 };
 
 const char* NameOf(Kind kind) {
@@ -57,6 +59,8 @@ bool TakesValue(Kind kind) {
     case Kind::LabelText:
     case Kind::LabelBack:
     case Kind::Hotkey:
+    case Kind::IdleHide:
+    case Kind::DesktopDoubleClick:
       return true;
     default:
       return false;
@@ -72,37 +76,83 @@ Parsed Fail(const std::string& message, const std::string& word) {
 
 std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
+// The comma-separated element names of `list`, added to the command's.
+std::string ReadNames(Command& command, const std::string& list, std::string& badWord) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string name =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    bool known = false;
+    for (const auto& e : kElementNames) {
+      if (name == e.name) {
+        command.elements.push_back(e.element);
+        known = true;
+      }
+    }
+    if (!known) {
+      badWord = name;
+      return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
+             " (names: icons, start, switchbar, quicklaunch, clock, taskbar)";
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return "";
+}
+
+// A time of --idle-hide: seconds, or a number with the unit s, m or h.
+std::string ReadIdleTime(Command& command, const std::string& text, std::string& badWord) {
+  badWord = text;
+  std::uint64_t number = 0;
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+    number = number * 10 + static_cast<std::uint64_t>(text[digits++] - '0');
+  const std::string unit = text.substr(digits);
+  std::uint64_t scale = 0;
+  if (unit.empty() || unit == "s") scale = 1;
+  if (unit == "m") scale = 60;
+  if (unit == "h") scale = 60 * 60;
+  if (!digits || !scale)
+    return Quoted(text) + " is no time (seconds, or a number with s, m or h), for --idle-hide";
+  const std::uint64_t seconds = number * scale;
+  if (seconds < kIdleSecondsLeast || seconds > kIdleSecondsMost)
+    return Quoted(text) + " is not between 5 s and 24 h, for --idle-hide";
+  command.seconds = static_cast<std::uint32_t>(seconds);
+  badWord.clear();
+  return "";
+}
+
 // Fills `command` from the option's value; an error message when it is bad,
 // with the word it is about in `badWord`.
 std::string ReadValue(Command& command, const std::string& value, std::string& badWord) {
   switch (command.kind) {
     case Kind::Hide:
     case Kind::Show:
-    case Kind::Toggle: {
-      size_t start = 0;
-      while (true) {
-        const size_t comma = value.find(',', start);
-        const std::string name =
-            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        bool known = false;
-        for (const auto& e : kElementNames) {
-          if (name == e.name) {
-            command.elements.push_back(e.element);
-            known = true;
-          }
-        }
-        if (!known) {
-          badWord = name;
-          return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
-                 " (names: icons, start, switchbar, quicklaunch, clock, taskbar)";
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+    case Kind::Toggle:
+      return ReadNames(command, value, badWord);
+    case Kind::IdleHide: {
+      if (value == "off") return "";
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos) {
+        badWord = value;
+        return Quoted(value) + " is neither NAMES=TIME nor off, for --idle-hide";
       }
-      return "";
+      const std::string error = ReadNames(command, value.substr(0, equals), badWord);
+      if (!error.empty()) return error;
+      // A part named twice is one part.
+      std::vector<Element> once;
+      for (Element e : command.elements) {
+        bool seen = false;
+        for (Element o : once) seen = seen || o == e;
+        if (!seen) once.push_back(e);
+      }
+      command.elements = once;
+      return ReadIdleTime(command, value.substr(equals + 1), badWord);
     }
     case Kind::Arrows:
     case Kind::Autostart:
+    case Kind::DesktopDoubleClick:
       if (value == "on" || value == "off") {
         command.on = value == "on";
         return "";
@@ -213,6 +263,13 @@ std::string UsageText() {
          "                          F1-F24, Space, Home, End, Insert, Delete, PageUp,\n"
          "                          PageDown or Pause, joined by + (Ctrl+Alt+H)\n"
          "  --hotkeys               print every binding as ACTION=KEYS\n"
+         "  --idle-hide NAMES=TIME|off\n"
+         "                          hide these elements after TIME without input (in\n"
+         "                          seconds, or with s, m or h: 5 s to 24 h); the first\n"
+         "                          move, click or key shows them again\n"
+         "  --desktop-double-click on|off\n"
+         "                          a double click on an empty spot of the desktop\n"
+         "                          hides or shows its icons\n"
          "  --close                 close the running copy (must come last)\n"
          "  --help                  this text\n"
          "\n"
@@ -269,7 +326,21 @@ std::string FormatStatus(const Status& s) {
   text += "label-text=" + FormatColor(s.labelText) + "\n";
   text += "label-back=" + (s.labelBack ? FormatColor(*s.labelBack) : "transparent") + "\n";
   for (const std::string& line : s.hotkeys) text += line + "\n";
+  text += "idle-hide=" + s.idleHide + "\n";
+  text += std::string("desktop-double-click=") + on(s.desktopDoubleClick) + "\n";
+  text += "idle-hidden=" + s.idleHidden + "\n";
+  for (const std::string& line : s.cleanScreenSkipped) text += line + "\n";
   return text;
+}
+
+std::string ElementNames(const std::vector<Element>& elements) {
+  std::string text;
+  for (size_t i = 0; i < elements.size(); ++i) text += std::string(i ? "," : "") + NameOf(elements[i]);
+  return text;
+}
+
+std::string IdleRuleText(const Command& c) {
+  return c.seconds ? ElementNames(c.elements) + "=" + std::to_string(c.seconds) : "off";
 }
 
 // ---- the hand-over ----
@@ -286,11 +357,14 @@ std::string EncodeRequest(const std::vector<Command>& commands) {
       case Kind::Hide:
       case Kind::Show:
       case Kind::Toggle:
-        for (size_t i = 0; i < c.elements.size(); ++i)
-          text += std::string(i ? "," : " ") + NameOf(c.elements[i]);
+        text += " " + ElementNames(c.elements);
+        break;
+      case Kind::IdleHide:
+        text += " " + IdleRuleText(c);
         break;
       case Kind::Arrows:
       case Kind::Autostart:
+      case Kind::DesktopDoubleClick:
         text += c.on ? " on" : " off";
         break;
       case Kind::LabelText:

@@ -3,6 +3,7 @@
 // properties, so the settings saved at close follow them too.
 #include <stdexcept>
 
+#include "app/CleanScreenStore.h"
 #include "app/Hotkeys.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -127,9 +128,29 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
       case Kind::Hotkeys:
         for (const std::string& line : Hotkeys1->Lines(true)) printed += line + "\n";
         break;
+      case Kind::IdleHide:
+        cleanscreen::Store(cleanscreen::kIdleHideValue, cmdline::IdleRuleText(c));
+        SetIdleRule(c);
+        break;
+      case Kind::DesktopDoubleClick:
+        cleanscreen::Store(cleanscreen::kDoubleClickValue, c.on ? "on" : "off");
+        SetDesktopDoubleClick(c.on);
+        break;
     }
   }
+  RenewInputWatches();
   return printed;
+}
+
+void TForm1::IdleHideRuleElements() {
+  for (Element e : idleRule_.elements) MD->IdleHide(PartsOf(*this, e).element);
+}
+
+std::string TForm1::IdleHiddenNames() const {
+  std::vector<Element> hidden;
+  for (Element e : idleRule_.elements)
+    if (MD->IdleHidden(PartsOf(const_cast<TForm1&>(*this), e).element)) hidden.push_back(e);
+  return hidden.empty() ? "none" : cmdline::ElementNames(hidden);
 }
 
 cmdline::Status TForm1::CurrentStatus() const {
@@ -147,5 +168,6 @@ cmdline::Status TForm1::CurrentStatus() const {
   s.labelText = Rgb(lblIcon->Font()->Color());
   if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());
   if (Hotkeys1) s.hotkeys = Hotkeys1->Lines(false);
+  CleanScreenStatus(s);
   return s;
 }

@@ -2,6 +2,7 @@
 // the shell is put back into the state the user chose, and never left with
 // a part hidden behind the program.
 #include "app/FormStorage.h"
+#include "app/IdleHide.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 
@@ -56,4 +57,7 @@ void TForm1::FormEndSessionCancelled(vcl::TObject* /*Sender*/) {
   MD->RefindLost();
   ShowAsChecked();
   if (taskBarHiddenAtClose_) MD->SetShowTaskBar(false);
+  // What the user's absence hid was shown by the close query and stays in
+  // sight until the next time the user is away.
+  if (IdleHide1) IdleHide1->ShownElsewhere();
 }

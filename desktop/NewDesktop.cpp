@@ -200,20 +200,22 @@ void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 TNewDesktop::ElementParts TNewDesktop::PartsOf(TShellElement element) {
   switch (element) {
     case seDesktop:
-      return {&showDesktop_, &DesktopViewWindow, nullptr, "icons"};
+      return {Bit(element), &showDesktop_, &DesktopViewWindow, nullptr, "icons"};
     case seStartButton:
-      return {&showStartButton_, &StartButtonWindow, &SecondaryTaskbar::startButton, "start"};
+      return {Bit(element), &showStartButton_, &StartButtonWindow, &SecondaryTaskbar::startButton,
+              "start"};
     case seAppSwitchBar:
-      return {&showAppSwitchBar_, &AppSwitchBarWindow, &SecondaryTaskbar::appSwitchBar,
-              "switchbar"};
+      return {Bit(element), &showAppSwitchBar_, &AppSwitchBarWindow,
+              &SecondaryTaskbar::appSwitchBar, "switchbar"};
     case seQuickLaunch:
-      return {&showQuickLaunch_, &QuickLaunchWindow, nullptr, "quicklaunch"};
+      return {Bit(element), &showQuickLaunch_, &QuickLaunchWindow, nullptr, "quicklaunch"};
     case seTrayClock:
-      return {&showTrayClock_, &TrayClockWindow, &SecondaryTaskbar::trayClock, "clock"};
+      return {Bit(element), &showTrayClock_, &TrayClockWindow, &SecondaryTaskbar::trayClock,
+              "clock"};
     case seTaskBar:
       break;
   }
-  return {&showTaskBar_, &TaskBarWindow, &SecondaryTaskbar::taskBar, "taskbar"};
+  return {Bit(seTaskBar), &showTaskBar_, &TaskBarWindow, &SecondaryTaskbar::taskBar, "taskbar"};
 }
 
 void TNewDesktop::ShowWindows(const ElementParts& parts, int cmd) {
@@ -226,7 +228,9 @@ void TNewDesktop::ShowWindows(const ElementParts& parts, int cmd) {
 
 void TNewDesktop::SetVisibility(TShellElement element, bool value) {
   const ElementParts parts = PartsOf(element);
-  if (value == *parts.flag) return;
+  const bool idle = idleHidden_ & parts.bit;
+  if (value == *parts.flag && !idle) return;
+  idleHidden_ &= ~parts.bit;
   *parts.flag = value;
   ShowWindows(parts, value ? kSwShow : kSwHide);
   Record(parts);
@@ -234,10 +238,29 @@ void TNewDesktop::SetVisibility(TShellElement element, bool value) {
 
 void TNewDesktop::ShowElement(TShellElement element) {
   const ElementParts parts = PartsOf(element);
-  const bool wasShown = *parts.flag;
+  const bool wasHidden = Hidden(parts);
+  idleHidden_ &= ~parts.bit;
   *parts.flag = true;
   ShowWindows(parts, kSwShow);
-  if (!wasShown) Record(parts);
+  if (wasHidden) Record(parts);
+}
+
+void TNewDesktop::IdleHide(TShellElement element) {
+  const ElementParts parts = PartsOf(element);
+  if (Hidden(parts)) return;
+  idleHidden_ |= parts.bit;
+  ShowWindows(parts, kSwHide);
+  Record(parts);
+}
+
+void TNewDesktop::ShowIdleHidden() {
+  for (TShellElement element : kElements) {
+    const ElementParts parts = PartsOf(element);
+    if (!(idleHidden_ & parts.bit)) continue;
+    idleHidden_ &= ~parts.bit;
+    ShowWindows(parts, kSwShow);
+    Record(parts);
+  }
 }
 
 void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(seDesktop, value); }
@@ -272,13 +295,13 @@ void TNewDesktop::Record(const ElementParts& parts) {
   if (!recording_) return;
   RegistryApi& reg = Api().registry;
   bool anyHidden = false;
-  for (TShellElement element : kElements) anyHidden = anyHidden || !*PartsOf(element).flag;
+  for (TShellElement element : kElements) anyHidden = anyHidden || Hidden(PartsOf(element));
   if (!anyHidden) {
     reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
     return;
   }
   HKey key = 0;
-  if (*parts.flag) {
+  if (!Hidden(parts)) {
     if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
         kErrorSuccess)
       return;
@@ -304,13 +327,14 @@ void TNewDesktop::Record(const ElementParts& parts) {
 
 std::vector<TNewDesktop::Kept> TNewDesktop::KeptWindows() {
   return {
-      {&DesktopViewWindow, &TNewDesktop::FindDesktopView, &showDesktop_},
-      {&IconListWindow, &TNewDesktop::FindIconList, nullptr},
-      {&TaskBarWindow, &TNewDesktop::FindTaskBar, &showTaskBar_},
-      {&TrayClockWindow, &TNewDesktop::FindTrayClock, &showTrayClock_},
-      {&AppSwitchBarWindow, &TNewDesktop::FindAppSwitchBar, &showAppSwitchBar_},
-      {&QuickLaunchWindow, &TNewDesktop::FindQuickLaunch, &showQuickLaunch_},
-      {&StartButtonWindow, &TNewDesktop::FindStartButton, &showStartButton_},
+      {&DesktopViewWindow, &TNewDesktop::FindDesktopView, &showDesktop_, Bit(seDesktop)},
+      {&IconListWindow, &TNewDesktop::FindIconList, nullptr, 0},
+      {&TaskBarWindow, &TNewDesktop::FindTaskBar, &showTaskBar_, Bit(seTaskBar)},
+      {&TrayClockWindow, &TNewDesktop::FindTrayClock, &showTrayClock_, Bit(seTrayClock)},
+      {&AppSwitchBarWindow, &TNewDesktop::FindAppSwitchBar, &showAppSwitchBar_,
+       Bit(seAppSwitchBar)},
+      {&QuickLaunchWindow, &TNewDesktop::FindQuickLaunch, &showQuickLaunch_, Bit(seQuickLaunch)},
+      {&StartButtonWindow, &TNewDesktop::FindStartButton, &showStartButton_, Bit(seStartButton)},
   };
 }
 
@@ -339,14 +363,14 @@ void TNewDesktop::HideIfShownAgain(Hwnd window) {
 
 void TNewDesktop::HideAgain() {
   for (const Kept& kept : KeptWindows())
-    if (kept.flag && !*kept.flag) HideIfShownAgain(*kept.handle);
+    if (Hidden(kept)) HideIfShownAgain(*kept.handle);
   for (Hwnd window : HiddenOnSecondaryTaskbars()) HideIfShownAgain(window);
 }
 
 void TNewDesktop::WindowShown(Hwnd window) {
   if (!window) return;
   for (const Kept& kept : KeptWindows())
-    if (kept.flag && !*kept.flag && *kept.handle == window) HideIfShownAgain(window);
+    if (Hidden(kept) && *kept.handle == window) HideIfShownAgain(window);
   for (Hwnd hidden : HiddenOnSecondaryTaskbars())
     if (hidden == window) HideIfShownAgain(window);
 }
@@ -355,7 +379,7 @@ std::vector<Hwnd> TNewDesktop::HiddenOnSecondaryTaskbars() {
   std::vector<Hwnd> windows;
   for (TShellElement element : kElements) {
     const ElementParts parts = PartsOf(element);
-    if (*parts.flag || !parts.part) continue;
+    if (!Hidden(parts) || !parts.part) continue;
     for (const SecondaryTaskbar& bar : secondary_)
       if (bar.*parts.part) windows.push_back(bar.*parts.part);
   }

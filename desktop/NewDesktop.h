@@ -66,6 +66,16 @@ class TNewDesktop : public vcl::TComponent {
   // or write the record are ignored.
   void KeepHiddenRecord();
 
+  // ---- parts out of sight while the user is away ----
+  // Their flags, the user's choice, stay as they are; the record, the
+  // re-hide and every way of ending count them as hidden. A setter or
+  // ShowElement called for one of them takes the user's choice at once.
+  // Hides the element if its flag says shown; one the user hid stays so.
+  void IdleHide(TShellElement element);
+  // Shows again each element IdleHide hid.
+  void ShowIdleHidden();
+  bool IdleHidden(TShellElement element) const { return (idleHidden_ & Bit(element)) != 0; }
+
   bool ShowArrows() const { return showArrows_; }
   void SetShowArrows(bool value);
   void RebuildIcons();
@@ -112,7 +122,9 @@ class TNewDesktop : public vcl::TComponent {
 
  private:
   void ShowHiddenAgain();  // what a failing program does before it ends
+  static unsigned Bit(TShellElement element) { return 1u << element; }
   struct ElementParts {
+    unsigned bit;  // in idleHidden_
     bool* flag;
     win::Hwnd* window;
     win::Hwnd SecondaryTaskbar::*part;  // nullptr: on the main taskbar only
@@ -137,7 +149,13 @@ class TNewDesktop : public vcl::TComponent {
     win::Hwnd* handle;
     win::Hwnd (TNewDesktop::*find)();
     const bool* flag;  // nullptr: shown and hidden with another element
+    unsigned bit;      // in idleHidden_
   };
+  // Out of sight now, by the user's choice or while the user is away.
+  bool Hidden(const ElementParts& parts) const { return !*parts.flag || (idleHidden_ & parts.bit); }
+  bool Hidden(const Kept& kept) const {
+    return kept.flag && (!*kept.flag || (idleHidden_ & kept.bit));
+  }
   std::vector<Kept> KeptWindows();
   void HideIfShownAgain(win::Hwnd window);
   void HideAgain();
@@ -167,5 +185,6 @@ class TNewDesktop : public vcl::TComponent {
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
+  unsigned idleHidden_ = 0;  // a Bit per element
   std::vector<SecondaryTaskbar> secondary_;
 };

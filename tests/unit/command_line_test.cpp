@@ -132,7 +132,8 @@ TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   s.labelBack = 0x000080FF;
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-            "taskbar=hidden\narrows=off\nautostart=on\nlabel-text=#FFFFFF\nlabel-back=#FF8000\n");
+            "taskbar=hidden\narrows=off\nautostart=on\nlabel-text=#FFFFFF\nlabel-back=#FF8000\n"
+            "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n");
   s.labelBack.reset();
   EXPECT_NE(cmdline::FormatStatus(s).find("\nlabel-back=transparent\n"), std::string::npos);
 }
