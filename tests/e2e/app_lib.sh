@@ -103,3 +103,12 @@ desktop_options_offered() {
   probe keys escape escape >/dev/null
   poll_until 5 "$label: the menu closes" menu_closed
 }
+
+# nimbrel_cmd <args>: a later start in the foreground; its exit code, output
+# and errors in CMD_RC, CMD_OUT, CMD_ERR.
+nimbrel_cmd() {
+  CMD_RC=0
+  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
