@@ -6,16 +6,6 @@ namespace cmdline {
 
 namespace {
 
-struct ElementName {
-  Element element;
-  const char* name;
-};
-constexpr ElementName kElementNames[] = {
-    {Element::Icons, "icons"},         {Element::Start, "start"},
-    {Element::SwitchBar, "switchbar"}, {Element::QuickLaunch, "quicklaunch"},
-    {Element::Clock, "clock"},         {Element::TaskBar, "taskbar"},
-};
-
 struct OptionName {
   Kind kind;
   const char* name;
@@ -43,10 +33,25 @@ const char* NameOf(Kind kind) {
   return "";
 }
 
-const char* NameOf(Element element) {
-  for (const auto& e : kElementNames)
-    if (e.element == element) return e.name;
-  return "";
+const char* NameOf(Element element) { return RowOf(element).name; }
+
+// `words` joined by spaces into lines of at most `width` characters, each
+// after `indent`; the first line goes on the current one.
+std::string Wrapped(const std::string& words, size_t indent, size_t width) {
+  std::string text, line;
+  size_t start = 0;
+  while (start < words.size()) {
+    size_t end = words.find(' ', start);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      text += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return text + line + "\n";
 }
 
 bool TakesValue(Kind kind) {
@@ -83,18 +88,13 @@ std::string ReadNames(Command& command, const std::string& list, std::string& ba
     const size_t comma = list.find(',', start);
     const std::string name =
         list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    bool known = false;
-    for (const auto& e : kElementNames) {
-      if (name == e.name) {
-        command.elements.push_back(e.element);
-        known = true;
-      }
-    }
-    if (!known) {
+    const TShellElementRow* row = ElementNamed(name);
+    if (!row) {
       badWord = name;
       return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
-             " (names: icons, start, switchbar, quicklaunch, clock, taskbar)";
+             " (names: " + ElementNameList() + ")";
     }
+    command.elements.push_back(row->element);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -248,8 +248,8 @@ std::string UsageText() {
          "  --hide NAMES            hide these shell elements\n"
          "  --show NAMES            show them\n"
          "  --toggle NAMES          switch them, as their menu items do\n"
-         "                          NAMES: a comma-separated list of icons, start,\n"
-         "                          switchbar, quicklaunch, clock, taskbar\n"
+         "                          " +
+         Wrapped("NAMES: a comma-separated list of " + ElementNameList(), 26, 76) +
          "  --arrows on|off         the arrows on shortcut icons\n"
          "  --autostart on|off      start with Windows\n"
          "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
@@ -315,12 +315,8 @@ std::string FormatStatus(const Status& s) {
   auto shown = [](bool v) { return v ? "shown" : "hidden"; };
   auto on = [](bool v) { return v ? "on" : "off"; };
   std::string text;
-  text += std::string("icons=") + shown(s.icons) + "\n";
-  text += std::string("start=") + shown(s.start) + "\n";
-  text += std::string("switchbar=") + shown(s.switchbar) + "\n";
-  text += std::string("quicklaunch=") + shown(s.quicklaunch) + "\n";
-  text += std::string("clock=") + shown(s.clock) + "\n";
-  text += std::string("taskbar=") + shown(s.taskbar) + "\n";
+  for (const TShellElementRow& row : kShellElements)
+    text += std::string(row.name) + "=" + shown(!s.hidden[row.element]) + "\n";
   text += std::string("arrows=") + on(s.arrows) + "\n";
   text += std::string("autostart=") + on(s.autostart) + "\n";
   text += "label-text=" + FormatColor(s.labelText) + "\n";

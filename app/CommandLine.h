@@ -3,6 +3,7 @@
 // running instance. Pure logic: no window, no registry, no output.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/ShellElements.h"
+
 namespace cmdline {
 
-// The shell elements a command can show or hide; `TaskBar` is the whole
-// taskbar, which no menu item reaches.
-enum class Element { Icons, Start, SwitchBar, QuickLaunch, Clock, TaskBar };
+// The shell elements a command can show or hide: the table's rows, named as
+// the table names them.
+using Element = TShellElement;
 
 enum class Kind {
   Hide,
@@ -73,12 +76,7 @@ bool NeedsRunningInstance(const std::vector<Command>& commands);
 
 // What `--status` reports, one line per setting.
 struct Status {
-  bool icons = true;
-  bool start = true;
-  bool switchbar = true;
-  bool quicklaunch = true;
-  bool clock = true;
-  bool taskbar = true;
+  std::bitset<kShellElementCount> hidden;  // by element
   bool arrows = false;
   bool autostart = false;
   std::uint32_t labelText = 0;             // 0x00BBGGRR

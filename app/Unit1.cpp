@@ -267,34 +267,38 @@ void TForm1::Image1Click(vcl::TObject*) {
 
 // ---- desktop options ----
 
-// The check mark and the shell element go together; the taskbar has no item.
-void TForm1::SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown) {
-  if (item) item->SetChecked(shown);
-  (MD->*setter)(shown);
+const std::vector<TForm1::ElementItem>& TForm1::ElementItems() {
+  static const std::vector<ElementItem> items = {
+      {seDesktop, &TForm1::Showdesktop1},
+      {seStartButton, &TForm1::Startbuttonvisible1},
+      {seAppSwitchBar, &TForm1::ApplicationSwitchbarvisible1},
+      {seQuickLaunch, &TForm1::Quicklaunchvisible1},
+      {seTrayClock, &TForm1::TrayClockVisible1},
+  };
+  return items;
 }
 
-void TForm1::ShowDesktop1Click(vcl::TObject*) {
-  SetVisibility(Showdesktop1, &TNewDesktop::SetShowDesktop, !Showdesktop1->Checked());
+vcl::TMenuItem* TForm1::ItemOf(TShellElement element) const {
+  for (const ElementItem& pair : ElementItems())
+    if (pair.element == element) return this->*pair.item;
+  return nullptr;
 }
 
-void TForm1::Startbuttonvisible1Click(vcl::TObject*) {
-  SetVisibility(Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
-                !Startbuttonvisible1->Checked());
+void TForm1::SetElementShown(TShellElement element, bool shown) {
+  if (vcl::TMenuItem* item = ItemOf(element)) item->SetChecked(shown);
+  MD->SetShown(element, shown);
 }
 
-void TForm1::ApplicationSwitchbarvisible1Click(vcl::TObject*) {
-  SetVisibility(ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
-                !ApplicationSwitchbarvisible1->Checked());
+void TForm1::ToggleElement(TShellElement element) {
+  const vcl::TMenuItem* item = ItemOf(element);
+  SetElementShown(element, !(item ? item->Checked() : MD->Shown(element)));
 }
 
-void TForm1::Quicklaunchvisible1Click(vcl::TObject*) {
-  SetVisibility(Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
-                !Quicklaunchvisible1->Checked());
-}
-
-void TForm1::TrayClockVisible1Click(vcl::TObject*) {
-  SetVisibility(TrayClockVisible1, &TNewDesktop::SetShowTrayClock, !TrayClockVisible1->Checked());
-}
+void TForm1::ShowDesktop1Click(vcl::TObject*) { ToggleElement(seDesktop); }
+void TForm1::Startbuttonvisible1Click(vcl::TObject*) { ToggleElement(seStartButton); }
+void TForm1::ApplicationSwitchbarvisible1Click(vcl::TObject*) { ToggleElement(seAppSwitchBar); }
+void TForm1::Quicklaunchvisible1Click(vcl::TObject*) { ToggleElement(seQuickLaunch); }
+void TForm1::TrayClockVisible1Click(vcl::TObject*) { ToggleElement(seTrayClock); }
 
 // ---- shortcuts into the system ----
 

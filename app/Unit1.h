@@ -2,6 +2,7 @@
 // the tray icon's command menu and its handlers.
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,17 +142,31 @@ class TForm1 : public vcl::TForm {
   std::string RunCommands(const std::vector<cmdline::Command>& commands);
   cmdline::Status CurrentStatus() const;
 
+  // The desktop options: each element the menu offers, with its item.
+  struct ElementItem {
+    TShellElement element;
+    vcl::TMenuItem* TForm1::*item;
+  };
+  static const std::vector<ElementItem>& ElementItems();
+  // nullptr for an element only the command line and hotkeys reach.
+  vcl::TMenuItem* ItemOf(TShellElement element) const;
+
  private:
   void OpenControlPanel();
-  // The five elements as their check marks say (Unit1Lifecycle.cpp).
+  // The elements with a menu item as their check marks say
+  // (Unit1Lifecycle.cpp).
   void ShowAsChecked();
-  // Whether the whole taskbar was hidden when the close query showed it
-  // again: no check mark remembers it for a session that goes on.
-  bool taskBarHiddenAtClose_ = false;
+  // The elements without a check mark that were hidden when the close query
+  // showed them again: nothing else remembers them for a session that goes on.
+  std::bitset<kShellElementCount> hiddenAtClose_;
   bool waitingForControlPanel_ = false;
   void UpdateIconColors();  // MD.ApplyIconColors with the label's values
-  // What a menu command sets, shared by the menu and the command line.
-  void SetVisibility(vcl::TMenuItem* item, void (TNewDesktop::*setter)(bool), bool shown);
+  // What a menu command sets, shared by the menu and the command line: the
+  // check mark, where there is one, and the element go together.
+  void SetElementShown(TShellElement element, bool shown);
+  // As a click on the item: its check mark decides; without one, what the
+  // element shows now.
+  void ToggleElement(TShellElement element);
   void SetLabelsTransparent(bool transparent);
   void SetAutostartEntry(bool enabled);
   // Runs a menu command that writes `change`; when the user's rights refuse
@@ -179,7 +194,7 @@ class TForm1 : public vcl::TForm {
   // the system dropped is set again.
   void RenewInputWatches();
   // The rule's elements in sight go out of it; the names of those out of
-  // sight now (Unit1Commands.cpp, beside the elements' parts).
+  // sight now.
   void IdleHideRuleElements();
   std::string IdleHiddenNames() const;
   cmdline::Command idleRule_;

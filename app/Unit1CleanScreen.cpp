@@ -38,6 +38,17 @@ void TForm1::SetIdleRule(const cmdline::Command& rule) {
 
 void TForm1::SetDesktopDoubleClick(bool on) { DesktopDoubleClick1->SetActive(on); }
 
+void TForm1::IdleHideRuleElements() {
+  for (cmdline::Element e : idleRule_.elements) MD->IdleHide(e);
+}
+
+std::string TForm1::IdleHiddenNames() const {
+  std::vector<cmdline::Element> hidden;
+  for (cmdline::Element e : idleRule_.elements)
+    if (MD->IdleHidden(e)) hidden.push_back(e);
+  return hidden.empty() ? "none" : cmdline::ElementNames(hidden);
+}
+
 void TForm1::CleanScreenStatus(cmdline::Status& s) const {
   if (!IdleHide1) return;
   s.idleHide = cmdline::IdleRuleText(idleRule_);

@@ -15,36 +15,6 @@ namespace {
 using cmdline::Element;
 using cmdline::Kind;
 
-struct ElementParts {
-  vcl::TMenuItem* item;  // none for the whole taskbar
-  void (TNewDesktop::*set)(bool);
-  bool (TNewDesktop::*get)() const;
-  TShellElement element;
-};
-
-ElementParts PartsOf(TForm1& form, Element element) {
-  switch (element) {
-    case Element::Icons:
-      return {form.Showdesktop1, &TNewDesktop::SetShowDesktop, &TNewDesktop::ShowDesktop,
-              seDesktop};
-    case Element::Start:
-      return {form.Startbuttonvisible1, &TNewDesktop::SetShowStartButton,
-              &TNewDesktop::ShowStartButton, seStartButton};
-    case Element::SwitchBar:
-      return {form.ApplicationSwitchbarvisible1, &TNewDesktop::SetShowAppSwitchBar,
-              &TNewDesktop::ShowAppSwitchBar, seAppSwitchBar};
-    case Element::QuickLaunch:
-      return {form.Quicklaunchvisible1, &TNewDesktop::SetShowQuickLaunch,
-              &TNewDesktop::ShowQuickLaunch, seQuickLaunch};
-    case Element::Clock:
-      return {form.TrayClockVisible1, &TNewDesktop::SetShowTrayClock, &TNewDesktop::ShowTrayClock,
-              seTrayClock};
-    case Element::TaskBar:
-      break;
-  }
-  return {nullptr, &TNewDesktop::SetShowTaskBar, &TNewDesktop::ShowTaskBar, seTaskBar};
-}
-
 // Colours as the shell is told them may name a system colour; the status
 // shows what it is on this machine.
 std::uint32_t Rgb(vcl::TColor color) { return vcl::ColorToRGB(color) & 0x00FFFFFF; }
@@ -65,28 +35,18 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   for (const cmdline::Command& c : commands) {
     switch (c.kind) {
       case Kind::Hide:
-        for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          SetVisibility(parts.item, parts.set, false);
-        }
+        for (Element e : c.elements) SetElementShown(e, false);
         break;
       case Kind::Show:
         // Asked for by name, so shown even where the flag already says so:
         // someone else may have hidden it, or a run that was ended.
         for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          if (parts.item) parts.item->SetChecked(true);
-          MD->ShowElement(parts.element);
+          if (vcl::TMenuItem* item = ItemOf(e)) item->SetChecked(true);
+          MD->ShowElement(e);
         }
         break;
       case Kind::Toggle:
-        // As a click on the item: its check mark decides. The taskbar has
-        // none; the component's own value does.
-        for (Element e : c.elements) {
-          const ElementParts parts = PartsOf(*this, e);
-          const bool shown = parts.item ? parts.item->Checked() : (MD->*parts.get)();
-          SetVisibility(parts.item, parts.set, !shown);
-        }
+        for (Element e : c.elements) ToggleElement(e);
         break;
       case Kind::Arrows:
         // Sets both the component and the check mark, which the menu command
@@ -142,27 +102,12 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   return printed;
 }
 
-void TForm1::IdleHideRuleElements() {
-  for (Element e : idleRule_.elements) MD->IdleHide(PartsOf(*this, e).element);
-}
-
-std::string TForm1::IdleHiddenNames() const {
-  std::vector<Element> hidden;
-  for (Element e : idleRule_.elements)
-    if (MD->IdleHidden(PartsOf(const_cast<TForm1&>(*this), e).element)) hidden.push_back(e);
-  return hidden.empty() ? "none" : cmdline::ElementNames(hidden);
-}
-
 cmdline::Status TForm1::CurrentStatus() const {
   cmdline::Status s;
   // What the shell was told, which after "About Nimbrel!" may differ from
   // the check marks put back from the stored settings.
-  s.icons = MD->ShowDesktop();
-  s.start = MD->ShowStartButton();
-  s.switchbar = MD->ShowAppSwitchBar();
-  s.quicklaunch = MD->ShowQuickLaunch();
-  s.clock = MD->ShowTrayClock();
-  s.taskbar = MD->ShowTaskBar();
+  for (const TShellElementRow& row : kShellElements)
+    s.hidden[row.element] = !MD->Shown(row.element);
   s.arrows = ShowArrows1->Checked();
   s.autostart = OstrelinAutostart1->autostart();
   s.labelText = Rgb(lblIcon->Font()->Color());

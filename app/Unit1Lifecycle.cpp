@@ -25,28 +25,22 @@ void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
 
 // Each element acts only when its mark differs from what it shows now.
 void TForm1::ShowAsChecked() {
-  MD->SetShowDesktop(Showdesktop1->Checked());
-  MD->SetShowTrayClock(TrayClockVisible1->Checked());
-  MD->SetShowQuickLaunch(Quicklaunchvisible1->Checked());
-  MD->SetShowAppSwitchBar(ApplicationSwitchbarvisible1->Checked());
-  MD->SetShowStartButton(Startbuttonvisible1->Checked());
+  for (const ElementItem& pair : ElementItems())
+    MD->SetShown(pair.element, (this->*pair.item)->Checked());
 }
 
 // Never leaves the shell crippled behind the program, the shell running now
 // included: windows of one that has gone are looked up again first. The
 // check marks stay as they are: the save that follows keeps what the user
 // hid, and the next start hides it again. Closing is never refused. The
-// whole taskbar has no mark: a session that goes on needs to know it.
+// elements without a mark (the whole taskbar) come back too, and a session
+// that goes on needs to know which were hidden.
 void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
-  taskBarHiddenAtClose_ = !MD->ShowTaskBar();
+  hiddenAtClose_.reset();
+  for (const TShellElementRow& row : kShellElements)
+    if (!ItemOf(row.element) && !MD->Shown(row.element)) hiddenAtClose_.set(row.element);
   MD->RefindLost();
-  MD->SetShowDesktop(true);
-  MD->SetShowTrayClock(true);
-  MD->SetShowQuickLaunch(true);
-  MD->SetShowAppSwitchBar(true);
-  MD->SetShowStartButton(true);
-  // Only the command line hides the whole taskbar; it comes back too.
-  MD->SetShowTaskBar(true);
+  for (const TShellElementRow& row : kShellElements) MD->SetShown(row.element, true);
 }
 
 // Windows asked, the close query showed everything and stored the settings,
@@ -56,7 +50,8 @@ void TForm1::FormCloseQuery(vcl::TObject* /*Sender*/, bool& /*CanClose*/) {
 void TForm1::FormEndSessionCancelled(vcl::TObject* /*Sender*/) {
   MD->RefindLost();
   ShowAsChecked();
-  if (taskBarHiddenAtClose_) MD->SetShowTaskBar(false);
+  for (const TShellElementRow& row : kShellElements)
+    if (hiddenAtClose_[row.element]) MD->SetShown(row.element, false);
   // What the user's absence hid was shown by the close query and stays in
   // sight until the next time the user is away.
   if (IdleHide1) IdleHide1->ShownElsewhere();

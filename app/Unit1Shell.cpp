@@ -40,11 +40,8 @@ void TForm1::ShellWatch1WindowShown(vcl::TObject*, win::Hwnd Window) { MD->Windo
 // greyed; its check mark stays what the user chose, and is stored.
 void TForm1::RxPopupMenu1Popup(vcl::TObject*) {
   MD->RefindLost();
-  Showdesktop1->Enabled = MD->CanHide(seDesktop);
-  Startbuttonvisible1->Enabled = MD->CanHide(seStartButton);
-  ApplicationSwitchbarvisible1->Enabled = MD->CanHide(seAppSwitchBar);
-  Quicklaunchvisible1->Enabled = MD->CanHide(seQuickLaunch);
-  TrayClockVisible1->Enabled = MD->CanHide(seTrayClock);
+  for (const ElementItem& pair : ElementItems())
+    (this->*pair.item)->Enabled = MD->CanHide(pair.element);
 }
 
 // Opening and closing the menu is enough for some shells to lay their

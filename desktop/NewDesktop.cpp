@@ -2,14 +2,12 @@
 
 #include "components/crashguard.h"
 #include "components/registry.h"
+#include "desktop/ShellLookups.h"
 #include "platform/win_api.h"
 
 using namespace win;
 
 namespace {
-
-// Bounds a walk over top-level windows, should the z-order change under it.
-constexpr int kMaxWalk = 256;
 
 constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowContentBridge";
 
@@ -17,124 +15,33 @@ constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowCont
 constexpr char kRecordParent[] = "Software\\Quillaro";
 constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 
-constexpr TShellElement kElements[] = {seDesktop,     seStartButton, seAppSwitchBar,
-                                       seQuickLaunch, seTrayClock,   seTaskBar};
-
 }  // namespace
 
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
-  DesktopViewWindow = FindDesktopView();
-  IconListWindow = FindIconList();
-  TaskBarWindow = FindTaskBar();
-  TrayClockWindow = FindTrayClock();
-  AppSwitchBarWindow = FindAppSwitchBar();
-  QuickLaunchWindow = FindQuickLaunch();
-  StartButtonWindow = FindStartButton();
-  secondary_ = FindSecondaryTaskbars();
+  FindAll();
   PublishProperties();
   crashUndo_ = vcl::crash::AddUndo(
       [](void* self) { static_cast<TNewDesktop*>(self)->ShowHiddenAgain(); }, this);
 }
 
-// ---- lookups ----
-// No stage of a chain is checked: a 0 parent makes FindWindowEx search the
-// top-level windows, which is what the shell's own tools did and what users
-// rely on. A fallback, though, only looks under a window that was found.
-
-Hwnd TNewDesktop::FindDesktopView() {
-  WindowsApi& api = Api().windows;
-  const Hwnd view = api.FindWindowExA(api.FindWindowA("Progman", std::nullopt), 0,
-                                      "Shelldll_Defview", std::nullopt);
-  if (view) return view;
-  // Windows 7 and later move the desktop's view under a WorkerW at times.
-  Hwnd worker = 0;
-  for (int i = 0; i < kMaxWalk; ++i) {
-    worker = api.FindWindowExA(0, worker, "WorkerW", std::nullopt);
-    if (!worker) break;
-    if (const Hwnd moved = api.FindWindowExA(worker, 0, "SHELLDLL_DefView", std::nullopt))
-      return moved;
+void TNewDesktop::FindAll() {
+  for (const TShellElementRow& row : kShellElements) {
+    elements_[row.element].window = row.find ? row.find() : 0;
+    // The icon list lives in the desktop's view: found as soon as that is.
+    if (row.element == seDesktop) IconListWindow = FindIconList(Window(seDesktop));
   }
-  return 0;
+  FindOnSecondaryTaskbars();
 }
 
-Hwnd TNewDesktop::FindIconList() {
-  WindowsApi& api = Api().windows;
-  // Only the untitled list view is the desktop's icon view on the classic
-  // shell; later shells title it "FolderView".
-  Hwnd list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string());
-  if (!list && DesktopViewWindow)
-    list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::string("FolderView"));
-  if (!list && DesktopViewWindow)
-    list = api.FindWindowExA(DesktopViewWindow, 0, "SysListView32", std::nullopt);
-  return list;
-}
-
-Hwnd TNewDesktop::FindTaskBar() { return Api().windows.FindWindowA("Shell_TrayWnd", std::nullopt); }
-
-Hwnd TNewDesktop::FindTrayClock() {
-  WindowsApi& api = Api().windows;
-  return api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
-                                             "TrayNotifyWnd", std::nullopt),
-                           0, "TrayClockWClass", std::nullopt);
-}
-
-Hwnd TNewDesktop::FindAppSwitchBar() {
-  WindowsApi& api = Api().windows;
-  const Hwnd taskSwitch =
-      api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
-                                          "ReBarWindow32", std::nullopt),
-                        0, "MSTaskSwWClass", std::nullopt);
-  Hwnd bar = api.FindWindowExA(taskSwitch, 0, "SysTabControl32", std::nullopt);
-  // Windows 7 and later hold the task buttons in a task list, XP in a toolbar.
-  if (!bar && taskSwitch) bar = api.FindWindowExA(taskSwitch, 0, "MSTaskListWClass", std::nullopt);
-  if (!bar && taskSwitch) bar = api.FindWindowExA(taskSwitch, 0, "ToolbarWindow32", std::nullopt);
-  return bar;
-}
-
-Hwnd TNewDesktop::FindQuickLaunch() {
-  WindowsApi& api = Api().windows;
-  return api.FindWindowExA(api.FindWindowExA(api.FindWindowA("Shell_TrayWnd", std::nullopt), 0,
-                                             "ReBarWindow32", std::nullopt),
-                           0, "ToolbarWindow32", std::nullopt);
-}
-
-Hwnd TNewDesktop::FindStartButton() {
-  WindowsApi& api = Api().windows;
-  const Hwnd taskBar = api.FindWindowA("Shell_TrayWnd", std::nullopt);
-  const Hwnd button = api.FindWindowExA(taskBar, 0, "Button", std::nullopt);
-  if (button || !taskBar) return button;
-  // Windows 8 and later: a child of its own class.
-  if (const Hwnd start = api.FindWindowExA(taskBar, 0, "Start", std::nullopt)) return start;
-  // Windows 7: the orb is a top-level window of the taskbar's process. Its
-  // title is translated ("Starten", ...), so only the class and process count.
-  DWord shell = 0;
-  api.GetWindowThreadProcessId(taskBar, &shell);
-  Hwnd orb = 0;
-  for (int i = 0; i < kMaxWalk; ++i) {
-    orb = api.FindWindowExA(0, orb, "Button", std::nullopt);
-    if (!orb) break;
-    DWord owner = 0;
-    api.GetWindowThreadProcessId(orb, &owner);
-    if (shell && owner == shell) return orb;
+void TNewDesktop::FindOnSecondaryTaskbars() {
+  const std::vector<Hwnd> bars = FindSecondaryTaskbars();
+  for (const TShellElementRow& row : kShellElements) {
+    std::vector<Hwnd>& found = elements_[row.element].onSecondary;
+    found.clear();
+    if (!row.findOnSecondary) continue;
+    for (Hwnd bar : bars)
+      if (const Hwnd window = row.findOnSecondary(bar)) found.push_back(window);
   }
-  return 0;
-}
-
-std::vector<TNewDesktop::SecondaryTaskbar> TNewDesktop::FindSecondaryTaskbars() {
-  WindowsApi& api = Api().windows;
-  std::vector<SecondaryTaskbar> bars;
-  Hwnd bar = 0;
-  for (int i = 0; i < kMaxWalk; ++i) {
-    bar = api.FindWindowExA(0, bar, "Shell_SecondaryTrayWnd", std::nullopt);
-    if (!bar) break;
-    SecondaryTaskbar found{bar, 0, 0, 0};
-    found.startButton = api.FindWindowExA(bar, 0, "Start", std::nullopt);
-    if (const Hwnd worker = api.FindWindowExA(bar, 0, "WorkerW", std::nullopt))
-      found.appSwitchBar = api.FindWindowExA(worker, 0, "MSTaskListWClass", std::nullopt);
-    found.trayClock = api.FindWindowExA(bar, 0, "ClockButton", std::nullopt);
-    bars.push_back(found);
-  }
-  return bars;
 }
 
 // Nothing is shown again here: the main form's close query does that.
@@ -145,12 +52,7 @@ TNewDesktop::~TNewDesktop() { vcl::crash::RemoveUndo(crashUndo_); }
 void TNewDesktop::ShowHiddenAgain() {
   // Nor the record: the next start then shows what is already shown.
   recording_ = false;
-  SetShowDesktop(true);
-  SetShowTaskBar(true);
-  SetShowTrayClock(true);
-  SetShowAppSwitchBar(true);
-  SetShowQuickLaunch(true);
-  SetShowStartButton(true);
+  for (const TShellElementRow& row : kShellElements) SetShown(row.element, true);
 }
 
 void TNewDesktop::PublishProperties() {
@@ -165,28 +67,20 @@ void TNewDesktop::PublishProperties() {
       "BackColor", [this] { return BackColor(); }, [this](vcl::TColor v) { SetBackColor(v); });
   PublishBool(
       "RefreshAD", [this] { return RefreshAD(); }, [this](bool v) { SetRefreshAD(v); });
-  PublishBool(
-      "ShowDesktop", [this] { return ShowDesktop(); }, [this](bool v) { SetShowDesktop(v); });
-  PublishBool(
-      "ShowTaskBar", [this] { return ShowTaskBar(); }, [this](bool v) { SetShowTaskBar(v); });
-  PublishBool(
-      "ShowTrayClock", [this] { return ShowTrayClock(); }, [this](bool v) { SetShowTrayClock(v); });
-  PublishBool(
-      "ShowAppSwitchBar", [this] { return ShowAppSwitchBar(); },
-      [this](bool v) { SetShowAppSwitchBar(v); });
-  PublishBool(
-      "ShowQuickLaunch", [this] { return ShowQuickLaunch(); },
-      [this](bool v) { SetShowQuickLaunch(v); });
-  PublishBool(
-      "ShowStartButton", [this] { return ShowStartButton(); },
-      [this](bool v) { SetShowStartButton(v); });
+  for (const TShellElementRow& row : kShellElements) {
+    const TShellElement element = row.element;
+    PublishBool(
+        row.property, [this, element] { return Shown(element); },
+        [this, element](bool v) { SetShown(element, v); });
+  }
   PublishBool(
       "ShowArrows", [this] { return ShowArrows(); }, [this](bool v) { SetShowArrows(v); });
 }
 
 TNewDesktop::Handles TNewDesktop::WindowHandles() const {
-  return Handles{IconListWindow,     DesktopViewWindow, TaskBarWindow,    TrayClockWindow,
-                 AppSwitchBarWindow, QuickLaunchWindow, StartButtonWindow};
+  return Handles{IconListWindow,       Window(seDesktop),      Window(seTaskBar),
+                 Window(seTrayClock),  Window(seAppSwitchBar), Window(seQuickLaunch),
+                 Window(seStartButton)};
 }
 
 // The copyright notice is fixed; a form description may still assign it.
@@ -197,78 +91,48 @@ void TNewDesktop::SetTextColor(vcl::TColor value) { textColor_ = value; }
 void TNewDesktop::SetBackColor(vcl::TColor value) { backColor_ = value; }
 void TNewDesktop::SetRefreshAD(bool value) { refreshAD_ = value; }
 
-TNewDesktop::ElementParts TNewDesktop::PartsOf(TShellElement element) {
-  switch (element) {
-    case seDesktop:
-      return {Bit(element), &showDesktop_, &DesktopViewWindow, nullptr, "icons"};
-    case seStartButton:
-      return {Bit(element), &showStartButton_, &StartButtonWindow, &SecondaryTaskbar::startButton,
-              "start"};
-    case seAppSwitchBar:
-      return {Bit(element), &showAppSwitchBar_, &AppSwitchBarWindow,
-              &SecondaryTaskbar::appSwitchBar, "switchbar"};
-    case seQuickLaunch:
-      return {Bit(element), &showQuickLaunch_, &QuickLaunchWindow, nullptr, "quicklaunch"};
-    case seTrayClock:
-      return {Bit(element), &showTrayClock_, &TrayClockWindow, &SecondaryTaskbar::trayClock,
-              "clock"};
-    case seTaskBar:
-      break;
-  }
-  return {Bit(seTaskBar), &showTaskBar_, &TaskBarWindow, &SecondaryTaskbar::taskBar, "taskbar"};
-}
-
-void TNewDesktop::ShowWindows(const ElementParts& parts, int cmd) {
+void TNewDesktop::ShowWindows(TShellElement element, int cmd) {
   WindowsApi& api = Api().windows;
-  api.ShowWindow(*parts.window, cmd);
-  if (!parts.part) return;
-  for (const SecondaryTaskbar& bar : secondary_)
-    if (bar.*parts.part) api.ShowWindow(bar.*parts.part, cmd);
+  const ElementState& state = elements_[element];
+  api.ShowWindow(state.window, cmd);
+  for (Hwnd window : state.onSecondary) api.ShowWindow(window, cmd);
 }
 
-void TNewDesktop::SetVisibility(TShellElement element, bool value) {
-  const ElementParts parts = PartsOf(element);
-  const bool idle = idleHidden_ & parts.bit;
-  if (value == *parts.flag && !idle) return;
-  idleHidden_ &= ~parts.bit;
-  *parts.flag = value;
-  ShowWindows(parts, value ? kSwShow : kSwHide);
-  Record(parts);
+void TNewDesktop::SetShown(TShellElement element, bool value) {
+  ElementState& state = elements_[element];
+  if (value == state.shown && !state.idleHidden) return;
+  state.idleHidden = false;
+  state.shown = value;
+  ShowWindows(element, value ? kSwShow : kSwHide);
+  Record(element);
 }
 
 void TNewDesktop::ShowElement(TShellElement element) {
-  const ElementParts parts = PartsOf(element);
-  const bool wasHidden = Hidden(parts);
-  idleHidden_ &= ~parts.bit;
-  *parts.flag = true;
-  ShowWindows(parts, kSwShow);
-  if (wasHidden) Record(parts);
+  ElementState& state = elements_[element];
+  const bool wasOutOfSight = state.OutOfSight();
+  state.shown = true;
+  state.idleHidden = false;
+  ShowWindows(element, kSwShow);
+  if (wasOutOfSight) Record(element);
 }
 
 void TNewDesktop::IdleHide(TShellElement element) {
-  const ElementParts parts = PartsOf(element);
-  if (Hidden(parts)) return;
-  idleHidden_ |= parts.bit;
-  ShowWindows(parts, kSwHide);
-  Record(parts);
+  ElementState& state = elements_[element];
+  if (state.OutOfSight()) return;
+  state.idleHidden = true;
+  ShowWindows(element, kSwHide);
+  Record(element);
 }
 
 void TNewDesktop::ShowIdleHidden() {
-  for (TShellElement element : kElements) {
-    const ElementParts parts = PartsOf(element);
-    if (!(idleHidden_ & parts.bit)) continue;
-    idleHidden_ &= ~parts.bit;
-    ShowWindows(parts, kSwShow);
-    Record(parts);
+  for (const TShellElementRow& row : kShellElements) {
+    ElementState& state = elements_[row.element];
+    if (!state.idleHidden) continue;
+    state.idleHidden = false;
+    ShowWindows(row.element, kSwShow);
+    Record(row.element);
   }
 }
-
-void TNewDesktop::SetShowDesktop(bool value) { SetVisibility(seDesktop, value); }
-void TNewDesktop::SetShowTaskBar(bool value) { SetVisibility(seTaskBar, value); }
-void TNewDesktop::SetShowTrayClock(bool value) { SetVisibility(seTrayClock, value); }
-void TNewDesktop::SetShowAppSwitchBar(bool value) { SetVisibility(seAppSwitchBar, value); }
-void TNewDesktop::SetShowQuickLaunch(bool value) { SetVisibility(seQuickLaunch, value); }
-void TNewDesktop::SetShowStartButton(bool value) { SetVisibility(seStartButton, value); }
 
 // ---- the record of what is hidden ----
 // A safety net: nothing here raises or reports; a record that cannot be
@@ -279,11 +143,10 @@ void TNewDesktop::KeepHiddenRecord() {
   HKey key = 0;
   if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
       kErrorSuccess) {
-    for (TShellElement element : kElements) {
-      const ElementParts parts = PartsOf(element);
+    for (const TShellElementRow& row : kShellElements) {
       DWord type = kRegNone, size = 0;
-      if (reg.RegQueryValueExA(key, parts.recordName, &type, nullptr, &size) == kErrorSuccess)
-        ShowWindows(parts, kSwShow);
+      if (reg.RegQueryValueExA(key, row.name, &type, nullptr, &size) == kErrorSuccess)
+        ShowWindows(row.element, kSwShow);
     }
     reg.RegCloseKey(key);
     reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
@@ -291,21 +154,22 @@ void TNewDesktop::KeepHiddenRecord() {
   recording_ = true;
 }
 
-void TNewDesktop::Record(const ElementParts& parts) {
+void TNewDesktop::Record(TShellElement element) {
   if (!recording_) return;
   RegistryApi& reg = Api().registry;
   bool anyHidden = false;
-  for (TShellElement element : kElements) anyHidden = anyHidden || Hidden(PartsOf(element));
+  for (const ElementState& state : elements_) anyHidden = anyHidden || state.OutOfSight();
   if (!anyHidden) {
     reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
     return;
   }
+  const char* name = RowOf(element).name;
   HKey key = 0;
-  if (!Hidden(parts)) {
+  if (!elements_[element].OutOfSight()) {
     if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
         kErrorSuccess)
       return;
-    reg.RegDeleteValueA(key, parts.recordName);
+    reg.RegDeleteValueA(key, name);
     reg.RegCloseKey(key);
     return;
   }
@@ -319,40 +183,31 @@ void TNewDesktop::Record(const ElementParts& parts) {
       reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
   reg.RegCloseKey(parent);
   if (made != kErrorSuccess) return;
-  reg.RegSetValueExA(key, parts.recordName, kRegSz, std::string("hidden") + '\0');
+  reg.RegSetValueExA(key, name, kRegSz, std::string("hidden") + '\0');
   reg.RegCloseKey(key);
 }
 
 // ---- the shell as it is now ----
 
-std::vector<TNewDesktop::Kept> TNewDesktop::KeptWindows() {
-  return {
-      {&DesktopViewWindow, &TNewDesktop::FindDesktopView, &showDesktop_, Bit(seDesktop)},
-      {&IconListWindow, &TNewDesktop::FindIconList, nullptr, 0},
-      {&TaskBarWindow, &TNewDesktop::FindTaskBar, &showTaskBar_, Bit(seTaskBar)},
-      {&TrayClockWindow, &TNewDesktop::FindTrayClock, &showTrayClock_, Bit(seTrayClock)},
-      {&AppSwitchBarWindow, &TNewDesktop::FindAppSwitchBar, &showAppSwitchBar_,
-       Bit(seAppSwitchBar)},
-      {&QuickLaunchWindow, &TNewDesktop::FindQuickLaunch, &showQuickLaunch_, Bit(seQuickLaunch)},
-      {&StartButtonWindow, &TNewDesktop::FindStartButton, &showStartButton_, Bit(seStartButton)},
-  };
-}
-
 void TNewDesktop::ShellRestarted() {
-  for (const Kept& kept : KeptWindows()) *kept.handle = (this->*kept.find)();
-  secondary_ = FindSecondaryTaskbars();
+  FindAll();
   HideAgain();
 }
 
 void TNewDesktop::RefindLost() {
   WindowsApi& api = Api().windows;
-  for (const Kept& kept : KeptWindows())
-    if (!*kept.handle || !api.IsWindow(*kept.handle)) *kept.handle = (this->*kept.find)();
+  const auto lost = [&api](Hwnd window) { return !window || !api.IsWindow(window); };
+  for (const TShellElementRow& row : kShellElements) {
+    Hwnd& window = elements_[row.element].window;
+    if (row.find && lost(window)) window = row.find();
+    if (row.element == seDesktop && lost(IconListWindow))
+      IconListWindow = FindIconList(Window(seDesktop));
+  }
 }
 
 void TNewDesktop::KeepHidden() {
   RefindLost();
-  secondary_ = FindSecondaryTaskbars();
+  FindOnSecondaryTaskbars();
   HideAgain();
 }
 
@@ -362,53 +217,42 @@ void TNewDesktop::HideIfShownAgain(Hwnd window) {
 }
 
 void TNewDesktop::HideAgain() {
-  for (const Kept& kept : KeptWindows())
-    if (Hidden(kept)) HideIfShownAgain(*kept.handle);
-  for (Hwnd window : HiddenOnSecondaryTaskbars()) HideIfShownAgain(window);
+  for (const ElementState& state : elements_) {
+    if (!state.OutOfSight()) continue;
+    HideIfShownAgain(state.window);
+    for (Hwnd window : state.onSecondary) HideIfShownAgain(window);
+  }
 }
 
 void TNewDesktop::WindowShown(Hwnd window) {
   if (!window) return;
-  for (const Kept& kept : KeptWindows())
-    if (Hidden(kept) && *kept.handle == window) HideIfShownAgain(window);
-  for (Hwnd hidden : HiddenOnSecondaryTaskbars())
-    if (hidden == window) HideIfShownAgain(window);
-}
-
-std::vector<Hwnd> TNewDesktop::HiddenOnSecondaryTaskbars() {
-  std::vector<Hwnd> windows;
-  for (TShellElement element : kElements) {
-    const ElementParts parts = PartsOf(element);
-    if (!Hidden(parts) || !parts.part) continue;
-    for (const SecondaryTaskbar& bar : secondary_)
-      if (bar.*parts.part) windows.push_back(bar.*parts.part);
+  for (const ElementState& state : elements_) {
+    if (!state.OutOfSight()) continue;
+    bool ours = state.window == window;
+    for (Hwnd hidden : state.onSecondary) ours = ours || hidden == window;
+    if (ours) HideIfShownAgain(window);
   }
-  return windows;
 }
 
 void TNewDesktop::WaitForShell() {
-  if (!TaskBarWindow) return;
+  const Hwnd taskBar = Window(seTaskBar);
+  if (!taskBar) return;
   std::uint64_t ignored = 0;
-  Api().windows.SendMessageTimeoutA(TaskBarWindow, kWmNull, 0, 0, kSmtoAbortIfHung, 1000, &ignored);
+  Api().windows.SendMessageTimeoutA(taskBar, kWmNull, 0, 0, kSmtoAbortIfHung, 1000, &ignored);
 }
 
 bool TNewDesktop::CanHide(TShellElement element) {
-  // Whole windows of their own, which hide whatever draws on the taskbar.
-  if (element == seDesktop) return DesktopViewWindow != 0;
-  if (element == seTaskBar) return TaskBarWindow != 0 || !secondary_.empty();
-  const ElementParts parts = PartsOf(element);
-  bool found = *parts.window != 0;
-  for (const SecondaryTaskbar& bar : secondary_)
-    if (parts.part && bar.*parts.part) found = true;
-  if (!found) return false;
+  const ElementState& state = elements_[element];
+  if (!state.window && state.onSecondary.empty()) return false;
+  if (!RowOf(element).onTaskbar) return true;
   // What is drawn is the XAML content over the old children, which hiding
   // them leaves as it is.
-  return !TaskBarWindow ||
-         !Api().windows.FindWindowExA(TaskBarWindow, 0, kXamlTaskbarContent, std::nullopt);
+  const Hwnd taskBar = Window(seTaskBar);
+  return !taskBar || !Api().windows.FindWindowExA(taskBar, 0, kXamlTaskbarContent, std::nullopt);
 }
 
 DWord TNewDesktop::ShellProcessId() {
-  const Hwnd window = TaskBarWindow ? TaskBarWindow : DesktopViewWindow;
+  const Hwnd window = Window(seTaskBar) ? Window(seTaskBar) : Window(seDesktop);
   DWord process = 0;
   if (window) Api().windows.GetWindowThreadProcessId(window, &process);
   return process;

@@ -2,23 +2,14 @@
 // look: visibility of its parts, the icon label colours, the shortcut arrows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "components/component.h"
+#include "desktop/ShellElements.h"
 #include "platform/win_types.h"
-
-// The shell's elements the menu offers to hide, and the whole taskbar, which
-// only the command line hides.
-enum TShellElement {
-  seDesktop,
-  seStartButton,
-  seAppSwitchBar,
-  seQuickLaunch,
-  seTrayClock,
-  seTaskBar
-};
 
 // Where the program keeps, while it runs, the names of the elements it has
 // hidden (one value each, named as the command line names them), below
@@ -42,22 +33,37 @@ class TNewDesktop : public vcl::TComponent {
   bool RefreshAD() const { return refreshAD_; }
   void SetRefreshAD(bool value);
 
-  bool ShowDesktop() const { return showDesktop_; }
-  void SetShowDesktop(bool value);
-  bool ShowTaskBar() const { return showTaskBar_; }
-  void SetShowTaskBar(bool value);
-  bool ShowTrayClock() const { return showTrayClock_; }
-  void SetShowTrayClock(bool value);
-  bool ShowAppSwitchBar() const { return showAppSwitchBar_; }
-  void SetShowAppSwitchBar(bool value);
-  bool ShowQuickLaunch() const { return showQuickLaunch_; }
-  void SetShowQuickLaunch(bool value);
-  bool ShowStartButton() const { return showStartButton_; }
-  void SetShowStartButton(bool value);
+  // Shows or hides the element's windows on every taskbar, when its flag
+  // says otherwise, and records the change.
+  bool Shown(TShellElement element) const { return elements_[element].shown; }
+  void SetShown(TShellElement element, bool value);
+
+  bool ShowDesktop() const { return Shown(seDesktop); }
+  void SetShowDesktop(bool value) { SetShown(seDesktop, value); }
+  bool ShowTaskBar() const { return Shown(seTaskBar); }
+  void SetShowTaskBar(bool value) { SetShown(seTaskBar, value); }
+  bool ShowTrayClock() const { return Shown(seTrayClock); }
+  void SetShowTrayClock(bool value) { SetShown(seTrayClock, value); }
+  bool ShowAppSwitchBar() const { return Shown(seAppSwitchBar); }
+  void SetShowAppSwitchBar(bool value) { SetShown(seAppSwitchBar, value); }
+  bool ShowQuickLaunch() const { return Shown(seQuickLaunch); }
+  void SetShowQuickLaunch(bool value) { SetShown(seQuickLaunch, value); }
+  bool ShowStartButton() const { return Shown(seStartButton); }
+  void SetShowStartButton(bool value) { SetShown(seStartButton, value); }
 
   // Shows the element's windows on every taskbar whatever its flag says (the
   // user asked for it by name), and sets the flag.
   void ShowElement(TShellElement element);
+
+  // ---- parts out of sight while the user is away ----
+  // Their flags, the user's choice, stay as they are; the record, the
+  // re-hide and every way of ending count them as hidden. SetShown or
+  // ShowElement called for one of them takes the user's choice at once.
+  // Hides the element if its flag says shown; one the user hid stays so.
+  void IdleHide(TShellElement element);
+  // Shows again each element IdleHide hid.
+  void ShowIdleHidden();
+  bool IdleHidden(TShellElement element) const { return elements_[element].idleHidden; }
 
   // Shows again every element that the record of a run that ended without
   // showing them lists, drops that record, and from now on records each
@@ -65,16 +71,6 @@ class TNewDesktop : public vcl::TComponent {
   // an element hidden by someone else is never shown by it. Failures to read
   // or write the record are ignored.
   void KeepHiddenRecord();
-
-  // ---- parts out of sight while the user is away ----
-  // Their flags, the user's choice, stay as they are; the record, the
-  // re-hide and every way of ending count them as hidden. A setter or
-  // ShowElement called for one of them takes the user's choice at once.
-  // Hides the element if its flag says shown; one the user hid stays so.
-  void IdleHide(TShellElement element);
-  // Shows again each element IdleHide hid.
-  void ShowIdleHidden();
-  bool IdleHidden(TShellElement element) const { return (idleHidden_ & Bit(element)) != 0; }
 
   bool ShowArrows() const { return showArrows_; }
   void SetShowArrows(bool value);
@@ -88,14 +84,14 @@ class TNewDesktop : public vcl::TComponent {
     win::Hwnd iconList, desktopView, taskBar, trayClock, appSwitchBar, quickLaunch, startButton;
   };
   Handles WindowHandles() const;
+  // The element's window on the main taskbar (or the desktop's), 0 if none.
+  win::Hwnd Window(TShellElement element) const { return elements_[element].window; }
 
-  // The taskbars of further monitors, each with its start button, task
-  // buttons and clock (0 where it has none). They follow the main taskbar's
-  // start button, task buttons and clock.
-  struct SecondaryTaskbar {
-    win::Hwnd taskBar, startButton, appSwitchBar, trayClock;
-  };
-  const std::vector<SecondaryTaskbar>& SecondaryTaskbars() const { return secondary_; }
+  // The element's windows on the taskbars of further monitors, as found
+  // (none where a taskbar has no such part).
+  const std::vector<win::Hwnd>& SecondaryWindows(TShellElement element) const {
+    return elements_[element].onSecondary;
+  }
 
   // ---- the shell as it is now: only queries, and hiding again what the
   // user hid; an element whose flag says visible is never touched ----
@@ -122,62 +118,28 @@ class TNewDesktop : public vcl::TComponent {
 
  private:
   void ShowHiddenAgain();  // what a failing program does before it ends
-  static unsigned Bit(TShellElement element) { return 1u << element; }
-  struct ElementParts {
-    unsigned bit;  // in idleHidden_
-    bool* flag;
-    win::Hwnd* window;
-    win::Hwnd SecondaryTaskbar::*part;  // nullptr: on the main taskbar only
-    const char* recordName;
+  struct ElementState {
+    bool shown = true;
+    bool idleHidden = false;  // out of sight while the user is away
+    bool OutOfSight() const { return !shown || idleHidden; }
+    win::Hwnd window = 0;
+    std::vector<win::Hwnd> onSecondary;
   };
-  ElementParts PartsOf(TShellElement element);
-  void SetVisibility(TShellElement element, bool value);
-  void ShowWindows(const ElementParts& parts, int cmd);
-  void Record(const ElementParts& parts);
-  // The lookups, in the order construction makes them. Each follows the
-  // classic shell's chain first; the fallbacks for later shells are tried
-  // only where that chain finds nothing.
-  win::Hwnd FindDesktopView();
-  win::Hwnd FindIconList();
-  win::Hwnd FindTaskBar();
-  win::Hwnd FindTrayClock();
-  win::Hwnd FindAppSwitchBar();
-  win::Hwnd FindQuickLaunch();
-  win::Hwnd FindStartButton();
-  std::vector<SecondaryTaskbar> FindSecondaryTaskbars();
-  struct Kept {
-    win::Hwnd* handle;
-    win::Hwnd (TNewDesktop::*find)();
-    const bool* flag;  // nullptr: shown and hidden with another element
-    unsigned bit;      // in idleHidden_
-  };
-  // Out of sight now, by the user's choice or while the user is away.
-  bool Hidden(const ElementParts& parts) const { return !*parts.flag || (idleHidden_ & parts.bit); }
-  bool Hidden(const Kept& kept) const {
-    return kept.flag && (!*kept.flag || (idleHidden_ & kept.bit));
-  }
-  std::vector<Kept> KeptWindows();
+  void ShowWindows(TShellElement element, int cmd);
+  void Record(TShellElement element);
+  // Every window looked up anew, in the rows' order.
+  void FindAll();
+  // Every element's windows on the taskbars of further monitors, found anew.
+  void FindOnSecondaryTaskbars();
   void HideIfShownAgain(win::Hwnd window);
   void HideAgain();
-  // The second taskbars' windows of the elements hidden now.
-  std::vector<win::Hwnd> HiddenOnSecondaryTaskbars();
   void RefreshActiveDesktop();
   void PublishProperties();
 
+  std::array<ElementState, kShellElementCount> elements_;
+  // Not an element: the desktop's view hides it with the icons.
   win::Hwnd IconListWindow = 0;
-  win::Hwnd DesktopViewWindow = 0;
-  win::Hwnd TaskBarWindow = 0;
-  win::Hwnd TrayClockWindow = 0;
-  win::Hwnd AppSwitchBarWindow = 0;
-  win::Hwnd QuickLaunchWindow = 0;
-  win::Hwnd StartButtonWindow = 0;
   bool showArrows_ = false;
-  bool showDesktop_ = true;
-  bool showTaskBar_ = true;
-  bool showTrayClock_ = true;
-  bool showAppSwitchBar_ = true;
-  bool showQuickLaunch_ = true;
-  bool showStartButton_ = true;
   vcl::TColor textColor_ = vcl::clWhite;
   vcl::TColor backColor_ = vcl::clBlack;
   std::string copyright_ = "Quillaro";
@@ -185,6 +147,4 @@ class TNewDesktop : public vcl::TComponent {
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
-  unsigned idleHidden_ = 0;  // a Bit per element
-  std::vector<SecondaryTaskbar> secondary_;
 };

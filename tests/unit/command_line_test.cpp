@@ -45,11 +45,11 @@ struct Good {
 TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
   const Good cases[] = {
       {{}, {}},
-      {{"--hide", "start,clock"}, {Elements(Kind::Hide, {Element::Start, Element::Clock})}},
+      {{"--hide", "start,clock"}, {Elements(Kind::Hide, {seStartButton, seTrayClock})}},
       {{"--show", "icons,start,switchbar,quicklaunch,clock,taskbar"},
-       {Elements(Kind::Show, {Element::Icons, Element::Start, Element::SwitchBar,
-                              Element::QuickLaunch, Element::Clock, Element::TaskBar})}},
-      {{"--toggle", "taskbar"}, {Elements(Kind::Toggle, {Element::TaskBar})}},
+       {Elements(Kind::Show, {seDesktop, seStartButton, seAppSwitchBar,
+                              seQuickLaunch, seTrayClock, seTaskBar})}},
+      {{"--toggle", "taskbar"}, {Elements(Kind::Toggle, {seTaskBar})}},
       {{"--arrows", "on", "--autostart", "off"},
        {Switch(Kind::Arrows, true), Switch(Kind::Autostart, false)}},
       {{"--label-text", "#FF8000"}, {Colour(Kind::LabelText, 0x000080FF)}},
@@ -57,7 +57,7 @@ TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
       {{"--label-back", "transparent"}, {Colour(Kind::LabelBack, std::nullopt)}},
       {{"--label-back", "#000000"}, {Colour(Kind::LabelBack, 0u)}},
       {{"--hide", "clock", "--status", "--close"},
-       {Elements(Kind::Hide, {Element::Clock}), Plain(Kind::Status), Plain(Kind::Close)}},
+       {Elements(Kind::Hide, {seTrayClock}), Plain(Kind::Status), Plain(Kind::Close)}},
       {{"--help"}, {Plain(Kind::Help)}},
   };
   for (const Good& c : cases) {
@@ -125,8 +125,7 @@ TEST(CommandLine, OnlyStatusAndCloseNeedARunningInstance) {
 
 TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   cmdline::Status s;
-  s.start = false;
-  s.taskbar = false;
+  s.hidden.set(seStartButton).set(seTaskBar);
   s.autostart = true;
   s.labelText = 0x00FFFFFF;
   s.labelBack = 0x000080FF;

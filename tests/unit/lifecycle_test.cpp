@@ -542,8 +542,8 @@ TEST_F(LifecycleTest, CreationLoadsFirstThenHidesInItsOrderThenAppliesTheColours
       if (steps.empty() || steps.back() != "colours") steps.push_back("colours");
     }
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"load", "desktop", "clock", "quick launch",
-                                             "switch bar", "start button", "colours"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"load", "desktop", "start button", "switch bar",
+                                             "quick launch", "clock", "colours"}));
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST_F(LivingShellTest, AReassertionWithNothingComeBackOnlyAsks) {
         << line;
   // Only the two hidden elements were asked whether they are visible.
   EXPECT_EQ(sim.journal.Calls("IsWindowVisible"),
-            (std::vector<std::string>{"IsWindowVisible(" + X(shell.clock) + ")",
-                                      "IsWindowVisible(" + X(shell.startButton) + ")"}));
+            (std::vector<std::string>{"IsWindowVisible(" + X(shell.startButton) + ")",
+                                      "IsWindowVisible(" + X(shell.clock) + ")"}));
 }
 
 // ---- keep hidden ----
@@ -225,7 +225,7 @@ TEST_F(LivingShellTest, FallbacksAreTriedOnlyAfterTheChainGaveNothingInTheirOrde
        &layouts::Shell::startButton,
        &TNewDesktop::Handles::startButton,
        {"FindWindowExA({T}, 0x0, \"Button\", NULL)", "FindWindowExA({T}, 0x0, \"Start\", NULL)",
-        "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)"}},
+        "FindWindowA(\"Shell_TrayWnd\", NULL)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + " " + c.tail.front());
@@ -324,7 +324,7 @@ TEST_F(LivingShellTest, EveryTaskbarFollowsTheStartButtonTaskButtonsAndClock) {
   const auto shell = layouts::Add(sim, "10");
   const auto second = layouts::AddSecondary(sim);
   TNewDesktop md(nullptr);
-  ASSERT_EQ(md.SecondaryTaskbars().size(), 1u);
+  ASSERT_EQ(md.SecondaryWindows(seTaskBar), std::vector<Hwnd>{second.bar});
   md.SetShowStartButton(false);
   md.SetShowAppSwitchBar(false);
   md.SetShowTrayClock(false);

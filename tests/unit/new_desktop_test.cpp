@@ -1,6 +1,9 @@
 // TNewDesktop: the shell windows it finds and how it shows and hides them.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
@@ -36,9 +39,7 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       "FindWindowExA(" + P + ", 0x0, \"Shelldll_Defview\", NULL)",
       "FindWindowExA(" + D + ", 0x0, \"SysListView32\", \"\")",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
-      "FindWindowA(\"Shell_TrayWnd\", NULL)",
-      "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
-      "FindWindowExA(" + N + ", 0x0, \"TrayClockWClass\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"Button\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
       "FindWindowExA(" + T + ", 0x0, \"ReBarWindow32\", NULL)",
       "FindWindowExA(" + R + ", 0x0, \"MSTaskSwWClass\", NULL)",
@@ -47,7 +48,9 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       "FindWindowExA(" + T + ", 0x0, \"ReBarWindow32\", NULL)",
       "FindWindowExA(" + R + ", 0x0, \"ToolbarWindow32\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
-      "FindWindowExA(" + T + ", 0x0, \"Button\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
+      "FindWindowExA(" + N + ", 0x0, \"TrayClockWClass\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
       // The look for the taskbars of further monitors, which finds none here.
       "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)",
   };
@@ -145,6 +148,26 @@ TEST_F(NewDesktopTest, EachVisibilitySetterActsOnlyOnChange) {
               (std::vector<std::string>{"ShowWindow(" + h + ", 0)"}));
     (md.*c.set)(true);
   }
+}
+
+// Everything per element reaches its row by id or by name: a row out of
+// place or a name given twice would act on another element.
+TEST(ShellElements, EachRowStandsAtItsIdUnderNamesOfItsOwn) {
+  std::set<std::string> names, properties;
+  for (std::size_t i = 0; i < kShellElementCount; ++i) {
+    const TShellElementRow& row = kShellElements[i];
+    ASSERT_NE(row.name, nullptr) << "no row for id " << i;
+    ASSERT_NE(row.property, nullptr) << row.name;
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(static_cast<std::size_t>(row.element), i);
+    EXPECT_EQ(&RowOf(row.element), &row);
+    EXPECT_EQ(ElementNamed(row.name), &row);
+    EXPECT_TRUE(names.insert(row.name).second);
+    EXPECT_TRUE(properties.insert(row.property).second);
+    EXPECT_TRUE(row.find || row.findOnSecondary) << "found nowhere";
+  }
+  EXPECT_EQ(ElementNamed("startbutton"), nullptr);
+  EXPECT_EQ(ElementNamed(""), nullptr);
 }
 
 TEST_F(NewDesktopTest, HidingTheDesktopViewHidesTheIconsWithIt) {
