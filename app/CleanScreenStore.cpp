@@ -7,15 +7,6 @@ namespace cleanscreen {
 
 namespace {
 
-// A stored text as one short printable line of the status.
-std::string Printable(const std::string& text) {
-  constexpr size_t kMost = 64;
-  std::string shown;
-  for (char c : text.substr(0, kMost))
-    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
-  return text.size() > kMost ? shown + "..." : shown;
-}
-
 // The value's command, parsed as the command line parses it; the reason
 // it is skipped otherwise.
 std::string Read(win::HKey key, const char* name, const char* option, cmdline::Command* command) {
@@ -28,7 +19,8 @@ std::string Read(win::HKey key, const char* name, const char* option, cmdline::C
   if (!data.empty() && data.back() == '\0') data.pop_back();
   const cmdline::Parsed parsed = cmdline::Parse({option, data});
   if (!parsed.ok() || parsed.commands.size() != 1)
-    return line + "=" + Printable(data) + " (skipped: " + Printable(parsed.error) + ")";
+    return line + "=" + cmdline::ShortLine(data) +
+           " (skipped: " + cmdline::ShortLine(parsed.error) + ")";
   *command = parsed.commands.front();
   return "";
 }
@@ -48,7 +40,8 @@ Stored Load() {
        {Read(key, kIdleHideValue, "--idle-hide", &stored.idleHide),
         Read(key, kDoubleClickValue, "--desktop-double-click", &doubleClick)})
     if (!why.empty()) stored.skipped.push_back(why);
-  stored.desktopDoubleClick = doubleClick.kind == cmdline::Kind::DesktopDoubleClick && doubleClick.on;
+  stored.desktopDoubleClick =
+      doubleClick.kind == cmdline::Kind::DesktopDoubleClick && doubleClick.on;
   registry.RegCloseKey(key);
   return stored;
 }

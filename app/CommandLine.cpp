@@ -288,6 +288,14 @@ bool NeedsRunningInstance(const std::vector<Command>& commands) {
          Contains(commands, Kind::Hotkeys);
 }
 
+std::string ShortLine(const std::string& text) {
+  constexpr size_t kMost = 64;
+  std::string shown;
+  for (char c : text.substr(0, kMost))
+    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
+  return text.size() > kMost ? shown + "..." : shown;
+}
+
 std::string FormatColor(std::uint32_t color) {
   static const char kHex[] = "0123456789ABCDEF";
   const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
@@ -331,7 +339,8 @@ std::string FormatStatus(const Status& s) {
 
 std::string ElementNames(const std::vector<Element>& elements) {
   std::string text;
-  for (size_t i = 0; i < elements.size(); ++i) text += std::string(i ? "," : "") + NameOf(elements[i]);
+  for (size_t i = 0; i < elements.size(); ++i)
+    text += std::string(i ? "," : "") + NameOf(elements[i]);
   return text;
 }
 

@@ -98,6 +98,10 @@ std::string IdleRuleText(const Command& idleHide);
 // The comma-separated names of these elements.
 std::string ElementNames(const std::vector<Element>& elements);
 
+// A stored text as one short printable line of the status and the reply:
+// control characters as '?', cut after 64 characters with "...".
+std::string ShortLine(const std::string& text);
+
 // "#RRGGBB" for a 0x00BBGGRR colour, and back; nullopt for anything else.
 std::string FormatColor(std::uint32_t color);
 std::optional<std::uint32_t> ParseColor(const std::string& text);

@@ -38,13 +38,7 @@ std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
 // What a stored value that is no binding shows of itself: one short line
 // that the reply to the asker takes (no control character).
-std::string Shown(const std::string& text) {
-  constexpr size_t kMost = 64;
-  std::string shown;
-  for (char c : text.substr(0, kMost))
-    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
-  return text.size() > kMost ? shown + "..." : shown;
-}
+std::string Shown(const std::string& text) { return cmdline::ShortLine(text); }
 
 }  // namespace
 

@@ -120,13 +120,14 @@ void TIdleHide::Watch() {
     if (inputPosted_) return;
     inputPosted_ = win::Api().windows.PostMessageA(window_, kInputMessage, 0, 0);
   };
-  mouseHook_ = input.SetWindowsHookExA(win::kWhMouseLl, [this, posted](const win::LowLevelInput& e) {
-    if (e.message == win::kWmMouseMove && e.point.x == stillAt_.x && e.point.y == stillAt_.y)
-      return;
-    posted();
-  });
-  keyboardHook_ =
-      input.SetWindowsHookExA(win::kWhKeyboardLl, [posted](const win::LowLevelInput&) { posted(); });
+  mouseHook_ =
+      input.SetWindowsHookExA(win::kWhMouseLl, [this, posted](const win::LowLevelInput& e) {
+        if (e.message == win::kWmMouseMove && e.point.x == stillAt_.x && e.point.y == stillAt_.y)
+          return;
+        posted();
+      });
+  keyboardHook_ = input.SetWindowsHookExA(win::kWhKeyboardLl,
+                                          [posted](const win::LowLevelInput&) { posted(); });
 }
 
 void TIdleHide::Unwatch() {

@@ -61,6 +61,6 @@ class TIdleHide : public vcl::TComponent {
   bool sessionNotifications_ = false;
   win::Handle mouseHook_ = 0;
   win::Handle keyboardHook_ = 0;
-  win::Point stillAt_{};   // the cursor when the watch began
+  win::Point stillAt_{};  // the cursor when the watch began
   bool inputPosted_ = false;
 };

@@ -33,8 +33,8 @@ void Run(int hookId, const LowLevelInput& input) {
 LRESULT CALLBACK MouseThunk(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
     const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-    Run(kWhMouseLl, LowLevelInput{static_cast<DWord>(wParam), Point{event->pt.x, event->pt.y},
-                                  event->time});
+    Run(kWhMouseLl,
+        LowLevelInput{static_cast<DWord>(wParam), Point{event->pt.x, event->pt.y}, event->time});
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -350,7 +350,7 @@ TEST(CleanScreen, ADoubleClickOnAnEmptySpotIsShowDesktop) {
   EXPECT_EQ(w.Send({"--desktop-double-click", "on"}), cmdline::kAnswerDone);
   EXPECT_EQ(w.sim.registry.String(kClean, "DesktopDoubleClick"), "on");
 
-  w.DoubleClick(Point{40, 30});  // the icon
+  w.DoubleClick(Point{40, 30});    // the icon
   w.DoubleClick(Point{400, 400});  // the window
   EXPECT_TRUE(w.Visible(w.shell.defView));
   EXPECT_TRUE(w.form->Showdesktop1->Checked());

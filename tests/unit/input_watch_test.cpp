@@ -148,10 +148,8 @@ TEST_F(IdleHideTest, TheCountHoldsAcrossTheTicksWrapAround) {
   const struct {
     DWord now, last, idle;
   } cases[] = {
-      {1000, 400, 600},
-      {0x00000010, 0xFFFFFFF0, 0x20},
-      {0, 0xFFFFFFFF, 1},
-      {0x7FFFFFFF, 0, 0x7FFFFFFF},
+      {1000, 400, 600},   {0x00000010, 0xFFFFFFF0, 0x20},
+      {0, 0xFFFFFFFF, 1}, {0x7FFFFFFF, 0, 0x7FFFFFFF},
       {400, 1000, 0},  // stamped after the tick read: just now
   };
   for (const auto& c : cases)
@@ -303,16 +301,20 @@ TEST(DesktopDoubleClick, OnlyTwoPressesOnAnEmptySpotWithinTheSystemsTimeAndRecta
       {"two clicks slower than the system's time", {{{700, 400}, 0}, {{700, 400}, 501}}, 0},
       {"the same with a longer system time", {{{700, 400}, 0}, {{700, 400}, 501}}, 1, false, 900},
       {"two clicks further apart than its rectangle", {{{700, 400}, 0}, {{703, 400}, 100}}, 0},
-      {"a third press starts the next pair", {{{700, 400}, 0}, {{700, 400}, 100}, {{700, 400}, 100}}, 1},
+      {"a third press starts the next pair",
+       {{{700, 400}, 0}, {{700, 400}, 100}, {{700, 400}, 100}},
+       1},
       {"four presses are two double clicks",
        {{{700, 400}, 0}, {{700, 400}, 100}, {{700, 400}, 100}, {{700, 400}, 100}},
        2},
       {"an empty spot with the icons hidden", {{{700, 400}, 0}, {{700, 400}, 120}}, 1, true},
-      {"the right button", {{{700, 400}, 0}, {{700, 400}, 120}}, 0, false, 500,
+      {"the right button",
+       {{{700, 400}, 0}, {{700, 400}, 120}},
+       0,
+       false,
+       500,
        win::kWmRButtonDown},
-      {"a click on a window, then one on the desktop",
-       {{{599, 400}, 0}, {{601, 400}, 100}},
-       0},
+      {"a click on a window, then one on the desktop", {{{599, 400}, 0}, {{601, 400}, 100}}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
