@@ -234,7 +234,6 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   MD->SetTextColor(vcl::clWhite);
   MD->SetBackColor(vcl::clBlack);
   MD->SetRefreshAD(false);
-  MD->SetShowArrows(false);
   // A run ended from outside (End task, a debugger) left hidden what it had
   // hidden; that comes back before the stored settings apply.
   MD->KeepHiddenRecord();
@@ -377,15 +376,16 @@ void TForm1::SetLabelsTransparent(bool transparent) {
   UpdateIconColors();
 }
 
-// The component's own value decides, not the check mark: the two can differ
-// after a start with a stored check mark.
+// The check mark says what the registry holds; the click asks for the other.
 void TForm1::ShowArrows1Click(vcl::TObject*) {
-  const bool shown = !MD->ShowArrows();
+  const bool shown = !ShowArrows1->Checked();
   AskAdministratorIfRefused(shown ? cmdline::Change::ArrowsOn : cmdline::Change::ArrowsOff,
-                            ShowArrows1, [this, shown] {
-                              MD->SetShowArrows(shown);
-                              ShowArrows1->SetChecked(!ShowArrows1->Checked());
-                            });
+                            ShowArrows1, [this, shown] { SetArrows(shown); });
+}
+
+void TForm1::SetArrows(bool shown) {
+  ChangeRegistrySetting(ShowArrows1, [this, shown] { MD->SetShowArrows(shown); },
+                        [this] { return MD->ShowArrows(); });
 }
 
 void TForm1::ApplytoActivedesktop1Click(vcl::TObject*) {
@@ -436,15 +436,40 @@ void TForm1::EnableClick(vcl::TObject*) {
 }
 
 void TForm1::SetAutostartEntry(bool enabled) {
-  Enable->SetChecked(enabled);
-  OstrelinAutostart1->SetAutostart(enabled);
+  ChangeRegistrySetting(Enable, [this, enabled] { OstrelinAutostart1->SetAutostart(enabled); },
+                        [this] { return OstrelinAutostart1->autostart(); });
+}
+
+// ---- settings the registry holds ----
+
+// A refused change (a locked key, a policy, a standard user) must not show
+// as made, nor be stored as made at the close: the mark is read back from
+// the registry, after an error of the change too.
+void TForm1::ChangeRegistrySetting(vcl::TMenuItem* item, const std::function<void()>& change,
+                                   const std::function<bool()>& held) {
+  try {
+    change();
+  } catch (const std::exception&) {
+    item->SetChecked(held());
+    throw;
+  }
+  item->SetChecked(held());
+}
+
+// A stored mark may be stale: another program, an installer or a refused
+// write changed the registry since it was stored. The registry is left as
+// it is; the marks say what it holds.
+void TForm1::MarkRegistrySettings() {
+  ShowArrows1->SetChecked(MD->ShowArrows());
+  Enable->SetChecked(OstrelinAutostart1->autostart());
 }
 
 // ---- changes only an administrator may make ----
 
 // The refusal is reported as it always was (the registry layer's error box,
-// if the write raised one), and only then comes the question. On Yes the
-// item shows what the registry holds once the elevated copy has ended.
+// if the write raised one), and only then comes the question. Whatever the
+// answer, the item then shows what the registry holds (on Yes, once the
+// elevated copy has ended).
 void TForm1::AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
                                        const std::function<void()>& command) {
   try {
@@ -460,9 +485,10 @@ void TForm1::AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* i
 
 void TForm1::OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item) {
   const std::string title = vcl::Application->Title();
-  if (elevate::OfferElevatedChange(Handle(), change, title) != elevate::Offer::Ran) return;
+  const elevate::Offer offer = elevate::OfferElevatedChange(Handle(), change, title);
+  // No, a cancelled prompt or a copy that ran: the mark says what came of it.
   item->SetChecked(elevate::Present(change));
-  if (!elevate::RegistryHolds(change))
+  if (offer == elevate::Offer::Ran && !elevate::RegistryHolds(change))
     win::Api().windows.MessageBoxA(Handle(), elevate::NotMadeText(change), title,
                                    win::kMbOk | win::kMbIconError);
 }

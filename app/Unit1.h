@@ -168,7 +168,13 @@ class TForm1 : public vcl::TForm {
   // element shows now.
   void ToggleElement(TShellElement element);
   void SetLabelsTransparent(bool transparent);
+  // The two settings the registry holds rather than the program: whatever
+  // Windows lets through, their items' check marks then say what it holds.
+  void SetArrows(bool shown);
   void SetAutostartEntry(bool enabled);
+  void MarkRegistrySettings();
+  void ChangeRegistrySetting(vcl::TMenuItem* item, const std::function<void()>& change,
+                             const std::function<bool()>& held);
   // Runs a menu command that writes `change`; when the user's rights refuse
   // it, offers to make it as administrator (ElevatedChange.h).
   void AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,

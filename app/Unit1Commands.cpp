@@ -1,6 +1,8 @@
 // The command line's commands, carried out by the running program exactly as
 // its menu commands are: the same check marks, the same component
 // properties, so the settings saved at close follow them too.
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "app/CleanScreenStore.h"
@@ -14,6 +16,27 @@ namespace {
 
 using cmdline::Element;
 using cmdline::Kind;
+
+// From the command line a change Windows refused is said, not passed off as
+// done: the asker exits 1 with the reason, nothing changed, nothing stored.
+// An error of the write counts as the refusal it is, without an error box
+// in the running copy.
+void RefuseUnlessHeld(bool asked, const std::function<void()>& change,
+                      const std::function<bool()>& held, const std::string& refused) {
+  try {
+    change();
+  } catch (const std::exception&) {
+    if (held() == asked) throw;
+    throw cmdline::Refusal(refused, false);
+  }
+  if (held() != asked) throw cmdline::Refusal(refused, false);
+}
+
+std::string RefusedText(const std::string& what, const std::string& value, const std::string& key,
+                        bool written) {
+  return "Windows refused to " + what + ": the value '" + value + "' under " + key +
+         (written ? " could not be written" : " could not be removed");
+}
 
 // Colours as the shell is told them may name a system colour; the status
 // shows what it is on this machine.
@@ -49,13 +72,18 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
         for (Element e : c.elements) ToggleElement(e);
         break;
       case Kind::Arrows:
-        // Sets both the component and the check mark, which the menu command
-        // flips each on its own: a command line says on or off.
-        MD->SetShowArrows(c.on);
-        ShowArrows1->SetChecked(c.on);
+        RefuseUnlessHeld(
+            c.on, [this, &c] { SetArrows(c.on); }, [this] { return MD->ShowArrows(); },
+            RefusedText(c.on ? "show the arrows on shortcut icons"
+                             : "hide the arrows on shortcut icons",
+                        "IsShortcut", "HKEY_CLASSES_ROOT\\lnkfile", c.on));
         break;
       case Kind::Autostart:
-        SetAutostartEntry(c.on);
+        RefuseUnlessHeld(
+            c.on, [this, &c] { SetAutostartEntry(c.on); },
+            [this] { return OstrelinAutostart1->autostart(); },
+            RefusedText(c.on ? "turn autostart on" : "turn autostart off",
+                        OstrelinAutostart1->appName(), OstrelinAutostart1->EntryKeyName(), c.on));
         break;
       case Kind::LabelText:
         // What an accepted colour dialog leaves behind: the dialog remembers
@@ -108,7 +136,8 @@ cmdline::Status TForm1::CurrentStatus() const {
   // the check marks put back from the stored settings.
   for (const TShellElementRow& row : kShellElements)
     s.hidden[row.element] = !MD->Shown(row.element);
-  s.arrows = ShowArrows1->Checked();
+  // The two the registry holds are read from it.
+  s.arrows = MD->ShowArrows();
   s.autostart = OstrelinAutostart1->autostart();
   s.labelText = Rgb(lblIcon->Font()->Color());
   if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());

@@ -1,6 +1,8 @@
 // What the main form does when it is created and when it is asked to close:
 // the shell is put back into the state the user chose, and never left with
 // a part hidden behind the program.
+#include <exception>
+
 #include "app/FormStorage.h"
 #include "app/IdleHide.h"
 #include "app/Unit1.h"
@@ -15,8 +17,15 @@ void TForm1::CreateFormStorage() {
 
 void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
   // An error in the load ends creation here: the shell stays untouched and
-  // the menu keeps the form's own values.
-  FormStorage1->RestoreSettings();
+  // the menu keeps the form's own values, but for the two settings the
+  // registry holds, whose marks say what it holds in any case.
+  try {
+    FormStorage1->RestoreSettings();
+  } catch (const std::exception&) {
+    MarkRegistrySettings();
+    throw;
+  }
+  MarkRegistrySettings();
   ShowAsChecked();
   // The label's transparency decides, whatever the stored check mark says.
   Transparent1->SetChecked(lblIcon->Transparent());

@@ -43,9 +43,15 @@ TOstrelinAutostart::TOstrelinAutostart(vcl::TComponent* owner) : vcl::TComponent
 // The entries outlive the program on purpose.
 TOstrelinAutostart::~TOstrelinAutostart() = default;
 
+std::string TOstrelinAutostart::EntryKeyName() const {
+  return std::string(FGlobal ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") + KeyFor(false);
+}
+
 bool TOstrelinAutostart::EntryExists(bool RunOnce, bool Global) {
   if (FappName.empty()) return false;
-  vcl::TRegistry reg(kKeyAllAccess);
+  // Read access only: a Run key this user may not write (a policy, a locked
+  // key) still shows whether the entry is there.
+  vcl::TRegistry reg(kKeyRead);
   reg.SetRootKey(RootFor(Global));
   if (!reg.OpenKey(KeyFor(RunOnce), false)) return false;
   // Any non-empty text counts; it need not name this executable.

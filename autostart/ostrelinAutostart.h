@@ -19,6 +19,9 @@ class TOstrelinAutostart : public vcl::TComponent {
   void SetStartNextLogon(bool value);
   bool Global() const { return FGlobal; }
   void SetGlobal(bool value);
+  // Where the `autostart` entry lives now, as Windows names the key
+  // ("HKEY_CURRENT_USER\SOFTWARE\...\Run"), for messages.
+  std::string EntryKeyName() const;
 
   // The first update of a process is special and the flag lives as long as
   // the process; tests call this to begin again as at program start.

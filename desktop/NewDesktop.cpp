@@ -280,18 +280,28 @@ void TNewDesktop::RefreshActiveDesktop() {
                                     kSmtoAbortIfHung, 1000, &ignored);
 }
 
+namespace {
+constexpr char kShortcutClass[] = "lnkfile";
+constexpr char kArrowValue[] = "IsShortcut";
+}  // namespace
+
+bool TNewDesktop::ShowArrows() const {
+  // Read access only, which any user has.
+  vcl::TRegistry reg(kKeyRead);
+  reg.SetRootKey(kHkeyClassesRoot);
+  return reg.OpenKey(kShortcutClass, false) && reg.ValueExists(kArrowValue);
+}
+
 void TNewDesktop::SetShowArrows(bool value) {
-  if (value == showArrows_) return;
-  showArrows_ = value;
+  if (value == ShowArrows()) return;
   vcl::TRegistry reg(kKeyAllAccess);
   reg.SetRootKey(kHkeyClassesRoot);
-  if (reg.OpenKey("lnkfile", true)) {
-    if (value)
-      reg.WriteString("IsShortcut", "");  // raises past RebuildIcons on failure; reg closes
-    else
-      reg.DeleteValue("IsShortcut");
-    reg.CloseKey();
-  }
+  if (!reg.OpenKey(kShortcutClass, true)) return;
+  if (value)
+    reg.WriteString(kArrowValue, "");  // raises past RebuildIcons on failure; reg closes
+  else
+    reg.DeleteValue(kArrowValue);
+  reg.CloseKey();
   RebuildIcons();
 }
 

@@ -72,7 +72,12 @@ class TNewDesktop : public vcl::TComponent {
   // or write the record are ignored.
   void KeepHiddenRecord();
 
-  bool ShowArrows() const { return showArrows_; }
+  // The arrows are what HKCR\lnkfile holds (its "IsShortcut" value), read
+  // each time: another program or an installer may change it under us.
+  bool ShowArrows() const;
+  // Writes or removes the value only where the registry differs from what is
+  // asked. A key this user may not write changes nothing, silently: callers
+  // read ShowArrows afterwards to know what Windows let through.
   void SetShowArrows(bool value);
   void RebuildIcons();
 
@@ -139,7 +144,6 @@ class TNewDesktop : public vcl::TComponent {
   std::array<ElementState, kShellElementCount> elements_;
   // Not an element: the desktop's view hides it with the icons.
   win::Hwnd IconListWindow = 0;
-  bool showArrows_ = false;
   vcl::TColor textColor_ = vcl::clWhite;
   vcl::TColor backColor_ = vcl::clBlack;
   std::string copyright_ = "Quillaro";

@@ -244,6 +244,11 @@ SectionEnd
 Section /o "Start ${PRODUCT} when I log on" SecAutostart
   ; The same value the program's own "Enabled" writes: the quoted exe path.
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\Nimbrel.exe"'
+  ; And the program's own setting, as its close stores it with "Enabled"
+  ; ticked: its next start would otherwise carry out a stored "off" and
+  ; remove the entry, or show "Enabled" unticked beside it.
+  WriteRegStr HKCU "${SETTINGS_KEY}" "OstrelinAutostart1_autostart" "True"
+  WriteRegStr HKCU "${SETTINGS_KEY}" "Enable_Checked" "True"
 SectionEnd
 
 ; A program that setup closed runs again. Setup runs as the user, never

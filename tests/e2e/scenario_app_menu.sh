@@ -108,15 +108,13 @@ check_eq "the Run entry holds the quoted exe path" "\"$WIN_EXE\"" "$(reg_query "
 choose up up up right
 poll_until 5 "\"Enabled\" again removes it" not reg_query "$RUN_KEY" "Nimbrel!"
 
-# A marker in place of Wine's own value shows the write.
-wine_tool reg add 'HKCR\lnkfile' /v IsShortcut /d marker /f >/dev/null 2>&1 </dev/null
-check_eq "IsShortcut holds the marker" marker "$(reg_query 'HKCR\lnkfile' IsShortcut)"
+# Wine's own value is there, so the mark starts ticked: the first click hides.
+check "IsShortcut is there to begin with" reg_query 'HKCR\lnkfile' IsShortcut
 choose down right down down down
-poll_until 5 "\"Show arrows\" writes IsShortcut" prints "" reg_query 'HKCR\lnkfile' IsShortcut
-check "IsShortcut exists, empty" reg_query 'HKCR\lnkfile' IsShortcut
+poll_until 5 "\"Show arrows\" removes IsShortcut" not reg_query 'HKCR\lnkfile' IsShortcut
 choose down right down down down
-poll_until 5 "\"Show arrows\" again removes IsShortcut" not reg_query 'HKCR\lnkfile' IsShortcut
+poll_until 5 "\"Show arrows\" again writes IsShortcut, empty" prints "" reg_query 'HKCR\lnkfile' IsShortcut
 choose down right down down down
-poll_until 5 "\"Show arrows\" a third time writes it back" reg_query 'HKCR\lnkfile' IsShortcut
+poll_until 5 "\"Show arrows\" a third time removes it" not reg_query 'HKCR\lnkfile' IsShortcut
 
 e2e_pass

@@ -109,7 +109,7 @@ check "it says the arrows could not be shown as administrator either" \
 check "nothing was written" not has_arrow
 probe button "$(box_hwnd "$E2E_RUN/box2.txt")" OK >/dev/null || fail "no OK button"
 poll_until 5 "the box closes" probe gone "#32770" - 100
-# The refused open flipped the mark, as it always did; the registry decides.
+# The mark says what the registry holds: the refused change is not shown as made.
 check_eq "the check mark follows the registry" "arrows=off" "$(arrows_status)"
 close_limited second
 

@@ -3,8 +3,8 @@
 # scripts/package.sh in build/dist): the zips and their checksums; the
 # silent install into the user's own folders; the installed program writing
 # its Run entry; the uninstaller removing everything but the settings, and
-# those too with /PURGE; the setup's own Run entry; a folder that cannot be
-# written.
+# those too with /PURGE; the setup's own Run entry, which the program's next
+# start keeps and reports; a folder that cannot be written.
 source "$(dirname "$0")/lib.sh"
 # A shortcut made under Wine would otherwise also land in this machine's menus.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
@@ -179,12 +179,29 @@ done
 check_eq "another program's Run value stays" 'C:\other.exe' "$(reg_text "$RUN_KEY" 'Other Tool')"
 check "the silent uninstaller keeps the settings" key_exists "$SETTINGS_KEY"
 
-# ---- /AUTOSTART, and the uninstaller's question ----
+# ---- /AUTOSTART over settings that say "no logon start", and the uninstaller's question ----
+# As a run closed with "Enabled" unticked leaves them.
+for value in OstrelinAutostart1_autostart Enable_Checked; do
+  wine_tool reg add "$SETTINGS_KEY" /v "$value" /d False /f >/dev/null 2>&1 </dev/null
+done
 rc=0
 wine "$SETUP" /S /AUTOSTART >>"$E2E_RUN/setup.log" 2>&1 </dev/null || rc=$?
 check_eq "setup.exe /S /AUTOSTART succeeds" 0 "$rc"
 check_eq "its Run entry is exactly the one the program writes" "$PROGRAM_RUN_VALUE" \
   "$(reg_text "$RUN_KEY" 'Nimbrel!')"
+check_eq "and the program's own setting says the same" True \
+  "$(reg_query "$SETTINGS_KEY" OstrelinAutostart1_autostart)"
+# The next start keeps the entry, and says so.
+EXE=$INSTALLED_EXE
+nimbrel_start
+check_eq "the start keeps the setup's Run entry" "$PROGRAM_RUN_VALUE" "$(reg_text "$RUN_KEY" 'Nimbrel!')"
+check_eq "--status says autostart=on" "autostart=on" \
+  "$(wine "$INSTALLED_EXE" --status 2>/dev/null </dev/null | tr -d '\r' | grep '^autostart=')"
+wine "$INSTALLED_EXE" --close >/dev/null 2>&1 </dev/null
+poll_until 10 "the program ends on --close" not nimbrel_running
+check_eq "the close stores autostart on" True "$(reg_query "$SETTINGS_KEY" OstrelinAutostart1_autostart)"
+check_eq "with \"Enabled\" ticked" True "$(reg_query "$SETTINGS_KEY" Enable_Checked)"
+check "and the Run entry stays" reg_query "$RUN_KEY" 'Nimbrel!'
 wine "$UNINSTALLER" >"$E2E_RUN/uninstall-pages.log" 2>&1 </dev/null
 poll_until 20 "without /S the uninstaller shows its window" shown 'Nimbrel! 2000 Uninstall'
 PAGE=$(titled 'Nimbrel! 2000 Uninstall' | head -n1 | sed 's/^hwnd=\([^ ]*\).*/\1/')

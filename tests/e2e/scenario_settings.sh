@@ -38,7 +38,8 @@ e2e_say "ok - every value is REG_SZ"
 read -r SW SH < <(probe screen)
 declare -A want=(
   [FormVersion]=0 [Flags]=0 [PixelsPerInch]=96 [Visible]=0
-  [OstrelinAutostart1_autostart]=False [ShowArrows1_Checked]=False [Enable_Checked]=False
+  # Wine's lnkfile holds IsShortcut, so the arrows' mark says they are shown.
+  [OstrelinAutostart1_autostart]=False [ShowArrows1_Checked]=True [Enable_Checked]=False
   [Force1_Checked]=False [Poweroff1_Checked]=False
   [ApplicationSwitchbarvisible1_Checked]=True [Quicklaunchvisible1_Checked]=True
   [Startbuttonvisible1_Checked]=False [TrayClockVisible1_Checked]=False

@@ -84,9 +84,8 @@ wine "$INSTDIR_WIN\\Nimbrel.exe" --close >"$E2E_RUN/close.log" 2>&1 </dev/null |
 check_eq "Nimbrel.exe --close exits 0" 0 "$rc"
 poll_until 10 "the program is closed" not app_window
 EXE="$INSTDIR_WIN\\Nimbrel.exe"
-# The settings it stored say "no logon start", which the next start would
-# carry out: the install below begins without any.
-wine_tool reg delete "$SETTINGS_KEY" /f >/dev/null 2>&1 </dev/null
+check_eq "the settings it stored say \"no logon start\"" False \
+  "$(reg_query "$SETTINGS_KEY" OstrelinAutostart1_autostart)"
 
 # ---- installed, with the logon start, and running with the start button hidden ----
 run_setup "$SETUP" /S /AUTOSTART
@@ -96,6 +95,10 @@ check_eq "the logon start is the installed exe" "\"$EXE\"" "$RUN_VALUE"
 # The exe that runs now, told apart from the setup's by bytes past its end.
 printf 'the running build' >>"$INSTDIR/Nimbrel.exe"
 nimbrel_start
+check_eq "its start keeps the logon start over the stored \"no\"" "$RUN_VALUE" \
+  "$(reg_text "$RUN_KEY" 'Nimbrel!')"
+check_eq "and --status says autostart=on" "autostart=on" \
+  "$(wine "$EXE" --status 2>/dev/null </dev/null | tr -d '\r' | grep '^autostart=')"
 rc=0
 wine "$EXE" --hide start >"$E2E_RUN/hide.log" 2>&1 </dev/null || rc=$?
 check_eq "Nimbrel.exe --hide start exits 0" 0 "$rc"
@@ -118,6 +121,8 @@ poll_until 10 "the start button is hidden again, from the stored settings" not p
 check_eq "one tray icon after the upgrade" 1 "$(tray_icons)"
 check "the settings are kept" key_exists "$SETTINGS_KEY"
 check_eq "the logon start is kept" "$RUN_VALUE" "$(reg_text "$RUN_KEY" 'Nimbrel!')"
+check_eq "and stored as the program's setting" True \
+  "$(reg_query "$SETTINGS_KEY" OstrelinAutostart1_autostart)"
 # The shortcut, the files and the Uninstall entry, with the new version.
 check_install
 

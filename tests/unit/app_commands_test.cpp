@@ -238,6 +238,9 @@ TEST(AppCommands, ForeignMessagesChangeNothing) {
 
 TEST(AppCommands, AnErrorInACommandIsAnsweredAndReportedAsTheMenusAre) {
   World w;
+  // The entry is there: the failed rewrite of its path is the command's
+  // error, not a change Windows refused (those have their own answer).
+  w.sim.registry.SetString(kRunKey, "Nimbrel!", "\"C:\\old\\Nimbrel.exe\"");
   w.sim.journal.Fail("RegSetValueExA", "Nimbrel!");
   EXPECT_EQ(w.Send({"--autostart", "on", "--hide", "clock"}), cmdline::kAnswerFailed);
   ASSERT_EQ(w.sim.windows.MessageBoxes().size(), 1u);
@@ -492,7 +495,12 @@ TEST(ProgramEntry, EveryAnswerOfTheRunningCopyEndsTheAskingAtOnce) {
     SCOPED_TRACE(c.what);
     World w;
     w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
-    if (c.failingCommand) w.sim.journal.Fail("RegSetValueExA", "Nimbrel!");
+    // The entry is there, so the failed rewrite of its path is an error of
+    // the command, not a change Windows refused.
+    if (c.failingCommand) {
+      w.sim.registry.SetString(kRunKey, "Nimbrel!", "\"C:\\old\\Nimbrel.exe\"");
+      w.sim.journal.Fail("RegSetValueExA", "Nimbrel!");
+    }
     if (c.elevatedAskerWithoutFilter) {
       w.sim.windows.elevatedClasses.insert(instance::kAnswerWindowClass);
       w.sim.windows.hasMessageFilter = false;  // Vista: no ChangeWindowMessageFilterEx

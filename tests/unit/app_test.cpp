@@ -254,17 +254,19 @@ TEST_F(AppTest, ApplyToActiveDesktopTakesEffectWithTheNextColourCommand) {
   EXPECT_EQ(broadcasts.size(), 1u);
 }
 
-TEST_F(AppTest, ShowArrowsFollowsTheComponentNotAStoredCheckMark) {
+// A stored mark the registry no longer agrees with (regedit, another tool):
+// the mark says what the registry holds, and a click asks for the other.
+TEST_F(AppTest, ShowArrowsFollowsTheRegistryNotAStoredCheckMark) {
   sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000", "ShowArrows1_Checked", "True");
   Start();
-  ASSERT_TRUE(form->ShowArrows1->Checked());  // restored from the previous run
+  EXPECT_FALSE(form->ShowArrows1->Checked());
   EXPECT_FALSE(form->MD->ShowArrows());
   Choose("Show arrows");
   EXPECT_TRUE(sim.registry.Value("HKCR\\lnkfile", "IsShortcut"));
-  EXPECT_FALSE(form->ShowArrows1->Checked());
+  EXPECT_TRUE(form->ShowArrows1->Checked());
   Choose("Show arrows");
   EXPECT_FALSE(sim.registry.Value("HKCR\\lnkfile", "IsShortcut"));
-  EXPECT_TRUE(form->ShowArrows1->Checked());
+  EXPECT_FALSE(form->ShowArrows1->Checked());
 }
 
 TEST_F(AppTest, ControlPanelOpenedInTheRunningShellReturnsAfterOneWait) {
@@ -322,7 +324,7 @@ TEST_F(AppTest, AnErrorEscapingACommandIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(sim.windows.MessageBoxes()[0].text, "Failed to set data for 'IsShortcut'.");
   EXPECT_EQ(sim.windows.MessageBoxes()[0].caption, "Nimbrel! 2000");
   EXPECT_TRUE(sim.windows.MessageBoxes()[0].type & win::kMbIconError);
-  EXPECT_FALSE(form->ShowArrows1->Checked());  // the handler ended at the error
+  EXPECT_FALSE(form->ShowArrows1->Checked());  // as the registry holds: no value
   EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 
   Choose("Start button visible");

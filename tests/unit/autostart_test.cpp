@@ -229,7 +229,7 @@ TEST_F(AutostartTest, ReadingWithoutRunKeyCreatesNothing) {
   EXPECT_FALSE(a->autostart());
   EXPECT_EQ(sim.journal.Texts(),
             std::vector<std::string>{std::string("RegOpenKeyExA(HKEY_CURRENT_USER, ") + kRunPath +
-                                     ", 0, 0xF003F)"});
+                                     ", 0, 0x20019)"});
   EXPECT_FALSE(sim.registry.KeyExists(kCuRun));
 }
 

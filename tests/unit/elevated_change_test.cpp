@@ -335,14 +335,9 @@ TEST_F(ElevatedChangeTest, EveryAnswerAfterEitherRefusal) {
 
     EXPECT_EQ(starts.size(), c.answer == kNo ? 0u : 1u);
     EXPECT_EQ(local.registry.Value(kLnk, "IsShortcut").has_value(), c.answer == kYes);
-    if (c.answer == kYes || c.answer == kCopyFails) {
-      // The mark says what the registry holds.
-      EXPECT_EQ(f->ShowArrows1->Checked(), c.answer == kYes);
-    } else {
-      // As without the question: a refused write ends the command before
-      // the mark flips, a refused open (which nothing reported) flips it.
-      EXPECT_EQ(f->ShowArrows1->Checked(), !c.refusedAtWrite);
-    }
+    // Whatever the answer, the mark says what the registry holds: No or a
+    // cancelled prompt leave it as it was, not showing the change refused.
+    EXPECT_EQ(f->ShowArrows1->Checked(), c.answer == kYes);
     app.reset();
   }
 }
@@ -375,7 +370,7 @@ TEST_F(ElevatedChangeTest, NoQuestionWhereElevationCannotHelpOrIsNotNeeded) {
     EXPECT_TRUE(local.windows.MessageBoxes().empty());
     EXPECT_TRUE(local.journal.Calls("ShellExecuteExA").empty());
     EXPECT_EQ(local.registry.Value(kLnk, "IsShortcut").has_value(), !c.denied);
-    EXPECT_TRUE(f->ShowArrows1->Checked());
+    EXPECT_EQ(f->ShowArrows1->Checked(), !c.denied);
     app.reset();
   }
 }
@@ -406,12 +401,59 @@ TEST_F(ElevatedChangeTest, TheAllUsersEntryIsAskedForLikeTheArrows) {
   EXPECT_EQ(Boxes()[1].text, elevate::QuestionText(Change::AutostartAllOff));
   EXPECT_EQ(started.size(), 1u) << "No starts nothing";
   EXPECT_TRUE(sim.registry.Value(kRunLm, "Nimbrel!")) << "No changes nothing";
+  EXPECT_TRUE(form->Enable->Checked()) << "and the mark says the entry is still there";
 
   // The user's own entry never needs an administrator.
   form->OstrelinAutostart1->SetGlobal(false);
   sim.registry.DenyWrite("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
   Choose("Enabled");
   EXPECT_EQ(Boxes().size(), 2u);
+  // The move brought the entry to the user's Run key, which keeps it.
+  EXPECT_TRUE(sim.registry.Value("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Nimbrel!"));
+  EXPECT_TRUE(form->Enable->Checked()) << "the refused removal shows as made";
+}
+
+// While the elevated copy still runs the menu stays usable, and the same
+// command chosen again asks no second question and starts no second copy:
+// the first copy's change is on its way. The mark then says what that copy
+// made of it.
+TEST_F(ElevatedChangeTest, NoSecondQuestionWhileTheElevatedCopyStillRuns) {
+  Start();
+  sim.registry.DenyWrite(kLnk);
+  sim.system.startedProcessWaits = 2;
+  std::vector<std::string> copyArgs;
+  sim.system.onShellExecuteEx = [this, &copyArgs](const win::ShellExecuteInfo& info) {
+    started.push_back(info);
+    copyArgs = Words(info.parameters.value_or(""));
+    return true;
+  };
+  int waits = 0;
+  bool choseAgain = false;
+  sim.system.onWait = [&] {
+    if (started.empty()) return;
+    ++waits;
+    if (waits == 1) {
+      // The second choice, handled by the wait's message dispatch.
+      support::PostRightClick(sim, *form->CoolTrayIcon1);
+      support::AnswerMenusWith(sim, "Show arrows");
+      choseAgain = true;
+    } else if (waits == 2) {
+      // The copy makes its change only now, as administrator, and ends.
+      sim.registry.AllowWrite(kLnk);
+      copyExit = RunProgram(copyArgs);
+      sim.registry.DenyWrite(kLnk);
+    }
+  };
+  sim.windows.boxAnswers = {win::kIdYes, win::kIdYes};
+  Choose("Show arrows");
+
+  ASSERT_TRUE(choseAgain);
+  EXPECT_EQ(sim.journal.Calls("TrackPopupMenu").size(), 2u) << "the menu opened during the wait";
+  ASSERT_EQ(Boxes().size(), 1u) << "a second question while the first copy ran";
+  EXPECT_EQ(started.size(), 1u) << "a second elevated copy";
+  EXPECT_EQ(copyExit, kExitDone);
+  EXPECT_EQ(sim.registry.String(kLnk, "IsShortcut"), "");
+  EXPECT_TRUE(form->ShowArrows1->Checked());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "components/application.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/running_program.h"
 #include "tests/support/sim_test.h"
 
 namespace {
@@ -32,42 +33,8 @@ constexpr win::DWord kCtrlAlt = 0x3;
 
 // The running program with its door, as the program entry starts it; what
 // the registry holds before the start is arranged by `before`.
-struct World {
-  explicit World(const std::function<void(sim::SimWindows&)>& before = nullptr) {
-    shell = sim.windows.AddClassicShell();
-    if (before) before(sim);
-    TOstrelinAutostart::ResetFirstUpdate();
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(RunRequest);
-    asker = sim.windows.CreateWindowExA(
-        0, "asker", "", 0, 0, 0, 0, 0, 0,
-        [this](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
-          if (msg != win::kWmCopyData) return 0;
-          const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
-          if (d.tag == cmdline::kReplyTag) answer.append(static_cast<const char*>(d.data), d.size);
-          return 1;
-        });
-    sim.windows.PumpMessages();
-  }
-  ~World() {
-    sim.windows.DestroyWindow(asker);
-    door.reset();
-    app.reset();
-  }
-
-  // As a later start sends it: the answer code; the text is in `answer`.
-  win::LResult Send(const std::vector<std::string>& args) {
-    answer.clear();
-    const cmdline::Parsed parsed = cmdline::Parse(args);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    win::LResult code = 0;
-    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), asker, cmdline::kRequestTag,
-                                         cmdline::EncodeRequest(parsed.commands), 5000, &code));
-    sim.windows.PumpMessages();
-    return code;
-  }
+struct World : support::RunningProgram {
+  using RunningProgram::RunningProgram;
   bool Press(win::DWord modifiers, win::DWord vk) {
     const bool held = sim.windows.PressHotKey(modifiers, vk);
     sim.windows.PumpMessages();
@@ -78,14 +45,6 @@ struct World {
     return answer;
   }
   bool IconsShown() { return sim.windows.WindowOf(shell.defView).visible; }
-
-  support::ScopedSim sim;
-  sim::ClassicShell shell{};
-  std::unique_ptr<vcl::TApplication> app;
-  std::unique_ptr<instance::InstanceWindow> door;
-  TForm1* form = nullptr;
-  Hwnd asker = 0;
-  std::string answer;
 };
 
 TEST(Hotkeys, ABindingIsHeldOnTheProgramsWindowAndThePressRunsTheCommand) {

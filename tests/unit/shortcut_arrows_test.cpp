@@ -1,6 +1,11 @@
 // TNewDesktop's shortcut arrows: the "IsShortcut" value under HKCR\lnkfile,
-// written or removed only on a change, and the shell told to rebuild icons.
+// written or removed only where it differs from what is asked, and the shell
+// told to rebuild its icons.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
@@ -24,59 +29,91 @@ class ShortcutArrowsTest : public support::SimTest {
         return it->result.substr(2);
     return "none";
   }
+  // The calls that change the registry or tell the shell, in order.
+  std::vector<std::string> Changes() const {
+    std::vector<std::string> out;
+    for (const auto& line : sim.journal.Lines())
+      if (line.name == "RegCreateKeyExA" || line.name == "RegSetValueExA" ||
+          line.name == "RegDeleteValueA" || line.name == "SHChangeNotify")
+        out.push_back(line.Text());
+    return out;
+  }
+  bool Present() const { return sim.registry.Value(kLnk, "IsShortcut").has_value(); }
 };
 
-TEST_F(ShortcutArrowsTest, OnlyAChangeTouchesTheRegistryAndTheShell) {
+TEST_F(ShortcutArrowsTest, OnlyAChangeOfWhatTheRegistryHoldsTouchesItAndTheShell) {
   sim.registry.CreateKey(kLnk);
   TNewDesktop md(nullptr);
   sim.journal.Clear();
 
   md.SetShowArrows(true);
   const std::string k1 = LastKey();
-  EXPECT_EQ(
-      sim.journal.Texts(),
-      (std::vector<std::string>{kCreate, "RegSetValueExA(" + k1 + ", \"IsShortcut\", 1, \"\", 1)",
-                                "RegCloseKey(" + k1 + ")", kNotify}));
+  EXPECT_EQ(Changes(), (std::vector<std::string>{
+                           kCreate, "RegSetValueExA(" + k1 + ", \"IsShortcut\", 1, \"\", 1)",
+                           kNotify}));
   auto v = sim.registry.Value(kLnk, "IsShortcut");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, kRegSz);
   EXPECT_EQ(v->data, std::string(1, '\0'));
+  EXPECT_TRUE(md.ShowArrows());
 
   sim.journal.Clear();
   md.SetShowArrows(true);
   md.FindProperty("ShowArrows")->setOrdinal(1);
-  EXPECT_TRUE(sim.journal.Lines().empty());
+  EXPECT_TRUE(Changes().empty());
 
   md.SetShowArrows(false);
   const std::string k2 = LastKey();
-  EXPECT_EQ(sim.journal.Texts(),
-            (std::vector<std::string>{kCreate, "RegDeleteValueA(" + k2 + ", \"IsShortcut\")",
-                                      "RegCloseKey(" + k2 + ")", kNotify}));
-  EXPECT_FALSE(sim.registry.Value(kLnk, "IsShortcut"));
+  EXPECT_EQ(Changes(), (std::vector<std::string>{
+                           kCreate, "RegDeleteValueA(" + k2 + ", \"IsShortcut\")", kNotify}));
+  EXPECT_FALSE(Present());
   EXPECT_FALSE(md.ShowArrows());
 
   sim.journal.Clear();
   md.FindProperty("ShowArrows")->setOrdinal(0);
-  EXPECT_TRUE(sim.journal.Lines().empty());
+  EXPECT_TRUE(Changes().empty());
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 }
 
-TEST_F(ShortcutArrowsTest, FalseAfterConstructionDoesNothingEvenWithTheValueThere) {
+// What the registry holds decides, not what the component set last: a
+// fresh profile holds the value, and another program may change it.
+TEST_F(ShortcutArrowsTest, TheRegistryDecidesWhatAChangeIs) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // the value's text; empty: absent
+    bool asked;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"false with the value there (a fresh profile)", std::string(""), false, true},
+      {"true with the value there, whatever its text", std::string("old"), true, false},
+      {"true with the value missing", std::nullopt, true, true},
+      {"false with the value missing", std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScopedSim local;
+    local.registry.CreateKey(kLnk);
+    if (c.before) local.registry.SetString(kLnk, "IsShortcut", *c.before);
+    TNewDesktop md(nullptr);
+    EXPECT_EQ(md.ShowArrows(), c.before.has_value()) << "read back after construction";
+    local.journal.Clear();
+    md.SetShowArrows(c.asked);
+    EXPECT_EQ(local.journal.Calls("RegCreateKeyExA").size(), c.writes ? 1u : 0u);
+    EXPECT_EQ(local.journal.Calls("SHChangeNotify").size(), c.writes ? 1u : 0u);
+    EXPECT_EQ(local.registry.Value(kLnk, "IsShortcut").has_value(), c.asked);
+    EXPECT_EQ(md.ShowArrows(), c.asked);
+  }
+}
+
+TEST_F(ShortcutArrowsTest, TheValueIsReadWithReadAccessOnly) {
   sim.registry.SetString(kLnk, "IsShortcut", "");
+  sim.registry.DenyWrite(kLnk);
   TNewDesktop md(nullptr);
   sim.journal.Clear();
-  md.SetShowArrows(false);
-  EXPECT_TRUE(sim.journal.Lines().empty());
-  EXPECT_TRUE(sim.registry.Value(kLnk, "IsShortcut"));
-}
-
-TEST_F(ShortcutArrowsTest, TrueAfterConstructionWritesEvenWhenPresent) {
-  sim.registry.SetValue(kLnk, "IsShortcut", kRegSz, std::string("old\0", 4));
-  TNewDesktop md(nullptr);
-  sim.journal.Clear();
-  md.SetShowArrows(true);
-  EXPECT_EQ(sim.journal.Calls("RegSetValueExA").size(), 1u);
-  EXPECT_EQ(sim.registry.Value(kLnk, "IsShortcut")->data, std::string(1, '\0'));
-  EXPECT_EQ(sim.journal.Calls("SHChangeNotify"), std::vector<std::string>{kNotify});
+  EXPECT_TRUE(md.ShowArrows()) << "a key this user may not write still shows its value";
+  EXPECT_EQ(sim.journal.Calls("RegOpenKeyExA"),
+            std::vector<std::string>{"RegOpenKeyExA(HKEY_CLASSES_ROOT, \"lnkfile\", 0, 0x20019)"});
 }
 
 TEST_F(ShortcutArrowsTest, MissingLnkfileKeyIsCreatedThenTheValue) {
@@ -87,32 +124,19 @@ TEST_F(ShortcutArrowsTest, MissingLnkfileKeyIsCreatedThenTheValue) {
   EXPECT_EQ(sim.journal.Calls("RegCreateKeyExA"), std::vector<std::string>{kCreate});
 }
 
-TEST_F(ShortcutArrowsTest, RemovingAnAbsentValueIsSilentAndStillRebuilds) {
-  sim.registry.CreateKey(kLnk);
-  TNewDesktop md(nullptr);
-  md.SetShowArrows(true);
-  sim.registry.DeleteKeyTree(kLnk);
-  sim.registry.CreateKey(kLnk);
-  sim.journal.Clear();
-  EXPECT_NO_THROW(md.SetShowArrows(false));
-  ASSERT_EQ(sim.journal.Lines().size(), 4u);
-  EXPECT_EQ(sim.journal.Lines()[1].name, "RegDeleteValueA");
-  EXPECT_EQ(sim.journal.Lines()[1].result, "2");
-  EXPECT_EQ(sim.journal.Lines()[3].Text(), kNotify);
-}
-
-TEST_F(ShortcutArrowsTest, UnwritableClassesRootChangesTheFlagOnlyAndRebuilds) {
+// Windows refuses: nothing changes, nothing is said, and the component
+// says what the registry still holds; the shell has nothing to rebuild.
+TEST_F(ShortcutArrowsTest, AnUnwritableClassesRootChangesNothingAndSaysSoThroughShowArrows) {
   sim.registry.SetString(kLnk, "IsShortcut", "");
   sim.registry.DenyWrite("HKCR");
   TNewDesktop md(nullptr);
   sim.journal.Clear();
 
-  EXPECT_NO_THROW(md.SetShowArrows(true));
   EXPECT_NO_THROW(md.SetShowArrows(false));
-  EXPECT_FALSE(md.ShowArrows());
-  EXPECT_EQ(sim.journal.Texts(), (std::vector<std::string>{kCreate, kNotify, kCreate, kNotify}));
-  EXPECT_EQ(sim.journal.Lines()[0].result, "5");
-  EXPECT_TRUE(sim.registry.Value(kLnk, "IsShortcut")) << "the registry must stay as it was";
+  EXPECT_TRUE(md.ShowArrows());
+  EXPECT_EQ(Changes(), std::vector<std::string>{kCreate});
+  EXPECT_TRUE(Present()) << "the registry must stay as it was";
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
 }
 
 TEST_F(ShortcutArrowsTest, UnwritableRootWithoutLnkfileCreatesNothing) {
@@ -120,12 +144,13 @@ TEST_F(ShortcutArrowsTest, UnwritableRootWithoutLnkfileCreatesNothing) {
   TNewDesktop md(nullptr);
   md.SetShowArrows(true);
   EXPECT_FALSE(sim.registry.KeyExists(kLnk));
-  EXPECT_EQ(sim.journal.Calls("SHChangeNotify").size(), 1u);
+  EXPECT_FALSE(md.ShowArrows());
+  EXPECT_TRUE(sim.journal.Calls("SHChangeNotify").empty());
 }
 
 TEST_F(ShortcutArrowsTest, FailedWriteRaisesClosesTheKeyAndSkipsTheRebuild) {
   sim.registry.CreateKey(kLnk);
-  sim.journal.Fail("RegSetValueExA", "\"IsShortcut\"");
+  sim.journal.Fail("RegSetValueExA", "\"IsShortcut\"", kErrorAccessDenied, 1);
   TNewDesktop md(nullptr);
   sim.journal.Clear();
   try {
@@ -134,14 +159,13 @@ TEST_F(ShortcutArrowsTest, FailedWriteRaisesClosesTheKeyAndSkipsTheRebuild) {
   } catch (const vcl::ERegistryException& e) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'IsShortcut'");
   }
-  EXPECT_TRUE(md.ShowArrows()) << "the flag keeps the new value";
+  EXPECT_FALSE(md.ShowArrows()) << "nothing was written";
   EXPECT_TRUE(sim.journal.Calls("SHChangeNotify").empty());
-  ASSERT_EQ(sim.journal.Calls("RegCloseKey").size(), 1u);
-  EXPECT_EQ(sim.journal.Lines().back().name, "RegCloseKey");
-  // With the flag already True, the same value again is no change.
-  sim.journal.Clear();
+  EXPECT_EQ(sim.registry.OpenKeyCount(), 0);
+  // The registry still differs from what was asked: the next call tries again.
   md.SetShowArrows(true);
-  EXPECT_TRUE(sim.journal.Lines().empty());
+  EXPECT_TRUE(Present());
+  EXPECT_EQ(sim.journal.Calls("SHChangeNotify").size(), 1u);
 }
 
 TEST_F(ShortcutArrowsTest, RebuildIconsIsOneNotificationOnItsOwn) {
