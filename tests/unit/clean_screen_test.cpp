@@ -12,18 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/DesktopDoubleClick.h"
 #include "app/IdleHide.h"
-#include "app/ProgramEntry.h"
-#include "app/SingleInstance.h"
-#include "app/Startup.h"
-#include "app/Unit1.h"
-#include "autostart/ostrelinAutostart.h"
-#include "components/application.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
-#include "tests/support/sim_test.h"
+#include "tests/support/running_program.h"
 
 namespace {
 
@@ -37,58 +29,17 @@ const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
 
 using Names = std::vector<std::string>;
 
-// The running program with its door, as the program entry starts it, on a
-// desktop whose windows lie where a click can find them.
-struct World {
-  explicit World(const std::function<void(sim::SimWindows&)>& before = nullptr) {
-    shell = sim.windows.AddClassicShell();
+// The running program on a desktop whose windows lie where a click can
+// find them.
+struct World : support::RunningProgram {
+  explicit World(const std::function<void(sim::SimWindows&)>& before = nullptr)
+      : RunningProgram(before) {
     sim.input.Place(shell.progman, win::Rect{0, 0, 1024, 768});
     sim.input.Place(shell.defView, win::Rect{0, 0, 1024, 740});
     sim.input.Place(shell.listView, win::Rect{0, 0, 1024, 740});
     sim.input.listViewItems[shell.listView] = {win::Rect{20, 2, 70, 70}};
-    if (before) before(sim);
-    Start();
-  }
-  ~World() {
-    sim.windows.DestroyWindow(asker);
-    door.reset();
-    app.reset();
-  }
-  void Start() {
-    TOstrelinAutostart::ResetFirstUpdate();
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(RunRequest);
-    if (!asker)
-      asker = sim.windows.CreateWindowExA(
-          0, "asker", "", 0, 0, 0, 0, 0, 0,
-          [this](Hwnd, DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
-            if (msg != win::kWmCopyData) return 0;
-            const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
-            if (d.tag == cmdline::kReplyTag)
-              answer.append(static_cast<const char*>(d.data), d.size);
-            return 1;
-          });
-    sim.windows.PumpMessages();
-  }
-  // Ended from outside: no close query, nothing shown, nothing stored.
-  void Kill() {
-    door.reset();
-    app.reset();
-    form = nullptr;
   }
 
-  win::LResult Send(const std::vector<std::string>& args) {
-    answer.clear();
-    const cmdline::Parsed parsed = cmdline::Parse(args);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    win::LResult code = 0;
-    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), asker, cmdline::kRequestTag,
-                                         cmdline::EncodeRequest(parsed.commands), 5000, &code));
-    sim.windows.PumpMessages();
-    return code;
-  }
   std::string Status() {
     EXPECT_EQ(Send({"--status"}), cmdline::kAnswerDone);
     return answer;
@@ -127,14 +78,6 @@ struct World {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  support::ScopedSim sim;
-  sim::ClassicShell shell{};
-  std::unique_ptr<vcl::TApplication> app;
-  std::unique_ptr<instance::InstanceWindow> door;
-  TForm1* form = nullptr;
-  Hwnd asker = 0;
-  std::string answer;
 };
 
 TEST(CleanScreen, BothOffTheProgramHoldsNoTimerHookOrSubkeyForThem) {
