@@ -100,11 +100,20 @@ wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null |
   fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
 poll_until 10 "taskkill ends the program" not nimbrel_running
 check "the killed run left the icons hidden" icons_hidden
-user_moves 500 410
-nimbrel_start
-poll_until 5 "the next start shows the icons" icons_shown
-check "and the clock" probe visible "$CLOCK"
 check_eq "the rule was kept" "icons,clock=5" "$(reg_query "$CLEAN" IdleHide)"
+# A longer rule for the next start, so that its own count cannot hide the
+# icons again before they are seen (a slow start on a loaded machine).
+wine_tool reg add "$CLEAN" /v IdleHide /d icons,clock=60 /f >/dev/null 2>&1 </dev/null ||
+  fail "reg add IdleHide"
+nimbrel_start
+poll_until 10 "the next start shows the icons" icons_shown
+check "and the clock" probe visible "$CLOCK"
+nimbrel_cmd --status
+check "--status: the stored rule, nothing idle-hidden" status_has idle-hide=icons,clock=60 \
+  idle-hidden=none
+user_moves 500 410
+nimbrel_cmd --idle-hide icons,clock=5
+check_eq "--idle-hide icons,clock=5 again exits 0" 0 "$CMD_RC"
 
 # ---- closed while idle-hidden: shown, and the user's choice stored ----
 within_ms 8000 "away, the icons go again" icons_hidden
@@ -114,6 +123,8 @@ poll_until 10 "the program ends" not nimbrel_running
 check "--close showed the icons" icons_shown
 check "and the clock" probe visible "$CLOCK"
 check_eq "the stored flag is the user's choice" True "$(reg_query "$SECTION" Showdesktop1_Checked)"
+check_eq "the settings key holds its 30 values" 30 "$(wine_tool reg query "$SECTION" </dev/null |
+  grep -c ' REG_')"
 
 # ---- off: nothing hides any more ----
 user_moves 500 400
