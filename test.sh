@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds the three builds and runs every test:
-# host unit tests, then the release artifacts and the end-to-end scenarios
+# host unit tests, then the release artifacts (their manifests checked, a
+# second build elsewhere compared byte for byte) and the end-to-end scenarios
 # under Wine (the installer's among them).
 # VERBOSE=1 shows every check of every scenario as it runs.
 set -uo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 names=() results=() advice=()
-total=12
+total=15
 n=0
 
 banner() { printf '\n=== [%d/%d] %s\n' "$((++n))" "$total" "$1"; }
@@ -63,6 +64,15 @@ if python3 scripts/check_readmes.py; then
   record "READMEs" PASS
 else
   record "READMEs" FAIL "say the version or switch named above in both README.md and packaging/README.txt"
+fi
+
+# Debian's own interpreter: apt's python3-yaml and python3-jsonschema are its.
+banner "release checks (the comparison and the manifest checks find what they are for)"
+if /usr/bin/python3 -m unittest discover -s tests/release; then
+  record "release checks" PASS
+else
+  record "release checks" FAIL "a release check missed a fault (above);
+    rerun: /usr/bin/python3 -m unittest discover -s tests/release -v"
 fi
 
 built=()
@@ -121,13 +131,39 @@ else
 fi
 
 # ---- the release artifacts: the installer scenario runs on them ----
-banner "package (zips, setup.exe, checksums in build/dist)"
+package_ok=0
+banner "package (zips, setup.exe, checksums, manifests in build/dist)"
 if ! has_build win64 || ! has_build win32; then
   record "package" SKIP "nothing packaged: a Windows build failed"
 elif scripts/package.sh; then
   record "package" PASS
+  package_ok=1
 else
   record "package" FAIL "packaging failed (see above); rerun: scripts/package.sh"
+fi
+
+banner "winget and Scoop manifests (schemas, hashes of the artifacts)"
+if ((!package_ok)); then
+  record "manifests" SKIP "the manifests were not checked: packaging did not succeed"
+elif scripts/check_manifests.py build/dist; then
+  record "manifests" PASS
+else
+  record "manifests" FAIL "a manifest does not validate or names a wrong hash (above);
+    rerun: scripts/package.sh && scripts/check_manifests.py"
+fi
+
+banner "reproducible release (built again in another folder, every artifact compared)"
+if ((!package_ok)); then
+  record "reproducible" SKIP "reproducibility not checked: packaging did not succeed"
+else
+  repro_start=$SECONDS
+  if scripts/check_reproducible.sh; then
+    record "reproducible" PASS
+  else
+    record "reproducible" FAIL "the same source built in two folders gave different bytes (the file and
+    first differing offset above); rerun: NIMBREL_KEEP_REBUILD=1 scripts/check_reproducible.sh"
+  fi
+  echo "--- the reproducibility check took $((SECONDS - repro_start)) s"
 fi
 
 banner "end-to-end scenarios (Wine, Xvfb)"

@@ -19,8 +19,8 @@ std::string Read(win::HKey key, const char* name, const char* option, cmdline::C
   if (!data.empty() && data.back() == '\0') data.pop_back();
   const cmdline::Parsed parsed = cmdline::Parse({option, data});
   if (!parsed.ok() || parsed.commands.size() != 1)
-    return line + "=" + cmdline::ShortLine(data) +
-           " (skipped: " + cmdline::ShortLine(parsed.error) + ")";
+    return line + "=" + cmdline::Shown(data) +
+           " (skipped: " + cmdline::Shown(parsed.error) + ")";
   *command = parsed.commands.front();
   return "";
 }

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 #include "app/HotkeyBinding.h"
 
 namespace cmdline {
@@ -79,28 +81,6 @@ Parsed Fail(const std::string& message, const std::string& word) {
   return p;
 }
 
-std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
-
-// The comma-separated element names of `list`, added to the command's.
-std::string ReadNames(Command& command, const std::string& list, std::string& badWord) {
-  size_t start = 0;
-  while (true) {
-    const size_t comma = list.find(',', start);
-    const std::string name =
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const TShellElementRow* row = ElementNamed(name);
-    if (!row) {
-      badWord = name;
-      return "unknown name " + Quoted(name) + " for " + NameOf(command.kind) +
-             " (names: " + ElementNameList() + ")";
-    }
-    command.elements.push_back(row->element);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return "";
-}
-
 // A time of --idle-hide: seconds, or a number with the unit s, m or h.
 std::string ReadIdleTime(Command& command, const std::string& text, std::string& badWord) {
   badWord = text;
@@ -129,8 +109,10 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
   switch (command.kind) {
     case Kind::Hide:
     case Kind::Show:
-    case Kind::Toggle:
-      return ReadNames(command, value, badWord);
+    case Kind::Toggle: {
+      const std::string error = ParseElements(value, command.elements, badWord);
+      return error.empty() ? error : error + ", for " + NameOf(command.kind);
+    }
     case Kind::IdleHide: {
       if (value == "off") return "";
       const size_t equals = value.find('=');
@@ -138,16 +120,14 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
         badWord = value;
         return Quoted(value) + " is neither NAMES=TIME nor off, for --idle-hide";
       }
-      const std::string error = ReadNames(command, value.substr(0, equals), badWord);
-      if (!error.empty()) return error;
+      std::vector<Element> named;
+      const std::string error = ParseElements(value.substr(0, equals), named, badWord);
+      if (!error.empty()) return error + ", for --idle-hide";
       // A part named twice is one part.
-      std::vector<Element> once;
-      for (Element e : command.elements) {
-        bool seen = false;
-        for (Element o : once) seen = seen || o == e;
-        if (!seen) once.push_back(e);
-      }
-      command.elements = once;
+      for (Element e : named)
+        if (std::find(command.elements.begin(), command.elements.end(), e) ==
+            command.elements.end())
+          command.elements.push_back(e);
       return ReadIdleTime(command, value.substr(equals + 1), badWord);
     }
     case Kind::Arrows:
@@ -182,12 +162,6 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
   }
 }
 
-// The keys of a --hotkey binding, when it binds.
-std::optional<hotkey::Keys> KeysOf(const Command& command) {
-  const auto binding = hotkey::ParseBinding(command.binding);
-  return binding.value ? binding.value->keys : std::nullopt;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -197,8 +171,40 @@ int HexDigit(char c) {
 
 }  // namespace
 
+std::string Shown(const std::string& word) {
+  constexpr size_t kMost = 64;
+  std::string shown;
+  for (char c : word.substr(0, kMost))
+    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
+  return word.size() > kMost ? shown + "..." : shown;
+}
+
+std::string Quoted(const std::string& word) { return "\"" + Shown(word) + "\""; }
+
+std::string ParseElements(const std::string& names, std::vector<Element>& elements,
+                          std::string& badWord) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = names.find(',', start);
+    const std::string name =
+        names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string lower = name;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const TShellElementRow* row = ElementNamed(lower);
+    if (!row) {
+      badWord = name;
+      return "unknown name " + Quoted(name) + " (names: " + ElementNameList() + ")";
+    }
+    elements.push_back(row->element);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+}
+
 Parsed Parse(const std::vector<std::string>& args) {
   Parsed parsed;
+  std::vector<hotkey::Binding> bound;  // what the line's --hotkey commands bind so far
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (Contains(parsed.commands, Kind::Close))
@@ -218,16 +224,20 @@ Parsed Parse(const std::vector<std::string>& args) {
       const std::string error = ReadValue(command, args[++i], badWord);
       if (!error.empty()) return Fail(error, badWord);
     }
-    // One key combination does one thing.
+    // One key combination does one thing, taken in order: keys an earlier
+    // binding of the line freed again may go to another action.
     if (command.kind == Kind::Hotkey) {
-      const auto keys = KeysOf(command);
-      for (const Command& earlier : parsed.commands) {
-        if (earlier.kind != Kind::Hotkey || !keys || KeysOf(earlier) != keys) continue;
-        const std::string action = command.binding.substr(0, command.binding.find('='));
-        if (earlier.binding.compare(0, action.size() + 1, action + "=") == 0) continue;
-        return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*keys) + " that " +
-                        Quoted(earlier.binding) + " binds already",
-                    args[i]);
+      const auto binding = hotkey::ParseBinding(command.binding);
+      const hotkey::Binding& b = *binding.value;
+      for (size_t k = bound.size(); k-- > 0;)
+        if (bound[k].action == b.action) bound.erase(bound.begin() + static_cast<long>(k));
+      if (b.keys) {
+        for (const hotkey::Binding& earlier : bound)
+          if (earlier.keys == b.keys)
+            return Fail(Quoted(args[i]) + " binds the keys " + hotkey::FormatKeys(*b.keys) +
+                            " that " + Quoted(hotkey::FormatBinding(earlier)) + " binds already",
+                        args[i]);
+        bound.push_back(b);
       }
     }
     parsed.commands.push_back(command);
@@ -277,6 +287,64 @@ std::string UsageText() {
          "carried out (keys another program holds), 2 usage error.\n";
 }
 
+namespace {
+
+// "NAMES:" or "KEYS:" begins a description's sentence of its own.
+bool StartsOwnSentence(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || text.find(' ') < colon) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (text[i] < 'A' || text[i] > 'Z') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string UsageForBox(const std::string& head) {
+  // Wine's box wraps at about 300 pixels of its font; Windows' is wider.
+  constexpr size_t kWidth = 42;
+  constexpr size_t kIndent = 4;
+  const std::string usage = UsageText();
+  std::string box = head.empty() ? "" : Wrapped(head, 0, kWidth) + "\n";
+  std::string paragraph;
+  size_t paragraphIndent = 0;
+  auto flush = [&] {
+    if (!paragraph.empty())
+      box += std::string(paragraphIndent, ' ') + Wrapped(paragraph, paragraphIndent, kWidth);
+    paragraph.clear();
+  };
+  size_t start = 0;
+  while (start < usage.size()) {
+    const size_t end = usage.find('\n', start);
+    const std::string line = usage.substr(start, end - start);
+    start = end == std::string::npos ? usage.size() : end + 1;
+    const size_t text = line.find_first_not_of(' ');
+    if (text == std::string::npos) {
+      flush();
+      box += "\n";
+      continue;
+    }
+    const std::string words = line.substr(text);
+    if (text == 0) {  // running text; a capital begins a sentence of its own
+      if (paragraphIndent != 0 || (words[0] >= 'A' && words[0] <= 'Z')) flush();
+      paragraphIndent = 0;
+      paragraph += (paragraph.empty() ? "" : " ") + words;
+    } else if (text < 4) {  // a command, and the start of its description
+      flush();
+      const size_t gap = words.find("  ");
+      box += words.substr(0, gap) + "\n";
+      paragraphIndent = kIndent;
+      if (gap != std::string::npos) paragraph = words.substr(words.find_first_not_of(' ', gap));
+    } else {  // the description goes on
+      if (StartsOwnSentence(words)) flush();
+      paragraphIndent = kIndent;
+      paragraph += (paragraph.empty() ? "" : " ") + words;
+    }
+  }
+  flush();
+  return box;
+}
+
 bool Contains(const std::vector<Command>& commands, Kind kind) {
   for (const auto& c : commands)
     if (c.kind == kind) return true;
@@ -286,14 +354,6 @@ bool Contains(const std::vector<Command>& commands, Kind kind) {
 bool NeedsRunningInstance(const std::vector<Command>& commands) {
   return Contains(commands, Kind::Status) || Contains(commands, Kind::Close) ||
          Contains(commands, Kind::Hotkeys);
-}
-
-std::string ShortLine(const std::string& text) {
-  constexpr size_t kMost = 64;
-  std::string shown;
-  for (char c : text.substr(0, kMost))
-    shown += static_cast<unsigned char>(c) < ' ' || c == 0x7F ? '?' : c;
-  return text.size() > kMost ? shown + "..." : shown;
 }
 
 std::string FormatColor(std::uint32_t color) {

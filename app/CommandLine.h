@@ -68,6 +68,21 @@ struct Parsed {
 Parsed Parse(const std::vector<std::string>& args);
 
 std::string UsageText();
+// The usage for a message box, whose font is not fixed-width and which
+// wraps long lines: each command on a line of its own, its description
+// indented below it, every line short; after `head`, a sentence.
+std::string UsageForBox(const std::string& head = "");
+
+// A word as messages quote it: at most one line of it, however long it was
+// typed, and no control character (the reply to an asker takes none).
+std::string Shown(const std::string& word);
+std::string Quoted(const std::string& word);
+
+// "icons,Start,clock": the elements of --hide, --show, --toggle and their
+// hotkey actions, names in any case. An error message when a name is
+// unknown, with that name in `badWord`.
+std::string ParseElements(const std::string& names, std::vector<Element>& elements,
+                          std::string& badWord);
 
 bool Contains(const std::vector<Command>& commands, Kind kind);
 // `--status` and `--close` make sense only while an instance runs; every
@@ -97,10 +112,6 @@ std::string FormatStatus(const Status& status);
 std::string IdleRuleText(const Command& idleHide);
 // The comma-separated names of these elements.
 std::string ElementNames(const std::vector<Element>& elements);
-
-// A stored text as one short printable line of the status and the reply:
-// control characters as '?', cut after 64 characters with "...".
-std::string ShortLine(const std::string& text);
 
 // "#RRGGBB" for a 0x00BBGGRR colour, and back; nullopt for anything else.
 std::string FormatColor(std::uint32_t color);

@@ -37,7 +37,7 @@ std::string Lower(std::string s) {
 
 bool SameWord(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
 
-std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
+using cmdline::Quoted;
 
 template <class T>
 Result<T> Fail(const std::string& message, const std::string& word) {
@@ -139,9 +139,10 @@ Result<std::string> ParseAction(const std::string& text) {
                              text.substr(0, colon));
   // The names are the command line's; it says what is wrong with them.
   const std::string names = lower.substr(colon + 1);
-  const cmdline::Parsed parsed = cmdline::Parse({"--" + verb, names});
-  if (!parsed.ok()) return Fail<std::string>(parsed.error, parsed.badWord);
-  const auto& elements = parsed.commands.front().elements;
+  std::vector<cmdline::Element> elements;
+  std::string badWord;
+  const std::string error = cmdline::ParseElements(names, elements, badWord);
+  if (!error.empty()) return Fail<std::string>(error, badWord);
   for (size_t i = 0; i < elements.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (elements[i] == elements[j]) {

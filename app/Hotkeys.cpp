@@ -34,11 +34,9 @@ class Key {
   throw vcl::ERegistryException("The hotkey " + what + " could not be stored");
 }
 
-std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
-
-// What a stored value that is no binding shows of itself: one short line
-// that the reply to the asker takes (no control character).
-std::string Shown(const std::string& text) { return cmdline::ShortLine(text); }
+using cmdline::Quoted;
+// What a stored value that is no binding shows of itself.
+using cmdline::Shown;
 
 }  // namespace
 
@@ -115,16 +113,17 @@ void THotkeys::Load() {
     std::string data;
     const bool read =
         registry.RegQueryValueExA(key.handle(), n, &type, &data, nullptr) == win::kErrorSuccess;
+    const auto action = hotkey::ParseAction(n);
+    const std::string named = action.value ? *action.value : std::string();
     if (!read || type != win::kRegSz) {
-      skipped_.push_back(Shown(n) + " (skipped: not a text value)");
+      skipped_.push_back({named, Shown(n) + " (skipped: not a text value)"});
       continue;
     }
     if (!data.empty() && data.back() == '\0') data.pop_back();
-    const auto action = hotkey::ParseAction(n);
     const auto keys = hotkey::ParseKeys(data);
     const std::string why = !action.value ? action.error : !keys.value ? keys.error : "";
     if (!why.empty()) {
-      skipped_.push_back(Shown(n) + "=" + Shown(data) + " (skipped: " + Shown(why) + ")");
+      skipped_.push_back({named, Shown(n) + "=" + Shown(data) + " (skipped: " + Shown(why) + ")"});
       continue;
     }
     Entry entry{*action.value, *keys.value};
@@ -132,8 +131,8 @@ void THotkeys::Load() {
     for (const Entry& e : entries_)
       if (e.keys == entry.keys) twin = &e;
     if (twin) {
-      skipped_.push_back(Shown(n) + "=" + Shown(data) + " (skipped: the keys of " + twin->action +
-                         ")");
+      skipped_.push_back(
+          {named, Shown(n) + "=" + Shown(data) + " (skipped: the keys of " + twin->action + ")"});
       continue;
     }
     Hold(entry);  // keys held elsewhere stay bound, in use
@@ -168,9 +167,8 @@ void THotkeys::Bind(const std::string& text) {
   auto& registry = win::Api().registry;
   Entry* old = Find(b.action);
   if (!b.keys) {
-    if (!old) return;
-    Release(*old);
-    entries_.erase(entries_.begin() + (old - entries_.data()));
+    // What the start skipped is stored too, and a later start would bind it.
+    if (!old && !HasSkipped(b.action)) return;
     bool empty = false;
     {
       const Key key(true);
@@ -178,8 +176,13 @@ void THotkeys::Bind(const std::string& text) {
       const win::Long status = registry.RegDeleteValueA(key.handle(), b.action);
       if (status != win::kErrorSuccess && status != win::kErrorFileNotFound)
         WriteFailed("unbinding of " + b.action);
+      ForgetSkipped(b.action);
       std::string name;
       empty = registry.RegEnumValueA(key.handle(), 0, &name) == win::kErrorNoMoreItems;
+    }
+    if (old) {
+      Release(*old);
+      entries_.erase(entries_.begin() + (old - entries_.data()));
     }
     // With the last binding the subkey goes too.
     if (empty) registry.RegDeleteKeyA(win::kHkeyCurrentUser, kKeyPath);
@@ -207,6 +210,8 @@ void THotkeys::Bind(const std::string& text) {
       Release(entry);
       WriteFailed(hotkey::FormatBinding(b));
     }
+    // The value just written replaces the one the start skipped.
+    ForgetSkipped(b.action);
   }
   if (old) {
     Release(*old);
@@ -218,10 +223,22 @@ void THotkeys::Bind(const std::string& text) {
   }
 }
 
+bool THotkeys::HasSkipped(const std::string& action) const {
+  for (const Skipped& s : skipped_)
+    if (s.action == action) return true;
+  return false;
+}
+
+void THotkeys::ForgetSkipped(const std::string& action) {
+  for (size_t i = skipped_.size(); i-- > 0;)
+    if (skipped_[i].action == action) skipped_.erase(skipped_.begin() + static_cast<long>(i));
+}
+
 std::vector<std::string> THotkeys::Lines(bool skipped) const {
   std::vector<std::string> lines;
   for (const Entry& e : entries_)
     lines.push_back(e.action + "=" + hotkey::FormatKeys(e.keys) + (e.held ? "" : " (in use)"));
-  if (skipped) lines.insert(lines.end(), skipped_.begin(), skipped_.end());
+  if (skipped)
+    for (const Skipped& s : skipped_) lines.push_back(s.line);
   return lines;
 }

@@ -52,13 +52,23 @@ class THotkeys : public vcl::TComponent {
     int id = 0;
     bool held = false;
   };
+  // A stored value the start did not bind: the action it names (empty when
+  // none) and the line --hotkeys shows for it.
+  struct Skipped {
+    std::string action;
+    std::string line;
+  };
   win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
   bool Hold(Entry& entry);
   void Release(Entry& entry);
   Entry* Find(const std::string& action);
+  // A skipped value is stored under its action's name (Windows compares
+  // names in any case): once that value is written or removed, its line goes.
+  void ForgetSkipped(const std::string& action);
+  bool HasSkipped(const std::string& action) const;
 
   win::Hwnd window_ = 0;
   int nextId_ = 1;
   std::vector<Entry> entries_;        // in the order of their actions
-  std::vector<std::string> skipped_;  // a line for each stored value that is no binding
+  std::vector<Skipped> skipped_;  // in the order of their names
 };

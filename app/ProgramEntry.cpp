@@ -23,11 +23,17 @@ void Tell(const std::string& text) {
     api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconWarning);
 }
 
-// Bad input is answered here and goes nowhere else. With no console to write
-// to (started from a shortcut or a hotkey tool), a message box says it.
+// `head`, then the usage; with no console to write to (started from a
+// shortcut or a hotkey tool), in a message box.
+void TellUsage(int stream, const std::string& head, win::DWord icon) {
+  auto& api = win::Api();
+  if (!api.system.WriteStdText(stream, (head.empty() ? "" : head + "\n\n") + cmdline::UsageText()))
+    api.windows.MessageBoxA(0, cmdline::UsageForBox(head), kTitle, win::kMbOk | icon);
+}
+
+// Bad input is answered here and goes nowhere else.
 int UsageError(const cmdline::Parsed& parsed) {
-  Tell(vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error) + "\n\n" +
-       cmdline::UsageText());
+  TellUsage(2, vcl::TApplication::ErrorText("Nimbrel.exe: " + parsed.error), win::kMbIconWarning);
   return kExitUsage;
 }
 
@@ -73,7 +79,7 @@ int RunProgram(const std::vector<std::string>& args) {
   if (!parsed.ok()) return UsageError(parsed);
   const std::vector<cmdline::Command>& commands = parsed.commands;
   if (cmdline::Contains(commands, cmdline::Kind::Help)) {
-    Print(1, cmdline::UsageText());
+    TellUsage(1, "", win::kMbIconInformation);
     return kExitDone;
   }
 

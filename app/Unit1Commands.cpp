@@ -56,6 +56,11 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   if (!bindings.empty()) Hotkeys1->Check(bindings);
   std::string printed;
   for (const cmdline::Command& c : commands) {
+    // The asker or the hotkey tool going from the foreground is an occasion
+    // for Wine's taskbar to lay itself out, as the menu closing is; it says
+    // nothing when it does, so what is hidden is looked at again.
+    if (c.kind == Kind::Hide || c.kind == Kind::Show || c.kind == Kind::Toggle)
+      ShellWatch1->CheckAgainSoon();
     switch (c.kind) {
       case Kind::Hide:
         for (Element e : c.elements) SetElementShown(e, false);

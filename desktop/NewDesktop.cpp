@@ -15,6 +15,22 @@ constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowCont
 constexpr char kRecordParent[] = "Software\\Quillaro";
 constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 
+// The record's value that carries the taskbar's appbar state to put back,
+// a REG_DWORD.
+constexpr char kRecordTaskbarState[] = "taskbar state";
+
+std::string DwordBytes(DWord value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+  return bytes;
+}
+
+DWord FromDwordBytes(const std::string& bytes) {
+  DWord value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+  return value;
+}
+
 }  // namespace
 
 TNewDesktop::TNewDesktop(vcl::TComponent* owner) : vcl::TComponent(owner) {
@@ -104,6 +120,8 @@ void TNewDesktop::SetShown(TShellElement element, bool value) {
   state.idleHidden = false;
   state.shown = value;
   ShowWindows(element, value ? kSwShow : kSwHide);
+  FollowWholeTaskbar(element);
+  FitRoom();
   Record(element);
 }
 
@@ -113,6 +131,8 @@ void TNewDesktop::ShowElement(TShellElement element) {
   state.shown = true;
   state.idleHidden = false;
   ShowWindows(element, kSwShow);
+  FollowWholeTaskbar(element);
+  FitRoom();
   if (wasOutOfSight) Record(element);
 }
 
@@ -125,12 +145,55 @@ void TNewDesktop::IdleHide(TShellElement element) {
 }
 
 void TNewDesktop::ShowIdleHidden() {
+  bool shownAny = false;
   for (const TShellElementRow& row : kShellElements) {
     ElementState& state = elements_[row.element];
     if (!state.idleHidden) continue;
     state.idleHidden = false;
-    ShowWindows(row.element, kSwShow);
+    if (state.shown) ShowWindows(row.element, kSwShow);
+    shownAny = true;
     Record(row.element);
+  }
+  // Elements share windows (the whole taskbar and its parts): what the user
+  // hid of them goes again.
+  if (shownAny) HideAgain();
+}
+
+void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {
+  const auto follow = [this](TShellElement element, bool shown) {
+    if (elements_[element].shown == shown) return;
+    elements_[element].shown = shown;
+    Record(element);
+  };
+  if (changed == seTaskBar) {
+    // The user's choice for the whole is the parts' too, away or not.
+    for (TShellElement part : kTaskbarParts) elements_[part].idleHidden = false;
+    for (TShellElement part : kTaskbarParts) follow(part, Shown(seTaskBar));
+    return;
+  }
+  bool partOf = false, anyPartShown = false;
+  for (TShellElement part : kTaskbarParts) {
+    partOf = partOf || part == changed;
+    anyPartShown = anyPartShown || Shown(part);
+  }
+  if (partOf) follow(seTaskBar, anyPartShown);
+}
+
+// Auto-hide is one setting for every taskbar (Windows 10 and 11 have no
+// other), so the room is given only while every taskbar is hidden: giving
+// one monitor's would make the taskbars the user keeps slide away.
+void TNewDesktop::FitRoom() {
+  const Hwnd taskBar = Window(seTaskBar);
+  const bool everyTaskbarHidden =
+      !Shown(seMainTaskBar) && (!Shown(seOtherTaskBars) || SecondaryWindows(seOtherTaskBars).empty());
+  if (everyTaskbarHidden && taskBar) {
+    if (room_.Given()) return;
+    const DWord before = room_.ReadBefore();
+    if (recording_) WriteRecordValue(kRecordTaskbarState, kRegDword, DwordBytes(before));
+    room_.Give(taskBar);
+  } else if (room_.Given()) {
+    room_.PutBack(taskBar);
+    if (recording_) DropRecordValue(kRecordTaskbarState);
   }
 }
 
@@ -143,6 +206,13 @@ void TNewDesktop::KeepHiddenRecord() {
   HKey key = 0;
   if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
       kErrorSuccess) {
+    // First: a run that hides the taskbar again would take the auto-hide
+    // left behind for the user's own.
+    std::string state;
+    DWord type = kRegNone, size = 0;
+    if (reg.RegQueryValueExA(key, kRecordTaskbarState, &type, &state, &size) == kErrorSuccess &&
+        type == kRegDword && state.size() == 4)
+      TTaskbarRoom::PutBackLeftBehind(Window(seTaskBar), FromDwordBytes(state));
     for (const TShellElementRow& row : kShellElements) {
       DWord type = kRegNone, size = 0;
       if (reg.RegQueryValueExA(key, row.name, &type, nullptr, &size) == kErrorSuccess)
@@ -164,26 +234,36 @@ void TNewDesktop::Record(TShellElement element) {
     return;
   }
   const char* name = RowOf(element).name;
+  if (!elements_[element].OutOfSight())
+    DropRecordValue(name);
+  else
+    WriteRecordValue(name, kRegSz, std::string("hidden") + '\0');
+}
+
+void TNewDesktop::DropRecordValue(const std::string& name) {
+  RegistryApi& reg = Api().registry;
   HKey key = 0;
-  if (!elements_[element].OutOfSight()) {
-    if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
-        kErrorSuccess)
-      return;
-    reg.RegDeleteValueA(key, name);
-    reg.RegCloseKey(key);
+  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
+      kErrorSuccess)
     return;
-  }
+  reg.RegDeleteValueA(key, name);
+  reg.RegCloseKey(key);
+}
+
+void TNewDesktop::WriteRecordValue(const std::string& name, DWord type, const std::string& data) {
+  RegistryApi& reg = Api().registry;
   // The parent is made on its own, stored: every key a volatile call creates
   // is volatile, and a volatile key takes no stored settings key below it.
   HKey parent = 0;
   if (reg.RegCreateKeyExA(kHkeyCurrentUser, kRecordParent, kRegOptionNonVolatile, kKeyCreateSubKey,
                           &parent, nullptr) != kErrorSuccess)
     return;
+  HKey key = 0;
   const Long made =
       reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
   reg.RegCloseKey(parent);
   if (made != kErrorSuccess) return;
-  reg.RegSetValueExA(key, name, kRegSz, std::string("hidden") + '\0');
+  reg.RegSetValueExA(key, name, type, data);
   reg.RegCloseKey(key);
 }
 
@@ -222,6 +302,10 @@ void TNewDesktop::HideAgain() {
     HideIfShownAgain(state.window);
     for (Hwnd window : state.onSecondary) HideIfShownAgain(window);
   }
+  // A monitor may have come or gone; a restarted shell, or a setting, may
+  // have switched auto-hide off.
+  FitRoom();
+  room_.KeepGiven(Window(seTaskBar));
 }
 
 void TNewDesktop::WindowShown(Hwnd window) {

@@ -9,6 +9,7 @@
 
 #include "components/component.h"
 #include "desktop/ShellElements.h"
+#include "desktop/TaskbarRoom.h"
 #include "platform/win_types.h"
 
 // Where the program keeps, while it runs, the names of the elements it has
@@ -132,6 +133,13 @@ class TNewDesktop : public vcl::TComponent {
   };
   void ShowWindows(TShellElement element, int cmd);
   void Record(TShellElement element);
+  // The taskbar's room goes with it: given while it is hidden, with the
+  // state to put back in the record first; put back before it is shown.
+  void FitRoom();
+  // The whole taskbar and its two parts agree after one of them changed.
+  void FollowWholeTaskbar(TShellElement changed);
+  void WriteRecordValue(const std::string& name, win::DWord type, const std::string& data);
+  void DropRecordValue(const std::string& name);
   // Every window looked up anew, in the rows' order.
   void FindAll();
   // Every element's windows on the taskbars of further monitors, found anew.
@@ -151,4 +159,5 @@ class TNewDesktop : public vcl::TComponent {
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
+  TTaskbarRoom room_;
 };

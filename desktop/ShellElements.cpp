@@ -11,6 +11,10 @@ const TShellElementRow kShellElements[kShellElementCount] = {
     {seTrayClock, "clock", "ShowTrayClock", FindTrayClock, FindSecondaryTrayClock, true},
     // A whole window of its own, which hides whatever draws on it.
     {seTaskBar, "taskbar", "ShowTaskBar", FindTaskBar, SecondaryTaskbarItself, false},
+    // Its two parts, by what stays true across a reboot, a lock and a
+    // monitor plugged in or out, rather than by monitor numbers.
+    {seMainTaskBar, "maintaskbar", "ShowMainTaskBar", FindTaskBar, nullptr, false},
+    {seOtherTaskBars, "othertaskbars", "ShowOtherTaskBars", nullptr, SecondaryTaskbarItself, false},
 };
 
 // The rows stand in their ids' order.

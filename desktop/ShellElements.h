@@ -18,6 +18,8 @@ enum TShellElement {
   seQuickLaunch,
   seTrayClock,
   seTaskBar,
+  seMainTaskBar,
+  seOtherTaskBars,
   seElementCount  // not an element: the number of rows; new ids go above it
 };
 
@@ -39,6 +41,10 @@ struct TShellElementRow {
 };
 
 inline constexpr std::size_t kShellElementCount = seElementCount;
+
+// The whole taskbar is the main monitor's and every other monitor's: hiding
+// or showing it does the same to both, and it counts as hidden while both are.
+inline constexpr TShellElement kTaskbarParts[] = {seMainTaskBar, seOtherTaskBars};
 extern const TShellElementRow kShellElements[kShellElementCount];
 
 const TShellElementRow& RowOf(TShellElement element);

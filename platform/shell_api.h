@@ -21,6 +21,11 @@ class ShellApi {
   virtual Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) = 0;
   virtual void ILFree(Pidl pidl) = 0;
   virtual void SHChangeNotify(Long eventId, DWord flags) = 0;
+
+  // --- the taskbar's appbar state ---
+  // An ABM_ message to the shell; its answer (ABM_GETSTATE: the ABS_ bits),
+  // 0 where no shell takes it.
+  virtual std::uint64_t SHAppBarMessage(DWord message, AppBarData* data) = 0;
 };
 
 }  // namespace win

@@ -166,6 +166,21 @@ struct Rect {
   int bottom = 0;
 };
 
+// ---- the taskbar's appbar state ----
+
+// The fields of APPBARDATA (cbSize is the backend's).
+struct AppBarData {
+  Hwnd hWnd = 0;
+  DWord uCallbackMessage = 0;
+  DWord uEdge = 0;
+  Rect rc;
+  LParam lParam = 0;
+};
+constexpr DWord kAbmGetState = 0x4;
+constexpr DWord kAbmSetState = 0xA;
+constexpr DWord kAbsAutoHide = 0x1;
+constexpr DWord kAbsAlwaysOnTop = 0x2;
+
 struct Msg {
   Hwnd hwnd = 0;
   DWord message = 0;
@@ -440,6 +455,7 @@ constexpr int kColorBtnText = 18;
 // ---- one instance per session and the command line ----
 constexpr DWord kWaitAbandoned = 0x80;
 constexpr DWord kMbIconWarning = 0x30;
+constexpr DWord kMbIconInformation = 0x40;
 // What WM_COPYDATA carries, in portable form: the backends pass a pointer to
 // one of these as lParam; the bytes are the sender's and live only as long
 // as the message is being handled.

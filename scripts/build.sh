@@ -8,6 +8,8 @@
 #   fuzz   clang with libFuzzer and sanitizers: the settings store's fuzz target only
 # NIMBREL_BUILD_ROOT puts the build dirs elsewhere (scripts/stress.sh builds
 # from scratch in a temp dir to load the machine).
+# NIMBREL_TARGETS builds only those targets (scripts/check_reproducible.sh:
+# Nimbrel).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${NIMBREL_JOBS:-2}   # the machines are small and shared
@@ -39,5 +41,5 @@ for name in "${builds[@]}"; do
     cmake -S "$ROOT" -B "$dir" -G Ninja "${toolchain[@]}"
     printf '%s' "$stamp" >"$dir/toolchain.stamp"
   fi
-  ninja -C "$dir" -j "$JOBS"
+  ninja -C "$dir" -j "$JOBS" ${NIMBREL_TARGETS:-}
 done

@@ -30,6 +30,8 @@ REQUIRED=(
   "zip zip"
   "unzip unzip"
   "sha256sum coreutils"
+  "/usr/lib/python3/dist-packages/yaml/__init__.py python3-yaml"
+  "/usr/lib/python3/dist-packages/jsonschema/__init__.py python3-jsonschema"
 )
 
 have() {

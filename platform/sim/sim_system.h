@@ -5,6 +5,7 @@
 // a process a ShellExecuteEx started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,6 +93,22 @@ class System : public SystemApi, public ShellApi {
   Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) override;
   void ILFree(Pidl pidl) override;
   void SHChangeNotify(Long eventId, DWord flags) override;
+
+  // ---- the taskbar's appbar state and the work areas it leaves
+  // (sim_appbar.cpp) ----
+  // What ABM_GETSTATE answers and ABM_SETSTATE sets, kept as the shell keeps
+  // it: one state for every taskbar. Windows 7 and later always say on top.
+  DWord appBarState = kAbsAlwaysOnTop;
+  // Each monitor and the strip along one of its edges that its taskbar
+  // reserves; an auto-hidden taskbar reserves none.
+  struct Monitor {
+    Rect screen;
+    Rect strip;
+  };
+  std::vector<Monitor> monitors = {{{0, 0, 1024, 768}, {0, 738, 1024, 768}}};
+  // What a maximised window on that monitor fills.
+  Rect WorkArea(std::size_t monitor = 0) const;
+  std::uint64_t SHAppBarMessage(DWord message, AppBarData* data) override;
 
  private:
   // A mutex of that name is held, by another process or through a handle here.

@@ -90,6 +90,7 @@ class Win32Api : public WindowsApi,
   Long SHGetSpecialFolderLocation(Hwnd owner, int folder, Pidl* pidl) override;
   void ILFree(Pidl pidl) override;
   void SHChangeNotify(Long eventId, DWord flags) override;
+  std::uint64_t SHAppBarMessage(DWord message, AppBarData* data) override;
 
   std::string GetModuleFileNameA() override;
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,

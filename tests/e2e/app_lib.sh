@@ -104,11 +104,20 @@ desktop_options_offered() {
   poll_until 5 "$label: the menu closes" menu_closed
 }
 
-# nimbrel_cmd <args>: a later start in the foreground; its exit code, output
-# and errors in CMD_RC, CMD_OUT, CMD_ERR.
+# A later start in the foreground: its exit code (CMD_RC), its standard output
+# (CMD_OUT) and standard error (CMD_ERR), without the carriage returns.
 nimbrel_cmd() {
   CMD_RC=0
   wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
   CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
   CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
+# The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
+# top, 3 with auto-hide.
+appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }
+# Ended from outside, as "End task" ends it.
+nimbrel_kill() {
+  wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
+    fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
+  poll_until 10 "taskkill ends the program" not nimbrel_running
 }

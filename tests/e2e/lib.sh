@@ -45,7 +45,8 @@
 # owner=0x.. id=N result=R" (every Shell_NotifyIcon message it passed on, by its
 # NIM_ name), "removed owner=0x.. id=N result=R" (on a restart), "restart",
 # "broadcast TaskbarCreated" (after every "ready", the first one too),
-# "relayout shown=N", "broadcast WM_SETTINGCHANGE", "quit".
+# "relayout shown=N", "broadcast WM_SETTINGCHANGE", "quit", "appbar ABM_GETSTATE|ABM_SETSTATE
+# state=N" (the taskbar's appbar state it keeps, as it stands after the message).
 #
 # Outputs of every long-lived process go to files in $E2E_RUN: a process that
 # keeps the runner's pipe open would stall CTest.

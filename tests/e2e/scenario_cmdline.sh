@@ -10,12 +10,6 @@ SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 
 # A later start in the foreground, as a script runs it: its exit code, its
 # standard output and error in files.
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 
 nimbrel_start
 check_eq "the fixture saw the program's NIM_ADD" 1 "$(shell_nim_adds)"
@@ -32,7 +26,7 @@ check_eq "--status exits 0" 0 "$CMD_RC"
 check "--status prints start=hidden" grep -qx 'start=hidden' <<<"$CMD_OUT"
 check "--status prints clock=hidden" grep -qx 'clock=hidden' <<<"$CMD_OUT"
 check "--status prints icons=shown" grep -qx 'icons=shown' <<<"$CMD_OUT"
-check_eq "--status prints one line per setting (the clean screen's three last)" 13 "$(grep -c '=' <<<"$CMD_OUT")"
+check_eq "--status prints one line per setting (the clean screen's three last)" 15 "$(grep -c '=' <<<"$CMD_OUT")"
 
 # ---- a second plain start ----
 about_window() { probe tree | grep -F "title=\"$TITLE\"" | grep 'class=TForm' | sed 's/.*hwnd=\(0x[0-9A-F]*\).*/\1/'; }

@@ -7,11 +7,6 @@ e2e_begin cmdline_close
 source "$E2E_DIR/app_lib.sh"
 QUICK_LAUNCH=$(probe find "Shell_TrayWnd/ReBarWindow32/ToolbarWindow32")
 
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-}
 
 nimbrel_cmd --status
 check_eq "--status with nothing running exits 1" 1 "$CMD_RC"

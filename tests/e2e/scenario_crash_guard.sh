@@ -1,7 +1,8 @@
 #!/bin/bash
 # The program failing abnormally: a thread of the running Nimbrel.exe faults.
-# Its own handler shows the start button and clock it had hidden again and
-# removes its tray icon before the process ends (no debugger dialog keeps it
+# Its own handler shows the start button, clock and taskbar it had hidden
+# again, gives the taskbar's auto-hide state back, and removes its tray icon
+# before the process ends (no debugger dialog keeps it
 # alive), and nothing reaches the registry on that path.
 # scenario_crash_overflow.sh runs the same with the thread's stack used up.
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +37,10 @@ choose down down right down
 poll_until 5 "the start button is hidden" not probe visible "$START_BUTTON"
 choose down down right down down down down
 poll_until 5 "the tray clock is hidden" not probe visible "$CLOCK"
+TASKBAR=$(probe find "Shell_TrayWnd")
+nimbrel_cmd --hide taskbar
+check "the taskbar is hidden" not probe visible "$TASKBAR"
+check_eq "its room is given: auto-hide on" 3 "$(appbar_state)"
 check "the icon is in the tray" icon_shown
 export_keys "$E2E_RUN/before"
 # Wine's tray also drops the icon of a process killed outright, a few seconds
@@ -50,6 +55,8 @@ poll_until 5 "the program is gone" not nimbrel_running
 check "no debugger dialog came up" not probe wait "#32770" - 500
 check "the start button is shown again" probe visible "$START_BUTTON"
 check "the tray clock is shown again" probe visible "$CLOCK"
+check "the taskbar is shown again" probe visible "$TASKBAR"
+check_eq "the taskbar's state is given back" 2 "$(appbar_state)"
 check_eq "the program removed its icon itself before it ended" $((DELETES + 1)) "$(nim_deletes)"
 poll_until 5 "the tray icon is gone" icon_gone
 export_keys "$E2E_RUN/after"

@@ -6,19 +6,15 @@
 # another program holds exit 1, both storing nothing; after a close and a new
 # start the stored binding works again, one whose keys another program took
 # meanwhile is kept and marked (in use), stored values that are no binding
-# are named, and no box asks anything; unbinding lets go of the keys at once.
+# are named, and no box asks anything; a skipped value is removed by
+# unbinding its action and replaced by binding it again; one line's bindings
+# are taken in order; unbinding lets go of the keys at once.
 source "$(dirname "$0")/lib.sh"
 e2e_begin hotkeys
 source "$E2E_DIR/app_lib.sh"
 HOTKEYS='HKCU\Software\Quillaro\Nimbrel! 2000\Hotkeys'
 CTRL_ALT=3 VK_H=0x48 VK_S=0x53
 
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 icons_shown() { probe visible "$DESKTOP_VIEW" >/dev/null; }
 icons_hidden() { ! icons_shown; }
 boxes_open() { probe tree | grep 'class=#32770' | grep -c 'visible=1' || true; }
@@ -84,6 +80,8 @@ check "the keys are let go with it" probe hotkey $CTRL_ALT $VK_H
 # Stored values that are no binding: an unknown action, a number.
 wine_tool reg add "$HOTKEYS" /v fly /d Ctrl+F /f >/dev/null 2>&1 </dev/null
 wine_tool reg add "$HOTKEYS" /v toggle:clock /t REG_DWORD /d 7 /f >/dev/null 2>&1 </dev/null
+# Keys stored for two actions: the later in the order of names is skipped.
+wine_tool reg add "$HOTKEYS" /v toggle:start /d Ctrl+Alt+H /f >/dev/null 2>&1 </dev/null
 # A binding whose keys another program has taken by the next logon.
 wine_tool reg add "$HOTKEYS" /v show:clock /d Ctrl+Alt+S /f >/dev/null 2>&1 </dev/null
 rm -f "$RELEASE"
@@ -111,6 +109,36 @@ nimbrel_cmd --hotkeys
 check "--hotkeys lists the binding" grep -qx 'toggle:icons=Ctrl+Alt+H' <<<"$CMD_OUT"
 check "--hotkeys names the unknown action" grep -q '^fly=Ctrl+F (skipped: unknown action "fly"' <<<"$CMD_OUT"
 check "--hotkeys names the number" grep -qx 'toggle:clock (skipped: not a text value)' <<<"$CMD_OUT"
+check "--hotkeys names the second action on the same keys" \
+  grep -qx 'toggle:start=Ctrl+Alt+H (skipped: the keys of toggle:icons)' <<<"$CMD_OUT"
+
+# ---- what the start skipped ----
+# Unbound, a skipped value is removed, or a later start would bind it.
+nimbrel_cmd --hotkey toggle:clock=
+check_eq "--hotkey toggle:clock= on the skipped number exits 0" 0 "$CMD_RC"
+check "the number is no longer stored" not stored_keys toggle:clock
+# Bound again, the action's new keys replace it.
+nimbrel_cmd --hotkey toggle:start=Ctrl+Alt+K
+check_eq "--hotkey toggle:start=Ctrl+Alt+K over the skipped one exits 0" 0 "$CMD_RC"
+check_eq "its new keys are stored" "Ctrl+Alt+K" "$(stored_keys toggle:start)"
+nimbrel_cmd --hotkeys
+check "--hotkeys lists its new keys" grep -qx 'toggle:start=Ctrl+Alt+K' <<<"$CMD_OUT"
+check "and no skipped line of either" not grep -q 'toggle:start=Ctrl+Alt+H\|^toggle:clock' <<<"$CMD_OUT"
+nimbrel_cmd --hotkey toggle:start=
+check_eq "--hotkey toggle:start= exits 0" 0 "$CMD_RC"
+# One command line is taken in order: keys freed in it go to another action.
+nimbrel_cmd --hotkey show:icons=Ctrl+Alt+J --hotkey show:icons= --hotkey hide:icons=Ctrl+Alt+J
+check_eq "keys bound, freed and bound to another action in one line: exit 0" 0 "$CMD_RC"
+nimbrel_cmd --hotkeys
+check "--hotkeys lists the last action on them" grep -qx 'hide:icons=Ctrl+Alt+J' <<<"$CMD_OUT"
+check "and not the freed one" not grep -q '^show:icons=' <<<"$CMD_OUT"
+nimbrel_cmd --hotkey hide:icons=
+# Element names in any case, as in the actions.
+nimbrel_cmd --hide ICONS
+check_eq "--hide ICONS exits 0" 0 "$CMD_RC"
+poll_until 5 "and hides the icons" icons_hidden
+nimbrel_cmd --show Icons
+poll_until 5 "--show Icons shows them" icons_shown
 
 # ---- unbinding ----
 nimbrel_cmd --hotkey toggle:icons=

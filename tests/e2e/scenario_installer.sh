@@ -131,10 +131,13 @@ if ((CLOSE_SWITCH)); then
   # is seen.)
   nimbrel_start
   kill -STOP "$NIMBREL_PID"
-  rc=0
+  rc=0 began=$SECONDS
   wine "$UNINSTALLER" /S "_?=$INSTDIR_WIN" >"$E2E_RUN/uninstall-stuck.log" 2>&1 </dev/null || rc=$?
+  took=$((SECONDS - began))
   kill -CONT "$NIMBREL_PID"
   check_eq "the uninstaller gives up on a program that does not close (exit code 2)" 2 "$rc"
+  # The README's "about 15 s": the asking start's 5 s, then 10 s for the window.
+  check "having waited for it (${took} s)" test "$took" -ge 13
   check "and leaves the Uninstall entry" key_exists "$UNINSTALL_KEY"
   check "and the program's files" test -f "$INSTDIR/Nimbrel.exe" -a -f "$INSTDIR/uninstall.exe"
   check "and the Run entry" reg_query "$RUN_KEY" 'Nimbrel!'

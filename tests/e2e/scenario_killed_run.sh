@@ -11,17 +11,6 @@ SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 QUILLARO='HKCU\Software\Quillaro'
 RECORD='HKCU\Software\Quillaro\Nimbrel! 2000 hidden now'
 
-# A later start in the foreground: its exit code and its output.
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-}
-nimbrel_kill() {
-  wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
-    fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
-  poll_until 10 "taskkill ends the program" not nimbrel_running
-}
 # The values the record holds, one name a line.
 recorded() {
   wine_tool reg query "$RECORD" </dev/null 2>/dev/null | tr -d '\r' |

@@ -212,9 +212,13 @@ nimbrel_start
 kill -STOP "$NIMBREL_PID"
 printf 'the running build' >>"$INSTDIR/Nimbrel.exe"
 BEFORE=$(install_state)
+began=$SECONDS
 run_setup "$SETUP" /S
+took=$((SECONDS - began))
 kill -CONT "$NIMBREL_PID"
 check_eq "setup.exe /S gives up on a program that does not close (exit code 2)" 2 "$SETUP_RC"
+# The README's "about 15 s": the asking start's 5 s, then 10 s for the window.
+check "having waited for it (${took} s)" test "$took" -ge 13
 check "the installed files and the Uninstall entry are unchanged" prints "$BEFORE" install_state
 check "the program runs on" nimbrel_running
 check_eq "the asking process was ended: one instance is left" 1 "$(app_windows)"

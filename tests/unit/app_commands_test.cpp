@@ -200,7 +200,7 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-      "taskbar=shown\narrows=off\nautostart=off\n";
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
@@ -208,7 +208,8 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   const std::string cleanScreen = "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
-      "taskbar=shown\narrows=off\nautostart=off\nlabel-text=" +
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n"
+      "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
   EXPECT_EQ(answers, first + firstColours + cleanScreen + second + cleanScreen);
@@ -336,23 +337,71 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
       EXPECT_TRUE(sim.windows.MessageBoxes().empty());
     } else {
       ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+      // The box's sentence comes in short lines, then the box's usage.
       said = sim.windows.MessageBoxes()[0].text;
+      const size_t usage = said.find("\n\n");
+      ASSERT_NE(usage, std::string::npos) << said;
+      EXPECT_EQ(said.substr(usage + 2), cmdline::UsageForBox());
+      for (char& c : said)
+        if (c == '\n' && &c < &said[usage]) c = ' ';
     }
     // The sentence naming the word ends with a full stop, as in every error box.
     EXPECT_EQ(
         said.substr(0, said.find('\n')),
-        "Nimbrel.exe: unknown name \"startbutton\" for --hide (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar).")
+        "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
+        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars), for --hide.")
         << said;
   }
 }
 
 TEST(ProgramEntry, HelpPrintsTheUsageAndStartsNothing) {
-  support::ScopedSim sim;
-  EXPECT_EQ(RunProgram({"--help"}), kExitDone);
-  EXPECT_EQ(sim.system.stdOut, cmdline::UsageText());
-  EXPECT_TRUE(sim.menus.TrayIcons().empty());
-  EXPECT_TRUE(sim.journal.Calls("CreateMutexA").empty());
+  for (bool console : {true, false}) {
+    support::ScopedSim sim;
+    sim.system.hasStdStreams = console;
+    EXPECT_EQ(RunProgram({"--help"}), kExitDone);
+    if (console) {
+      EXPECT_EQ(sim.system.stdOut, cmdline::UsageText());
+      EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+    } else {
+      // Started from a shortcut, it still says something.
+      ASSERT_EQ(sim.windows.MessageBoxes().size(), 1u);
+      EXPECT_EQ(sim.windows.MessageBoxes()[0].text, cmdline::UsageForBox());
+    }
+    EXPECT_TRUE(sim.menus.TrayIcons().empty());
+    EXPECT_TRUE(sim.journal.Calls("CreateMutexA").empty());
+  }
+}
+
+// The box's font is not fixed-width: no line may rely on columns of spaces
+// after its text, and none is long enough to wrap; every word of the usage
+// is in it, in the same order.
+TEST(CommandLine, TheUsageForABoxHasNoColumnsAndShortLines) {
+  const std::string box = cmdline::UsageForBox();
+  auto words = [](const std::string& text) {
+    std::vector<std::string> all;
+    std::string word;
+    for (char c : text + " ") {
+      if (c == ' ' || c == '\n') {
+        if (!word.empty()) all.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return all;
+  };
+  EXPECT_EQ(words(box), words(cmdline::UsageText()));
+  size_t start = 0;
+  while (start < box.size()) {
+    const size_t end = box.find('\n', start);
+    const std::string line = box.substr(start, end - start);
+    start = end + 1;
+    EXPECT_LE(line.size(), 42u) << line;
+    const size_t text = line.find_first_not_of(' ');
+    if (text != std::string::npos) {
+      EXPECT_EQ(line.find("  ", text), std::string::npos) << "a column in: " << line;
+    }
+  }
 }
 
 TEST(ProgramEntry, StatusAndCloseWithNothingRunningSayItAndStartNothing) {

@@ -3,6 +3,8 @@
 // only what the running shell can do.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -244,23 +246,43 @@ TEST_F(AppShellTest, TheMenuClosingWaitsForTheTaskbarBeforeHidingAgain) {
 // A shell may lay its taskbar out well after the menu closed and the
 // command ran, and say nothing (Wine's, on a busy machine): the program looks
 // again a few times over the next seconds, then stops looking.
+// The same after a command line or a hotkey (which runs one): the asking
+// start leaving the foreground is such an occasion under Wine.
 TEST_F(AppShellTest, AfterTheMenuTheProgramLooksAgainForAShellThatShowsItsPartsLate) {
   auto shell = sim.windows.AddClassicShell();
   Start();
-  Menu("Start button visible");
-  EXPECT_FALSE(Visible(shell.startButton));
+  auto command = [this](const std::vector<std::string>& args) {
+    const cmdline::Parsed parsed = cmdline::Parse(args);
+    ASSERT_TRUE(parsed.ok());
+    form->RunCommands(parsed.commands);
+  };
+  const std::pair<std::string, std::function<void()>> occasions[] = {
+      {"--hide start", [&] { command({"--hide", "start"}); }},
+      {"--toggle start", [&] { command({"--toggle", "start"}); }},
+      {"--hide clock,start", [&] { command({"--hide", "clock,start"}); }},
+      {"the menu", [&] { Menu("Start button visible"); }},
+  };
   const std::pair<Hwnd, std::uint64_t> timer{form->ShellWatch1->WindowHandle(),
                                              vcl::TShellWatch::kRecheckTimer};
-  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
-    SCOPED_TRACE(delay);
-    EXPECT_EQ(sim.windows.Timers(),
-              (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
-    sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
-    EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
+  for (const auto& [what, hide] : occasions) {
+    SCOPED_TRACE(what);
+    command({"--show", "start"});
+    for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) sim.windows.ElapseTimers(delay);
     sim.windows.PumpMessages();
+    ASSERT_TRUE(sim.windows.Timers().empty());
+    hide();
     EXPECT_FALSE(Visible(shell.startButton));
+    for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
+      SCOPED_TRACE(delay);
+      EXPECT_EQ(sim.windows.Timers(),
+                (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
+      sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
+      EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
+      sim.windows.PumpMessages();
+      EXPECT_FALSE(Visible(shell.startButton));
+    }
+    EXPECT_TRUE(sim.windows.Timers().empty());
   }
-  EXPECT_TRUE(sim.windows.Timers().empty());
   // What the user shows stays shown; the next menu starts the looking over.
   Menu("Start button visible");
   EXPECT_TRUE(Visible(shell.startButton));

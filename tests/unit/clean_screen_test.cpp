@@ -15,6 +15,7 @@
 #include "app/IdleHide.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "shell_layouts.h"
 #include "tests/support/running_program.h"
 
 namespace {
@@ -179,6 +180,33 @@ TEST(CleanScreen, ANewRuleReplacesTheOldAndOffShowsWhatItHid) {
   EXPECT_EQ(w.sim.input.OpenHookCount(), 0);
   EXPECT_FALSE(w.sim.registry.KeyExists(kRecord));
   EXPECT_EQ(w.sim.registry.String(kClean, "IdleHide"), "off");
+}
+
+// The whole taskbar and its parts share windows: what the user hid of them
+// stays hidden when the absence ends, and a choice for the whole is its
+// parts' too.
+TEST(CleanScreen, TheTaskbarsPartsTheUserHidStayHiddenAfterTheAbsence) {
+  layouts::Secondary second{};
+  World w([&second](sim::SimWindows& sim) { second = layouts::AddSecondary(sim); });
+  EXPECT_EQ(w.Send({"--hide", "maintaskbar", "--idle-hide", "taskbar=60"}), cmdline::kAnswerDone);
+  ASSERT_FALSE(w.Visible(w.shell.trayWnd));
+  w.Away();
+  EXPECT_FALSE(w.Visible(second.bar));
+  EXPECT_TRUE(w.StatusHas("idle-hidden=taskbar"));
+  w.User(win::kWmMouseMove, Point{512, 300});
+  EXPECT_TRUE(w.Visible(second.bar));
+  EXPECT_FALSE(w.Visible(w.shell.trayWnd)) << "the user hid the main taskbar";
+  EXPECT_TRUE(w.StatusHas("maintaskbar=hidden"));
+
+  EXPECT_EQ(w.Send({"--show", "maintaskbar", "--idle-hide", "maintaskbar,othertaskbars=60"}),
+            cmdline::kAnswerDone);
+  w.Away();
+  EXPECT_FALSE(w.Visible(w.shell.trayWnd));
+  EXPECT_FALSE(w.Visible(second.bar));
+  EXPECT_EQ(w.Send({"--show", "taskbar"}), cmdline::kAnswerDone);
+  EXPECT_TRUE(w.Visible(w.shell.trayWnd));
+  EXPECT_TRUE(w.Visible(second.bar));
+  EXPECT_TRUE(w.StatusHas("idle-hidden=none"));
 }
 
 // Never stranded: the close, a crash and a killed run's next start show

@@ -64,6 +64,12 @@ TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
       {{"--hide", "clock", "--status", "--close"},
        {Elements(Kind::Hide, {seTrayClock}), Plain(Kind::Status), Plain(Kind::Close)}},
       {{"--help"}, {Plain(Kind::Help)}},
+      // Element names in any case, as hotkey actions take them.
+      {{"--hide", "ICONS"}, {Elements(Kind::Hide, {seDesktop})}},
+      {{"--toggle", "Start,clock,TaskBar"},
+       {Elements(Kind::Toggle, {seStartButton, seTrayClock, seTaskBar})}},
+      {{"--show", "QuickLaunch,SWITCHBAR"},
+       {Elements(Kind::Show, {seQuickLaunch, seAppSwitchBar})}},
       // The idle time: seconds, or with a unit, from 5 s to 24 h.
       {{"--idle-hide", "icons=5"}, {Idle({seDesktop}, 5)}},
       {{"--idle-hide", "icons,clock=90s"}, {Idle({seDesktop, seTrayClock}, 90)}},
@@ -94,7 +100,7 @@ TEST(CommandLine, BadLinesNameTheBadWord) {
       {{"--HIDE", "start"}, "--HIDE"},
       {{"hide"}, "hide"},
       {{"--hide", "startbutton"}, "startbutton"},
-      {{"--hide", "start,Clock"}, "Clock"},
+      {{"--hide", "start,Clocks"}, "Clocks"},
       {{"--hide", "start,,clock"}, ""},
       {{"--hide", "start,"}, ""},
       {{"--hide", ""}, ""},
@@ -148,6 +154,34 @@ TEST(CommandLine, BadLinesNameTheBadWord) {
   }
 }
 
+// However long the word typed, the message quotes at most a line of it,
+// and no control character.
+TEST(CommandLine, AMessageQuotesAtMostALineOfTheBadWord) {
+  std::string names = "icons";
+  for (int i = 0; i < 3000; ++i) names += ",start";
+  const struct {
+    std::vector<std::string> args;
+    std::string quotedStart;  // what the quote begins with
+  } cases[] = {
+      {{std::string(30000, 'x')}, "\"xxxx"},
+      {{"--hide", "start," + std::string(30000, 'y')}, "\"yyyy"},
+      {{"--label-text", "#" + std::string(30000, '1')}, "\"#111"},
+      {{"--hotkey", "toggle:icons=Ctrl+" + std::string(30000, 'K')}, "\"KKKK"},
+      {{"--hide", names}, "\"icons,start"},  // 3,001 names: too long a request
+      {{"--bogus\x1b[2Jword"}, "\"--bogus?[2Jword\""},
+  };
+  for (const auto& c : cases) {
+    const cmdline::Parsed parsed = cmdline::Parse(c.args);
+    SCOPED_TRACE(parsed.error.substr(0, 200));
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_LE(parsed.error.size(), 200u);
+    EXPECT_NE(parsed.error.find(c.quotedStart), std::string::npos);
+    for (char ch : parsed.error) EXPECT_GE(static_cast<unsigned char>(ch), ' ');
+  }
+  EXPECT_EQ(cmdline::Quoted(std::string(65, 'z')), "\"" + std::string(64, 'z') + "...\"");
+  EXPECT_EQ(cmdline::Quoted(std::string(64, 'z')), "\"" + std::string(64, 'z') + "\"");
+}
+
 TEST(CommandLine, OnlyStatusAndCloseNeedARunningInstance) {
   auto needs = [](std::vector<std::string> args) {
     return cmdline::NeedsRunningInstance(cmdline::Parse(args).commands);
@@ -160,13 +194,14 @@ TEST(CommandLine, OnlyStatusAndCloseNeedARunningInstance) {
 
 TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   cmdline::Status s;
-  s.hidden.set(seStartButton).set(seTaskBar);
+  s.hidden.set(seStartButton).set(seTaskBar).set(seMainTaskBar).set(seOtherTaskBars);
   s.autostart = true;
   s.labelText = 0x00FFFFFF;
   s.labelBack = 0x000080FF;
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-            "taskbar=hidden\narrows=off\nautostart=on\nlabel-text=#FFFFFF\nlabel-back=#FF8000\n"
+            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\narrows=off\nautostart=on\n"
+            "label-text=#FFFFFF\nlabel-back=#FF8000\n"
             "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n");
   s.labelBack.reset();
   EXPECT_NE(cmdline::FormatStatus(s).find("\nlabel-back=transparent\n"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "components/crashguard.h"
 #include "components/trayicon.h"
 #include "desktop/NewDesktop.h"
+#include "desktop/TaskbarRoom.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
 
@@ -206,6 +207,41 @@ TEST_F(CrashGuardTest, ADestroyedComponentLeavesNoStepBehind) {
   sim.journal.Clear();
   crash::RunUndos();
   EXPECT_EQ(sim.journal.Texts(), std::vector<std::string>{});
+}
+
+// The taskbar's state goes back from the crash undo: putting it back takes
+// no allocation of its own (the shell here notes its messages in place).
+class QuietShell : public sim::System {
+ public:
+  using sim::System::System;
+  std::uint64_t SHAppBarMessage(DWord message, AppBarData* data) override {
+    if (count < 8) heard[count++] = {message, static_cast<DWord>(data->lParam)};
+    return message == kAbmGetState ? kAbsAlwaysOnTop : 1;
+  }
+  struct Heard {
+    DWord message, state;
+  } heard[8] = {};
+  int count = 0;
+};
+
+TEST_F(CrashGuardTest, PuttingTheTaskbarsStateBackAllocatesNothing) {
+  sim::Journal journal;
+  sim::HandleCounter handles;
+  QuietShell shell(journal, handles);
+  win::ApiScope scope(win::Platform{sim.windows, sim.registry, sim.system, shell, sim.gdi,
+                                    sim.menus, sim.input});
+  TTaskbarRoom room;
+  room.Give(0x42);
+  ASSERT_EQ(shell.count, 2);
+  EXPECT_EQ(shell.heard[1].state, kAbsAlwaysOnTop | kAbsAutoHide);
+  allocations = 0;
+  counting = true;
+  room.PutBack(0x42);
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  ASSERT_EQ(shell.count, 3);
+  EXPECT_EQ(shell.heard[2].message, kAbmSetState);
+  EXPECT_EQ(shell.heard[2].state, kAbsAlwaysOnTop);
 }
 
 }  // namespace

@@ -92,12 +92,19 @@ class HiddenRecordTest : public support::SimTest {
 };
 
 TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClearedWhenShown) {
-  const char* names[] = {"icons", "start", "switchbar", "quicklaunch", "clock", "taskbar"};
+  const char* names[] = {"icons",   "start",       "switchbar",    "quicklaunch",
+                         "clock",   "taskbar",     "maintaskbar", "othertaskbars"};
   Start();
   for (const char* name : names) {
     SCOPED_TRACE(name);
     Command({"--hide", name});
-    EXPECT_EQ(Recorded(), Names{name});
+    // The whole taskbar is its two parts, each recorded, and it carries the
+    // appbar state to put back (the room is given only while every taskbar
+    // is hidden: this shell has a second one).
+    const Names recorded = name == std::string("taskbar")
+                               ? Names{"maintaskbar", "othertaskbars", name, "taskbar state"}
+                               : Names{name};
+    EXPECT_EQ(Recorded(), recorded);
     EXPECT_EQ(sim.registry.String(kRecord, name), "hidden");
     // Gone with the logon session; the settings' parent stays a stored key.
     EXPECT_TRUE(sim.registry.IsVolatile(kRecord));
@@ -109,9 +116,11 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   form->Startbuttonvisible1Click(nullptr);
   form->TrayClockVisible1Click(nullptr);
   Command({"--hide", "taskbar"});
-  EXPECT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  EXPECT_EQ(Recorded(), (Names{"clock", "maintaskbar", "othertaskbars", "start", "taskbar",
+                               "taskbar state"}));
   form->TrayClockVisible1Click(nullptr);
-  EXPECT_EQ(Recorded(), (Names{"start", "taskbar"}));
+  EXPECT_EQ(Recorded(),
+            (Names{"maintaskbar", "othertaskbars", "start", "taskbar", "taskbar state"}));
   // Nothing of it went into the stored settings, which only a close writes.
   EXPECT_TRUE(sim.registry.ValueNames(kSection).empty());
   Close();
@@ -124,7 +133,8 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   sim.registry.SetString(kSection, "TrayClockVisible1_Checked", "False");
   Start();
   Command({"--hide", "start,taskbar"});
-  ASSERT_EQ(Recorded(), (Names{"clock", "start", "taskbar"}));
+  ASSERT_EQ(Recorded(), (Names{"clock", "maintaskbar", "othertaskbars", "start", "taskbar",
+                               "taskbar state"}));
   Kill();
   for (Hwnd h :
        {shell.startButton, shell.clock, shell.trayWnd, second.bar, second.start, second.clock})
@@ -159,6 +169,37 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   Start();
   EXPECT_FALSE(Visible(shell.clock));  // stored as hidden at the close
   EXPECT_EQ(Recorded(), Names{"clock"});
+}
+
+// Each element alone: what a killed run hid is in sight again after the
+// next start, on every taskbar, and the record is gone.
+TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsEachElementItHadHidden) {
+  const struct {
+    const char* name;
+    std::vector<Hwnd> windows;
+  } cases[] = {
+      {"icons", {shell.defView}},
+      {"start", {shell.startButton, second.start}},
+      {"switchbar", {shell.tabs, second.tasks}},
+      {"quicklaunch", {shell.quickLaunch}},
+      {"clock", {shell.clock, second.clock}},
+      {"taskbar", {shell.trayWnd, second.bar}},
+      {"maintaskbar", {shell.trayWnd}},
+      {"othertaskbars", {second.bar}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Command({"--hide", c.name});
+    for (Hwnd h : c.windows) ASSERT_FALSE(Visible(h)) << sim::Hex(h);
+    const Names recorded = Recorded();
+    ASSERT_NE(std::find(recorded.begin(), recorded.end(), c.name), recorded.end());
+    Kill();
+    Start();
+    for (Hwnd h : c.windows) EXPECT_TRUE(Visible(h)) << sim::Hex(h);
+    EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+    Close();
+  }
 }
 
 TEST_F(HiddenRecordTest, AStartWithNoRecordShowsNothingHiddenBySomeoneElse) {

@@ -105,6 +105,43 @@ TEST(HotkeyLine, BadBindingsNameTheBadWord) {
   }
 }
 
+// Each message says once which option it is about.
+TEST(HotkeyLine, AnUnknownNameInAnActionIsSaidOnce) {
+  for (const char* written : {"toggle:bogus=Ctrl+H", "HIDE:icons,bogus=Ctrl+H", "show:bogus="}) {
+    const cmdline::Parsed parsed = cmdline::Parse({"--hotkey", written});
+    ASSERT_FALSE(parsed.ok()) << written;
+    EXPECT_EQ(parsed.badWord, "bogus");
+    EXPECT_EQ(parsed.error, "unknown name \"bogus\" (names: " + ElementNameList() + "), for --hotkey");
+  }
+}
+
+// A line is taken in order, as the same commands one after another are:
+// keys freed earlier in the line may go to another action, and keys bound
+// earlier may not.
+TEST(HotkeyLine, OneLineIsCheckedInOrder) {
+  const struct {
+    std::vector<std::string> bindings;
+    bool ok;
+  } cases[] = {
+      {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=", "show:icons=Ctrl+Alt+H"}, true},
+      {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=Ctrl+Alt+J", "show:icons=Ctrl+Alt+H"}, true},
+      {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=", "show:icons=Ctrl+Alt+H",
+        "menu=Ctrl+Alt+H"},
+       false},
+      {{"toggle:icons=", "show:icons=Ctrl+Alt+H", "toggle:icons=Ctrl+Alt+H"}, false},
+      {{"toggle:icons=Ctrl+Alt+H", "show:icons=Ctrl+Alt+H", "toggle:icons="}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& b : c.bindings) args.insert(args.end(), {"--hotkey", b});
+    const cmdline::Parsed parsed = cmdline::Parse(args);
+    EXPECT_EQ(parsed.ok(), c.ok) << ::testing::PrintToString(c.bindings) << parsed.error;
+    if (!c.ok) {
+      EXPECT_NE(parsed.error.find("binds already"), std::string::npos) << parsed.error;
+    }
+  }
+}
+
 TEST(HotkeyLine, TheSameActionMayBeBoundAgainAndUnboundInOneLine) {
   const cmdline::Parsed parsed =
       cmdline::Parse({"--hotkey", "toggle:icons=Ctrl+Alt+H", "--hotkey", "toggle:icons=ctrl+alt+h",

@@ -18,6 +18,7 @@
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
 #include "components/application.h"
+#include "components/shellwatch.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/running_program.h"
@@ -70,7 +71,10 @@ TEST(Hotkeys, ABindingIsHeldOnTheProgramsWindowAndThePressRunsTheCommand) {
   EXPECT_TRUE(w.IconsShown());
   EXPECT_TRUE(w.form->Showdesktop1->Checked());
 
-  // Nothing wakes the program between presses.
+  // Nothing wakes the program between presses, once the few looks at what
+  // is hidden that a command makes are over.
+  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) w.sim.windows.ElapseTimers(delay);
+  w.sim.windows.PumpMessages();
   EXPECT_EQ(w.sim.windows.Timers().size(), timers);
   EXPECT_EQ(w.sim.windows.OpenWinEventHookCount(), hooks);
 }
@@ -284,6 +288,74 @@ TEST(Hotkeys, StoredValuesThatAreNoBindingAreSkippedAndNamed) {
     EXPECT_FALSE(w.IconsShown());
     w.Send({"--status"});
     EXPECT_EQ(w.answer.find("skipped"), std::string::npos) << "the status lists bindings only";
+  }
+}
+
+// A stored value the start skipped is still stored, and a later start
+// would bind it: unbinding the action removes it, binding the action again
+// replaces it, and either way its skipped line goes.
+TEST(Hotkeys, TheActionOfASkippedValueCanBeUnboundAndBoundAgain) {
+  const struct {
+    const char* name;
+    win::DWord type;
+    std::string data;
+  } cases[] = {
+      {"toggle:start", win::kRegSz, std::string("Ctrl+Alt+H\0", 11)},  // toggle:icons' keys
+      {"toggle:clock", win::kRegSz, std::string("Ctrl+Alt\0", 9)},     // no key
+      {"toggle:clock", win::kRegDword, std::string("\x07\0\0\0", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.data);
+    auto stored = [&c](sim::SimWindows& sim) {
+      sim.registry.SetString(kHotkeys, "toggle:icons", "Ctrl+Alt+H");
+      sim.registry.SetValue(kHotkeys, c.name, c.type, c.data);
+    };
+    {
+      World w(stored);
+      ASSERT_NE(w.Listed().find("skipped"), std::string::npos);
+      EXPECT_EQ(w.Send({"--hotkey", std::string(c.name) + "="}), cmdline::kAnswerDone);
+      EXPECT_EQ(w.sim.registry.ValueNames(kHotkeys), std::vector<std::string>{"toggle:icons"});
+      EXPECT_EQ(w.Listed(), "toggle:icons=Ctrl+Alt+H\n");
+    }
+    {
+      World w(stored);
+      EXPECT_EQ(w.Send({"--hotkey", std::string(c.name) + "=Ctrl+Alt+K"}), cmdline::kAnswerDone);
+      EXPECT_EQ(w.sim.registry.String(kHotkeys, c.name), "Ctrl+Alt+K");
+      EXPECT_EQ(w.Listed(), std::string(c.name) < "toggle:icons"
+                                ? std::string(c.name) + "=Ctrl+Alt+K\ntoggle:icons=Ctrl+Alt+H\n"
+                                : "toggle:icons=Ctrl+Alt+H\n" + std::string(c.name) +
+                                      "=Ctrl+Alt+K\n");
+      EXPECT_TRUE(w.Press(kCtrlAlt, 'K'));
+    }
+  }
+}
+
+// Keys that could not be stored are let go: held, they would do what no
+// start after this one knows of, and keep the keys from the program that
+// asks for them next.
+TEST(Hotkeys, AFailedStoreLetsGoOfTheKeys) {
+  const struct {
+    const char* failing;
+    const char* contains;
+    std::vector<std::string> before;  // bound before the failing one
+  } cases[] = {
+      {"RegSetValueExA", "toggle:icons", {}},
+      {"RegCreateKeyExA", "Hotkeys", {}},
+      {"RegSetValueExA", "toggle:icons", {"--hotkey", "toggle:icons=Ctrl+Alt+J"}},  // a rebinding
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing + ::testing::PrintToString(c.before));
+    World w;
+    if (!c.before.empty()) {
+      EXPECT_EQ(w.Send(c.before), cmdline::kAnswerDone);
+    }
+    w.sim.journal.Fail(c.failing, c.contains);
+    EXPECT_EQ(w.Send({"--hotkey", "toggle:icons=Ctrl+Alt+H"}), cmdline::kAnswerFailed);
+    EXPECT_NE(w.answer.find("could not be stored"), std::string::npos) << w.answer;
+    EXPECT_EQ(w.sim.windows.HotKeys().count({kCtrlAlt, 'H'}), 0u);
+    EXPECT_FALSE(w.Press(kCtrlAlt, 'H'));
+    EXPECT_TRUE(w.IconsShown());
+    EXPECT_EQ(w.Listed(), c.before.empty() ? "" : "toggle:icons=Ctrl+Alt+J\n");
   }
 }
 

@@ -289,6 +289,9 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
     std::vector<std::string> recorded =
         sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
     std::vector<std::string> wanted = hidden;
+    // The whole taskbar is its two parts, with the appbar state to put back.
+    if (taskbarHidden)
+      wanted.insert(wanted.end(), {"maintaskbar", "othertaskbars", "taskbar state"});
     std::sort(recorded.begin(), recorded.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(recorded, wanted);
@@ -301,6 +304,30 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
     RunToEnd();
     for (const auto& [name, window] : windows) EXPECT_TRUE(Visible(window)) << name;
   }
+}
+
+// The shell restarted while Windows asked (Explorer ended by the log off
+// and started again once it was cancelled), and its "TaskbarCreated" has not
+// come yet: the cancel hides again on the new shell's windows.
+TEST_F(LifecycleTest, ACancelledEndOfSessionAfterAShellRestartHidesOnTheNewWindows) {
+  Start();
+  Form1->RunCommands(cmdline::Parse({"--hide", "icons,start,switchbar,quicklaunch,clock,taskbar"})
+                         .commands);
+  const Hwnd form = Form1->Handle();
+  EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+  for (Hwnd old : {shell.progman, shell.trayWnd}) sim.windows.RemoveWindow(old);
+  const sim::ClassicShell now = sim.windows.AddClassicShell();
+  sim.windows.SendMessageA(form, kWmEndSession, 0, 0);
+  ASSERT_NE(Form1, nullptr);
+  const TNewDesktop::Handles found = Form1->MD->WindowHandles();
+  EXPECT_EQ(found.startButton, now.startButton);
+  EXPECT_EQ(found.taskBar, now.trayWnd);
+  for (Hwnd h : {now.defView, now.startButton, now.tabs, now.quickLaunch, now.clock, now.trayWnd})
+    EXPECT_FALSE(Visible(h)) << sim::Hex(h);
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
+  for (Hwnd h : {now.defView, now.startButton, now.tabs, now.quickLaunch, now.clock, now.trayWnd})
+    EXPECT_TRUE(Visible(h)) << sim::Hex(h);
 }
 
 // Windows may give up on a query whose error box waits and cancel at once:
@@ -460,6 +487,31 @@ TEST_F(LifecycleTest, AnAbnormalEndShowsWhatWasHiddenRemovesTheIconAndWritesNoth
   sim.journal.Clear();
   sim.system.Crash();
   EXPECT_EQ(sim.journal.Texts(), std::vector<std::string>{"Crash()"});
+}
+
+// Each element alone, the whole taskbar too, which no menu item hides.
+TEST_F(LifecycleTest, AnAbnormalEndShowsEachElementItHadHidden) {
+  Start();
+  const struct {
+    const char* name;
+    Hwnd window;
+  } cases[] = {
+      {"icons", h.desktopView},         {"start", h.startButton},
+      {"switchbar", h.appSwitchBar},    {"quicklaunch", h.quickLaunch},
+      {"clock", h.trayClock},           {"taskbar", h.taskBar},
+      {"maintaskbar", h.taskBar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cmdline::Parsed parsed = cmdline::Parse({"--hide", c.name});
+    ASSERT_TRUE(parsed.ok());
+    Form1->RunCommands(parsed.commands);
+    ASSERT_FALSE(Visible(c.window));
+    sim.system.Crash();
+    EXPECT_TRUE(Visible(c.window));
+  }
+  Form1->Exit1Click(nullptr);
+  RunToEnd();
 }
 
 // ---- wrong-typed values of the placement and of the store ----

@@ -167,7 +167,7 @@ TEST_F(LivingShellTest, AWindowThatIsGoneIsLookedUpAgainAloneBeforeUse) {
   const Hwnd clock = sim.windows.AddWindow("TrayClockWClass", "12:01", shell.trayNotify);
   const auto journal = JournalOf([&] { md.RefindLost(); });
   EXPECT_EQ(md.WindowHandles().trayClock, clock);
-  EXPECT_EQ(sim.journal.Calls("IsWindow").size(), 7u);
+  EXPECT_EQ(sim.journal.Calls("IsWindow").size(), 8u);
   EXPECT_EQ(sim.journal.Calls("FindWindowA"),
             (std::vector<std::string>{"FindWindowA(\"Shell_TrayWnd\", NULL)"}));
   EXPECT_EQ(sim.journal.Calls("FindWindowExA"),

@@ -51,6 +51,8 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
       "FindWindowExA(" + N + ", 0x0, \"TrayClockWClass\", NULL)",
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      // The main taskbar of its own, beside the whole taskbar.
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
       // The look for the taskbars of further monitors, which finds none here.
       "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)",
   };

@@ -502,6 +502,13 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.menus.ChooseColorA(w.window, 0, &c, custom));
      },
      0},
+    // the taskbar's appbar state
+    {"SHAppBarMessage",
+     [](World& w) {
+       AppBarData data;
+       return Result(w.sim.system.SHAppBarMessage(kAbmGetState, &data));
+     },
+     0},
     // one instance per session and the command line
     {"CommandLineArguments",
      [](World& w) {

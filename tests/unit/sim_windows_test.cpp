@@ -140,4 +140,35 @@ TEST_F(SimWindows, AResultOfACallClearedAwayLandsOnNoLaterLine) {
   sim.menus.DestroyMenu(menu);
 }
 
+
+// The shell's one appbar state frees every monitor's strip at once, whichever
+// edge its taskbar lies along; a state set keeps only the bits the shell knows.
+TEST(SimAppBar, TheWorkAreaIsTheScreenLessTheStripUnlessAutoHidden) {
+  sim::SimWindows s;
+  const Rect screen{0, 0, 800, 600};
+  struct Edge {
+    const char* what;
+    Rect strip, area;
+  };
+  const Edge edges[] = {
+      {"bottom", {0, 570, 800, 600}, {0, 0, 800, 570}},
+      {"top", {0, 0, 800, 40}, {0, 40, 800, 600}},
+      {"left", {0, 0, 60, 600}, {60, 0, 800, 600}},
+      {"right", {750, 0, 800, 600}, {0, 0, 750, 600}},
+  };
+  s.system.monitors.clear();
+  for (const Edge& e : edges) s.system.monitors.push_back({screen, e.strip});
+  AppBarData data;
+  for (DWord state : {kAbsAlwaysOnTop, kAbsAlwaysOnTop | kAbsAutoHide}) {
+    data.lParam = static_cast<LParam>(state) | 0x100;
+    EXPECT_EQ(s.system.SHAppBarMessage(kAbmSetState, &data), 1u);
+    EXPECT_EQ(s.system.SHAppBarMessage(kAbmGetState, &data), state);
+    for (std::size_t i = 0; i < std::size(edges); ++i) {
+      SCOPED_TRACE(edges[i].what);
+      EXPECT_EQ(sim::RectText(s.system.WorkArea(i)),
+                sim::RectText(state & kAbsAutoHide ? screen : edges[i].area));
+    }
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 //   removed owner=0x.. id=N result=R      an icon it took away from Wine's tray on a restart
 //   broadcast TaskbarCreated              after each "ready"
 //   restart / relayout shown=N / broadcast WM_SETTINGCHANGE / quit
+//   appbar ABM_GETSTATE|ABM_SETSTATE state=N  the taskbar's state it keeps (appbar_state.h)
 //
 // usage: classic-shell.exe [--layout 2000|xp|7|10|11] [--desktop progman|workerw]
 //                          [--refuse-adds N]   (the first N NIM_ADDs fail, as a busy shell's)
@@ -31,6 +32,7 @@
 
 #include <cwchar>
 
+#include "appbar_state.h"
 #include "shell_control.h"
 #include "shell_windows.h"
 #include "tray_relay.h"
@@ -41,6 +43,7 @@ namespace {
 ShellOptions g_options;
 ShellWindows g_shell;
 TrayRelay g_relay;
+AppBarState g_appBar;
 
 // Whenever a shell makes its taskbar, at its first start too, it tells every
 // program, so that one started before it can add its tray icon.
@@ -155,6 +158,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   WaitForWineTray();
   InitShellResources(instance, &g_relay);
   CreateControlWindow(instance);
+  g_appBar.Create(instance);
   Start();
 
   MSG msg;

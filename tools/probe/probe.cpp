@@ -55,6 +55,8 @@ const wchar_t kUsage[] =
     L"                              (a number or a registered name); prints listening, then\n"
     L"                              received wp=.. lp=.. [text=..]\n"
     L"  shell restart|relayout|quit  steers the classic-shell fixture; returns when done\n"
+    L"  appbar state|set <state>    the taskbar's appbar state (ABM_GETSTATE: prints\n"
+    L"                              state=N autohide=1/0), or sets it (ABM_SETSTATE)\n"
     L"  hotkey <mods> <vk> [file]   RegisterHotKey (MOD_ bits, a virtual key): prints held=1,\n"
     L"                              or held=0 error=N and exit 1; with a file (a Windows\n"
     L"                              path) holds the keys until that file exists, then\n"
@@ -620,6 +622,25 @@ int CmdShell(int argc, wchar_t** argv) {
   return result == 1 ? 0 : 2;
 }
 
+// The taskbar's state as any program asks the shell for it.
+int CmdAppBar(int argc, wchar_t** argv) {
+  if (argc < 1) return Usage();
+  APPBARDATA abd = {};
+  abd.cbSize = sizeof abd;
+  const std::wstring what = argv[0];
+  if (what == L"set" && argc > 1) {
+    abd.hWnd = FindWindowW(L"Shell_TrayWnd", nullptr);
+    abd.lParam = static_cast<LPARAM>(wcstoul(argv[1], nullptr, 0));
+    SHAppBarMessage(ABM_SETSTATE, &abd);
+  } else if (what != L"state") {
+    return Usage();
+  }
+  const UINT_PTR state = SHAppBarMessage(ABM_GETSTATE, &abd);
+  Out(L"state=%lu autohide=%d\n", static_cast<unsigned long>(state),
+      (state & ABS_AUTOHIDE) ? 1 : 0);
+  return 0;
+}
+
 int Dispatch(int argc, wchar_t** argv);
 
 std::wstring Wide(const std::string& s) {
@@ -725,6 +746,7 @@ int Dispatch(int argc, wchar_t** argv) {
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
   if (cmd == L"listen") return CmdListen(n, a);
   if (cmd == L"shell") return CmdShell(n, a);
+  if (cmd == L"appbar") return CmdAppBar(n, a);
   if (cmd == L"hotkey") return CmdHotkey(n, a);
   return Usage();
 }
