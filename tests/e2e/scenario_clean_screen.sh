@@ -96,9 +96,7 @@ check "the clock is shown" probe visible "$CLOCK"
 
 # ---- killed while the icons are idle-hidden: the next start shows them ----
 within_ms 8000 "away, the icons and the clock go" icons_and_clock_hidden
-wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
-  fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
-poll_until 10 "taskkill ends the program" not nimbrel_running
+nimbrel_kill
 check "the killed run left the icons hidden" icons_hidden
 check_eq "the rule was kept" "icons,clock=5" "$(reg_query "$CLEAN" IdleHide)"
 # A longer rule for the next start, so that its own count cannot hide the
