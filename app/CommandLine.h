@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/ShellElements.h"
@@ -154,9 +155,16 @@ constexpr std::int64_t kAnswerClosing = 0x4E4D434C;  // "NMCL"
 constexpr std::int64_t kAnswerRefused = 0x4E4D5246;   // "NMRF"
 constexpr std::int64_t kAnswerBadInput = 0x4E4D4249;  // "NMBI"
 
-struct Refusal : std::runtime_error {
-  Refusal(const std::string& reason, bool badInput)
-      : std::runtime_error(reason), badInput(badInput) {}
+// Not std::runtime_error, whose copy-on-write string the exe does without.
+class Refusal : public std::exception {
+ public:
+  Refusal(std::string reason, bool badInput) : reason_(std::move(reason)), badInput(badInput) {}
+  const char* what() const noexcept override { return reason_.c_str(); }
+
+ private:
+  std::string reason_;
+
+ public:
   bool badInput;
 };
 

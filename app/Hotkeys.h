@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "app/HotkeyBinding.h"
 #include "components/component.h"
 #include "platform/win_types.h"
@@ -22,7 +23,7 @@ class THotkeys : public vcl::TComponent {
   ~THotkeys() override;
 
   // The keys of `action` (spelt as hotkey::ParseAction spells it) were pressed.
-  std::function<void(const std::string& action)> OnHotkey;
+  win::Function<void(const std::string& action)> OnHotkey;
 
   // Takes the stored bindings and holds their keys. Keys another program
   // holds by then stay stored, marked in use; a value that is no binding is

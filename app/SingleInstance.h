@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "app/CommandLine.h"
 #include "platform/win_types.h"
 
@@ -53,7 +54,7 @@ class SessionMutex {
 // sender and to the program's own error report.
 class InstanceWindow {
  public:
-  using Runner = std::function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
+  using Runner = win::Function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
   explicit InstanceWindow(Runner run);
   ~InstanceWindow();
   InstanceWindow(const InstanceWindow&) = delete;

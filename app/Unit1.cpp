@@ -144,66 +144,67 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   RxPopupMenu1->AutoHotkeys = false;
   RxPopupMenu1->AutoLineReduction = false;
 
-  auto item = [this](vcl::TMenuItem* parent, const char* name, const char* caption, int tag,
-                     bool checked, vcl::TNotifyEvent onClick) {
+  // The handler is bound here, once, rather than at each of the many calls.
+  auto item = [this, &bind](vcl::TMenuItem* parent, const char* name, const char* caption,
+                            int tag, bool checked, void (TForm1::*onClick)(vcl::TObject*)) {
     auto* it = new vcl::TMenuItem(this);
     it->SetName(name);
     it->Caption = caption;
     it->Tag = tag;
     it->SetChecked(checked);
-    it->OnClick = std::move(onClick);
+    if (onClick) it->OnClick = bind(onClick);
     parent->Add(it);
     return it;
   };
   vcl::TMenuItem* top = RxPopupMenu1->Items();
   IconManager1 = item(top, "IconManager1", "Icon Manager", 1, false, nullptr);
   TextColor1 =
-      item(IconManager1, "TextColor1", "Text color", 0, false, bind(&TForm1::TextColor1Click));
+      item(IconManager1, "TextColor1", "Text color", 0, false, &TForm1::TextColor1Click);
   BackgroundColor1 = item(IconManager1, "BackgroundColor1", "Back color", 0, false,
-                          bind(&TForm1::BackgroundColor1Click));
+                          &TForm1::BackgroundColor1Click);
   Transparent1 = item(IconManager1, "Transparent1", "Transparent icons!", 0, true,
-                      bind(&TForm1::Transparent1Click));
+                      &TForm1::Transparent1Click);
   N1 = item(IconManager1, "N1", "-", 0, false, nullptr);
   ShowArrows1 =
-      item(IconManager1, "ShowArrows1", "Show arrows", 0, false, bind(&TForm1::ShowArrows1Click));
+      item(IconManager1, "ShowArrows1", "Show arrows", 0, false, &TForm1::ShowArrows1Click);
   N4 = item(IconManager1, "N4", "-", 0, false, nullptr);
   ApplytoActivedesktop1 = item(IconManager1, "ApplytoActivedesktop1", "Apply to Active desktop", 0,
-                               false, bind(&TForm1::ApplytoActivedesktop1Click));
+                               false, &TForm1::ApplytoActivedesktop1Click);
   Taskbaroptions1 = item(top, "Taskbaroptions1", "Desktop options", 7, false, nullptr);
   Showdesktop1 = item(Taskbaroptions1, "Showdesktop1", "Show desktop", 0, true,
-                      bind(&TForm1::ShowDesktop1Click));
+                      &TForm1::ShowDesktop1Click);
   N5 = item(Taskbaroptions1, "N5", "-", 0, false, nullptr);
   Startbuttonvisible1 = item(Taskbaroptions1, "Startbuttonvisible1", "Start button visible", 0,
-                             true, bind(&TForm1::Startbuttonvisible1Click));
+                             true, &TForm1::Startbuttonvisible1Click);
   ApplicationSwitchbarvisible1 =
       item(Taskbaroptions1, "ApplicationSwitchbarvisible1", "Application Switchbar visible", 0,
-           true, bind(&TForm1::ApplicationSwitchbarvisible1Click));
+           true, &TForm1::ApplicationSwitchbarvisible1Click);
   Quicklaunchvisible1 = item(Taskbaroptions1, "Quicklaunchvisible1", "Quick launch visible", 0,
-                             true, bind(&TForm1::Quicklaunchvisible1Click));
+                             true, &TForm1::Quicklaunchvisible1Click);
   TrayClockVisible1 = item(Taskbaroptions1, "TrayClockVisible1", "Tray Clock Visible", 0, true,
-                           bind(&TForm1::TrayClockVisible1Click));
+                           &TForm1::TrayClockVisible1Click);
   N3 = item(top, "N3", "-", 0, false, nullptr);
   DisplayProperties1 = item(top, "DisplayProperties1", "Display properties", 5, false,
-                            bind(&TForm1::DisplayProperties1Click));
+                            &TForm1::DisplayProperties1Click);
   Controlpanel1 =
-      item(top, "Controlpanel1", "Control panel", 9, false, bind(&TForm1::Controlpanel1Click));
+      item(top, "Controlpanel1", "Control panel", 9, false, &TForm1::Controlpanel1Click);
   Startscreensaver1 = item(top, "Startscreensaver1", "Start screensaver", 11, false,
-                           bind(&TForm1::Startscreensaver1Click));
+                           &TForm1::Startscreensaver1Click);
   Powermanager1 = item(top, "Powermanager1", "Power manager", 10, false, nullptr);
-  Shutdown1 = item(Powermanager1, "Shutdown1", "Shutdown", 0, false, bind(&TForm1::Shutdown1Click));
-  Reboot1 = item(Powermanager1, "Reboot1", "Reboot", 0, false, bind(&TForm1::Reboot1Click));
-  Logoff1 = item(Powermanager1, "Logoff1", "Log off", 0, false, bind(&TForm1::Logoff1Click));
+  Shutdown1 = item(Powermanager1, "Shutdown1", "Shutdown", 0, false, &TForm1::Shutdown1Click);
+  Reboot1 = item(Powermanager1, "Reboot1", "Reboot", 0, false, &TForm1::Reboot1Click);
+  Logoff1 = item(Powermanager1, "Logoff1", "Log off", 0, false, &TForm1::Logoff1Click);
   N2 = item(Powermanager1, "N2", "-", 0, false, nullptr);
-  Force1 = item(Powermanager1, "Force1", "Force terminate", 0, false, bind(&TForm1::Force1Click));
+  Force1 = item(Powermanager1, "Force1", "Force terminate", 0, false, &TForm1::Force1Click);
   Poweroff1 =
-      item(Powermanager1, "Poweroff1", "Power off", 0, false, bind(&TForm1::Poweroff1Click));
+      item(Powermanager1, "Poweroff1", "Power off", 0, false, &TForm1::Poweroff1Click);
   N6 = item(top, "N6", "-", 0, false, nullptr);
   Autorun = item(top, "Autorun", "Autorun", 2, false, nullptr);
-  Enable = item(Autorun, "Enable", "Enabled", 0, false, bind(&TForm1::EnableClick));
+  Enable = item(Autorun, "Enable", "Enabled", 0, false, &TForm1::EnableClick);
   N7 = item(top, "N7", "-", 0, false, nullptr);
-  Exit1 = item(top, "Exit1", "Close", 3, false, bind(&TForm1::Exit1Click));
+  Exit1 = item(top, "Exit1", "Close", 3, false, &TForm1::Exit1Click);
   AboutNimbrel1 =
-      item(top, "AboutNimbrel1", "About Nimbrel!", 6, false, bind(&TForm1::AboutNimbrel1Click));
+      item(top, "AboutNimbrel1", "About Nimbrel!", 6, false, &TForm1::AboutNimbrel1Click);
 
   CoolTrayIcon1->PopupMenu = RxPopupMenu1;
 
@@ -445,8 +446,8 @@ void TForm1::SetAutostartEntry(bool enabled) {
 // A refused change (a locked key, a policy, a standard user) must not show
 // as made, nor be stored as made at the close: the mark is read back from
 // the registry, after an error of the change too.
-void TForm1::ChangeRegistrySetting(vcl::TMenuItem* item, const std::function<void()>& change,
-                                   const std::function<bool()>& held) {
+void TForm1::ChangeRegistrySetting(vcl::TMenuItem* item, const win::Function<void()>& change,
+                                   const win::Function<bool()>& held) {
   try {
     change();
   } catch (const std::exception&) {
@@ -471,7 +472,7 @@ void TForm1::MarkRegistrySettings() {
 // answer, the item then shows what the registry holds (on Yes, once the
 // elevated copy has ended).
 void TForm1::AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
-                                       const std::function<void()>& command) {
+                                       const win::Function<void()>& command) {
   try {
     command();
   } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "app/CommandLine.h"
 #include "components/application.h"
 #include "components/controls.h"
@@ -173,12 +174,12 @@ class TForm1 : public vcl::TForm {
   void SetArrows(bool shown);
   void SetAutostartEntry(bool enabled);
   void MarkRegistrySettings();
-  void ChangeRegistrySetting(vcl::TMenuItem* item, const std::function<void()>& change,
-                             const std::function<bool()>& held);
+  void ChangeRegistrySetting(vcl::TMenuItem* item, const win::Function<void()>& change,
+                             const win::Function<bool()>& held);
   // Runs a menu command that writes `change`; when the user's rights refuse
   // it, offers to make it as administrator (ElevatedChange.h).
   void AskAdministratorIfRefused(cmdline::Change change, vcl::TMenuItem* item,
-                                 const std::function<void()>& command);
+                                 const win::Function<void()>& command);
   void OfferAdministrator(cmdline::Change change, vcl::TMenuItem* item);
 
   // Steps of the constructor that live with their own parts of the form:

@@ -2,8 +2,6 @@
 // its menu commands are: the same check marks, the same component
 // properties, so the settings saved at close follow them too.
 #include <exception>
-#include <functional>
-#include <stdexcept>
 
 #include "app/CleanScreenStore.h"
 #include "app/Hotkeys.h"
@@ -21,8 +19,8 @@ using cmdline::Kind;
 // done: the asker exits 1 with the reason, nothing changed, nothing stored.
 // An error of the write counts as the refusal it is, without an error box
 // in the running copy.
-void RefuseUnlessHeld(bool asked, const std::function<void()>& change,
-                      const std::function<bool()>& held, const std::string& refused) {
+void RefuseUnlessHeld(bool asked, const win::Function<void()>& change,
+                      const win::Function<bool()>& held, const std::string& refused) {
   try {
     change();
   } catch (const std::exception&) {

@@ -43,7 +43,8 @@ void TForm1::RxPopupMenu1DrawMargin(vcl::TMenu*, const vcl::TRect& Rect) {
   font->SetName("Tahoma");
   font->SetStyle(vcl::StyleBit(vcl::fsBold));
   font->SetHeight(-vcl::MulDiv(12, RxPopupMenu1->PixelsPerInch(), 72));
-  font->SetColor(vcl::clSilver);
+  // In high contrast the band is the highlight colour (see DefaultDrawMargin).
+  font->SetColor(RxPopupMenu1->HighContrast() ? vcl::clHighlightText : vcl::clSilver);
 
   // The same font turned a quarter to the left, so the title reads upwards.
   win::LogFont lf;

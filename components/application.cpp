@@ -155,7 +155,7 @@ void TApplication::UpdateVisible() {
   }
 }
 
-void TApplication::Guard(const std::function<void()>& handler) {
+void TApplication::Guard(const win::Function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {

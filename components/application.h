@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/function.h"
 #include "components/component.h"
 #include "platform/win_types.h"
 
@@ -69,7 +70,7 @@ class TApplication : public TComponent {
 
   // Runs an event handler; an exception escaping it is reported with
   // ShowException and the program goes on.
-  void Guard(const std::function<void()>& handler);
+  void Guard(const win::Function<void()>& handler);
   // The general error report: an error box titled with the application title.
   void ShowException(const std::exception& error);
   // The report's text: a full stop appended unless the message is empty or

@@ -18,77 +18,76 @@ const TPropInfo* TPersistent::FindProperty(const std::string& name) const {
   return nullptr;
 }
 
-void TPersistent::PublishBool(const std::string& name, std::function<bool()> get,
-                              std::function<void(bool)> set) {
-  TPropInfo p;
+TPropInfo& TPersistent::AddProperty(const char* name, TPropKind kind) {
+  props_.emplace_back();
+  TPropInfo& p = props_.back();
   p.name = name;
-  p.kind = TPropKind::Boolean;
-  p.identifiers = {"False", "True"};
-  p.getOrdinal = [get] { return get() ? 1 : 0; };
-  p.setOrdinal = [set](std::int64_t v) { set(v != 0); };
-  props_.push_back(std::move(p));
+  p.kind = kind;
+  return p;
 }
 
-void TPersistent::PublishInt(const std::string& name, std::function<std::int64_t()> get,
-                             std::function<void(std::int64_t)> set) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::Integer;
+void TPersistent::PublishOrdinal(const char* name, TPropKind kind,
+                                 std::initializer_list<const char*> names, OrdinalGet get,
+                                 OrdinalSet set) {
+  TPropInfo& p = AddProperty(name, kind);
+  p.identifiers.assign(names.begin(), names.end());
   p.getOrdinal = std::move(get);
   p.setOrdinal = std::move(set);
-  props_.push_back(std::move(p));
 }
 
-void TPersistent::PublishColor(const std::string& name, std::function<TColor()> get,
-                               std::function<void(TColor)> set) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::Color;
-  p.getOrdinal = [get] { return static_cast<std::int64_t>(get()); };
-  p.setOrdinal = [set](std::int64_t v) { set(static_cast<TColor>(v)); };
-  props_.push_back(std::move(p));
+void TPersistent::PublishBool(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Boolean, {"False", "True"}, std::move(get), std::move(set));
 }
 
-void TPersistent::PublishString(const std::string& name, std::function<std::string()> get,
-                                std::function<void(const std::string&)> set) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::String;
+void TPersistent::PublishInt(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Integer, {}, std::move(get), std::move(set));
+}
+
+void TPersistent::PublishColor(const char* name, OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Color, {}, std::move(get), std::move(set));
+}
+
+void TPersistent::PublishString(const char* name, win::Function<std::string()> get,
+                                win::Function<void(const std::string&)> set) {
+  TPropInfo& p = AddProperty(name, TPropKind::String);
   p.getString = std::move(get);
   p.setString = std::move(set);
-  props_.push_back(std::move(p));
 }
 
-void TPersistent::PublishEnum(const std::string& name, std::vector<std::string> identifiers,
-                              std::function<std::int64_t()> get,
-                              std::function<void(std::int64_t)> set) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::Enumeration;
-  p.identifiers = std::move(identifiers);
-  p.getOrdinal = std::move(get);
-  p.setOrdinal = std::move(set);
-  props_.push_back(std::move(p));
+void TPersistent::PublishEnum(const char* name, std::initializer_list<const char*> identifiers,
+                              OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Enumeration, identifiers, std::move(get), std::move(set));
 }
 
-void TPersistent::PublishSet(const std::string& name, std::vector<std::string> members,
-                             std::function<std::uint32_t()> get,
-                             std::function<void(std::uint32_t)> set) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::Set;
-  p.identifiers = std::move(members);
-  p.getOrdinal = [get] { return static_cast<std::int64_t>(get()); };
-  p.setOrdinal = [set](std::int64_t v) { set(static_cast<std::uint32_t>(v)); };
-  props_.push_back(std::move(p));
+void TPersistent::PublishSet(const char* name, std::initializer_list<const char*> members,
+                             OrdinalGet get, OrdinalSet set) {
+  PublishOrdinal(name, TPropKind::Set, members, std::move(get), std::move(set));
 }
 
-void TPersistent::PublishObject(const std::string& name, std::function<TPersistent*()> get) {
-  TPropInfo p;
-  p.name = name;
-  p.kind = TPropKind::Object;
-  p.getObject = std::move(get);
-  props_.push_back(std::move(p));
+void TPersistent::PublishObject(const char* name, win::Function<TPersistent*()> get) {
+  AddProperty(name, TPropKind::Object).getObject = std::move(get);
+}
+
+void TPersistent::PublishBoolField(const char* name, bool* field) {
+  PublishBool(
+      name, [field] { return *field; }, [field](bool v) { *field = v; });
+}
+
+void TPersistent::PublishIntField(const char* name, int* field) {
+  PublishOrdinal(
+      name, TPropKind::Integer, {}, [field] { return *field; },
+      [field](std::int64_t v) { *field = static_cast<int>(v); });
+}
+
+void TPersistent::PublishColorField(const char* name, TColor* field) {
+  PublishIntField(name, field);  // a colour is an int, kept as a colour
+  props_.back().kind = TPropKind::Color;
+}
+
+void TPersistent::PublishStringField(const char* name, std::string* field) {
+  TPropInfo& p = AddProperty(name, TPropKind::String);
+  p.getString = [field] { return *field; };
+  p.setString = [field](const std::string& v) { *field = v; };
 }
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/function.h"
 
 namespace vcl {
 
@@ -28,7 +31,7 @@ constexpr TColor clGrayText = static_cast<TColor>(0x80000011);
 
 class TPersistent;
 using TObject = TPersistent;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TNotifyEvent = win::Function<void(TObject* Sender)>;
 
 enum class TPropKind { Boolean, Enumeration, Integer, Color, String, Set, Object };
 
@@ -39,11 +42,11 @@ struct TPropInfo {
   std::string name;
   TPropKind kind = TPropKind::Integer;
   std::vector<std::string> identifiers;  // enumeration values or set members, in order
-  std::function<std::int64_t()> getOrdinal;
-  std::function<void(std::int64_t)> setOrdinal;
-  std::function<std::string()> getString;
-  std::function<void(const std::string&)> setString;
-  std::function<TPersistent*()> getObject;
+  win::Function<std::int64_t()> getOrdinal;
+  win::Function<void(std::int64_t)> setOrdinal;
+  win::Function<std::string()> getString;
+  win::Function<void(const std::string&)> setString;
+  win::Function<TPersistent*()> getObject;
 };
 
 bool SameText(const std::string& a, const std::string& b);
@@ -56,21 +59,33 @@ class TPersistent {
   const TPropInfo* FindProperty(const std::string& name) const;
 
  protected:
-  void PublishBool(const std::string& name, std::function<bool()> get,
-                   std::function<void(bool)> set);
-  void PublishInt(const std::string& name, std::function<std::int64_t()> get,
-                  std::function<void(std::int64_t)> set);
-  void PublishColor(const std::string& name, std::function<TColor()> get,
-                    std::function<void(TColor)> set);
-  void PublishString(const std::string& name, std::function<std::string()> get,
-                     std::function<void(const std::string&)> set);
-  void PublishEnum(const std::string& name, std::vector<std::string> identifiers,
-                   std::function<std::int64_t()> get, std::function<void(std::int64_t)> set);
-  void PublishSet(const std::string& name, std::vector<std::string> members,
-                  std::function<std::uint32_t()> get, std::function<void(std::uint32_t)> set);
-  void PublishObject(const std::string& name, std::function<TPersistent*()> get);
+  // Names and identifiers are the literals of the component's source: the
+  // strings are made here, once, not at every call. Ordinal properties hold
+  // their value as a 64-bit number: a getter's bool, colour or set converts
+  // to it, and a setter's parameter from it, in the getter's and setter's
+  // own call (no second callable around each).
+  using OrdinalGet = win::Function<std::int64_t()>;
+  using OrdinalSet = win::Function<void(std::int64_t)>;
+  void PublishBool(const char* name, OrdinalGet get, OrdinalSet set);
+  void PublishInt(const char* name, OrdinalGet get, OrdinalSet set);
+  void PublishColor(const char* name, OrdinalGet get, OrdinalSet set);
+  void PublishString(const char* name, win::Function<std::string()> get,
+                     win::Function<void(const std::string&)> set);
+  void PublishEnum(const char* name, std::initializer_list<const char*> identifiers,
+                   OrdinalGet get, OrdinalSet set);
+  void PublishSet(const char* name, std::initializer_list<const char*> members, OrdinalGet get,
+                  OrdinalSet set);
+  void PublishObject(const char* name, win::Function<TPersistent*()> get);
+  // A property that is a plain field, read and written in place.
+  void PublishBoolField(const char* name, bool* field);
+  void PublishIntField(const char* name, int* field);
+  void PublishColorField(const char* name, TColor* field);
+  void PublishStringField(const char* name, std::string* field);
 
  private:
+  TPropInfo& AddProperty(const char* name, TPropKind kind);
+  void PublishOrdinal(const char* name, TPropKind kind, std::initializer_list<const char*> names,
+                      OrdinalGet get, OrdinalSet set);
   std::vector<TPropInfo> props_;
 };
 
@@ -89,6 +104,7 @@ class TComponent : public TPersistent {
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
+  void SetName(const char* name) { name_ = name; }
   TComponent* Owner() const { return owner_; }
   const std::vector<TComponent*>& Components() const { return components_; }
   // Finds an owned component by name, without regard to case.

@@ -338,8 +338,7 @@ void TPanel::Paint(TCanvas& canvas) {
 // ---- TImage ----
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
-  PublishBool(
-      "AutoSize", [this] { return AutoSize; }, [this](bool v) { AutoSize = v; });
+  PublishBoolField("AutoSize", &AutoSize);
 }
 
 void TImage::SetPicture(const win::Pixels& pixels) {

@@ -7,10 +7,8 @@
 namespace vcl {
 
 TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {
-  PublishColor(
-      "Color", [this] { return Color; }, [this](TColor v) { Color = v; });
-  PublishBool(
-      "Ctl3D", [this] { return Ctl3D; }, [this](bool v) { Ctl3D = v; });
+  PublishColorField("Color", &Color);
+  PublishBoolField("Ctl3D", &Ctl3D);
 }
 
 bool TColorDialog::Execute() {

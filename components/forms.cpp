@@ -16,7 +16,7 @@ using win::kSwShowMinNoActive;
 constexpr win::LParam kHtClient = 1;
 
 // Event handlers run under the application's error report when there is one.
-void Guarded(const std::function<void()>& handler) {
+void Guarded(const win::Function<void()>& handler) {
   if (Application)
     Application->Guard(handler);
   else

@@ -5,13 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/function.h"
 #include "components/controls.h"
 #include "platform/win_types.h"
 
 namespace vcl {
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TCloseQueryEvent = win::Function<void(TObject* Sender, bool& CanClose)>;
 
 class TForm : public TControl {
  public:

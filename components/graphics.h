@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/function.h"
 #include "components/component.h"
 #include "platform/win_types.h"
 
@@ -118,7 +119,7 @@ class TFont : public TPersistent {
   win::Handle handle_ = 0;
   bool adopted_ = false;  // handle_ came from SetHandle, not from the description
   // Set by the canvas that may have handle_ selected: called before it is deleted.
-  std::function<void()> releasing_;
+  win::Function<void()> releasing_;
 };
 
 // A picture in memory. Transparent pictures leave their TransparentColor

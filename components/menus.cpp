@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "components/application.h"
 #include "platform/win_api.h"
@@ -14,19 +13,17 @@ namespace {
 // Command ids in use. The lowest free one is handed out, so ids stay small
 // and never reach the system's own range (0xF000 and up) or the odd answers
 // a menu loop may give.
-std::set<int>& UsedCommands() {
-  static std::set<int> used;
+std::vector<int>& UsedCommands() {  // ascending
+  static std::vector<int> used;
   return used;
 }
 
 int NewCommand() {
   auto& used = UsedCommands();
   int id = 1;
-  for (int u : used) {
-    if (u != id) break;
-    ++id;
-  }
-  used.insert(id);
+  auto at = used.begin();
+  for (; at != used.end() && *at == id; ++at) ++id;
+  used.insert(at, id);
   return id;
 }
 
@@ -89,6 +86,46 @@ std::string ExpandTabs(const std::string& text) {
   return out;
 }
 
+// UTF-8 to UTF-16, ending in a zero; a byte that starts no character
+// becomes U+FFFD.
+std::vector<char16_t> Utf16(const std::string& text) {
+  std::vector<char16_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      const auto cont = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      valid = (cont >> 6) == 2;
+      cp = (cp << 6) | (cont & 0x3F);
+    }
+    if (!valid || cp > 0x10FFFF) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Letters compared as a menu compares them: without regard to case (ASCII
+// and Latin-1).
+char16_t FoldCase(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+    return static_cast<char16_t>(c - 0x20);
+  return c;
+}
+
 // The first of `numGlyphs` pictures side by side.
 TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
   if (numGlyphs <= 1 || graphic.Width() < numGlyphs) return graphic;
@@ -106,12 +143,9 @@ TBitmap FirstGlyph(const TGraphic& graphic, int numGlyphs) {
 // ---- TMenuItem ----
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NewCommand()) {
-  PublishString(
-      "Caption", [this] { return Caption; }, [this](const std::string& v) { Caption = v; });
-  PublishBool(
-      "Checked", [this] { return checked_; }, [this](bool v) { checked_ = v; });
-  PublishInt(
-      "Tag", [this] { return Tag; }, [this](std::int64_t v) { Tag = static_cast<int>(v); });
+  PublishStringField("Caption", &Caption);
+  PublishBoolField("Checked", &checked_);
+  PublishIntField("Tag", &Tag);
 }
 
 TMenuItem::~TMenuItem() {
@@ -121,7 +155,9 @@ TMenuItem::~TMenuItem() {
     auto& siblings = parent_->items_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
-  UsedCommands().erase(command_);
+  auto& used = UsedCommands();
+  const auto at = std::find(used.begin(), used.end(), command_);
+  if (at != used.end()) used.erase(at);
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -171,11 +207,13 @@ bool TRxPopupMenu::IsTopLevel(const TMenuItem* item) const {
   return item->Parent() == const_cast<TRxPopupMenu*>(this)->Items();
 }
 
-// Every item becomes owner-drawn; its item data is its command id, which
-// also finds the items that open sub-menus (their id is the sub-menu).
+// Every item becomes owner-drawn, so Windows has no text of its own for it:
+// its item data carries the caption for screen readers, and letters typed
+// in the menu come to WM_MENUCHAR.
 win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
   const win::Platform& api = win::Api();
   const win::Handle menu = api.menus.CreatePopupMenu();
+  if (menu) shown_.emplace_back(menu, parent);
   for (TMenuItem* item : parent->Items()) {
     win::DWord flags = win::kMfOwnerDraw;
     std::uint64_t id = static_cast<std::uint64_t>(item->Command());
@@ -187,8 +225,17 @@ win::Handle TRxPopupMenu::BuildMenu(TMenuItem* parent) {
     }
     if (item->Checked()) flags |= win::kMfChecked;
     if (!item->Enabled) flags |= win::kMfGrayed;
-    api.menus.AppendMenuA(menu, flags, id, static_cast<std::uint64_t>(item->Command()),
-                          item->Caption);
+    auto data = std::make_unique<ItemData>();
+    data->item = item;
+    if (!item->IsLine()) {
+      data->text = Utf16(item->Caption);
+      data->msaa.dwMSAASignature = win::kMsaaMenuSignature;
+      data->msaa.cchWText = static_cast<win::DWord>(data->text.size() - 1);
+      data->msaa.pszWText = data->text.data();
+    }
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data.get()));
+    itemData_.push_back(std::move(data));
+    api.menus.AppendMenuA(menu, flags, id, address, item->Caption);
   }
   return menu;
 }
@@ -209,7 +256,7 @@ namespace {
 
 // Runs a handler's work under the application's error report: an error must
 // not unwind through the system's menu loop.
-void Guarded(const std::function<void()>& work) {
+void Guarded(const win::Function<void()>& work) {
   if (Application)
     Application->Guard(work);
   else
@@ -219,27 +266,34 @@ void Guarded(const std::function<void()>& work) {
 // Runs `undo` when the scope ends, also when an event handler raises.
 class ScopeExit {
  public:
-  explicit ScopeExit(std::function<void()> undo) : undo_(std::move(undo)) {}
+  explicit ScopeExit(win::Function<void()> undo) : undo_(std::move(undo)) {}
   ~ScopeExit() { undo_(); }
   ScopeExit(const ScopeExit&) = delete;
   ScopeExit& operator=(const ScopeExit&) = delete;
 
  private:
-  std::function<void()> undo_;
+  win::Function<void()> undo_;
 };
 
 }  // namespace
 
-void TRxPopupMenu::Popup(int x, int y, const std::function<void()>& onClosed) {
+void TRxPopupMenu::Popup(int x, int y, const win::Function<void()>& onClosed) {
   const win::Platform& api = win::Api();
   dpi_ = PointPixelsPerInch(x, y);
   if (OnPopup) Guarded([this] { OnPopup(this); });
+  win::DWord contrast = 0;
+  highContrast_ =
+      api.windows.GetHighContrast(&contrast) && (contrast & win::kHcfHighContrastOn) != 0;
+  const size_t dataBefore = itemData_.size();
+  const size_t shownBefore = shown_.size();
   const win::Handle menu = BuildMenu(Items());
   menus_.push_back(menu);
   const int answer = api.menus.TrackPopupMenu(
       menu, win::kTpmLeftAlign | win::kTpmRightButton | win::kTpmReturnCmd, x, y, window_);
   api.menus.DestroyMenu(menu);  // its sub-menus go with it
   menus_.erase(std::find(menus_.begin(), menus_.end(), menu));
+  itemData_.erase(itemData_.begin() + static_cast<std::ptrdiff_t>(dataBefore), itemData_.end());
+  shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown_.end());
   if (onClosed) onClosed();
 
   // Only an enabled command item can be chosen; anything else (0, or the odd
@@ -257,8 +311,7 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
   switch (msg) {
     case win::kWmMeasureItem: {
       auto* mi = reinterpret_cast<win::MeasureItem*>(lParam);
-      if (mi && mi->ctlType == win::kOdtMenu &&
-          OwnItem(Items(), static_cast<std::int64_t>(mi->itemData))) {
+      if (mi && mi->ctlType == win::kOdtMenu && ItemOfData(mi->itemData)) {
         Guarded([this, mi] { MeasureItem(*mi); });
         return 1;
       }
@@ -266,11 +319,16 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
     }
     case win::kWmDrawItem: {
       auto* di = reinterpret_cast<const win::DrawItem*>(lParam);
-      if (di && di->ctlType == win::kOdtMenu &&
-          OwnItem(Items(), static_cast<std::int64_t>(di->itemData))) {
+      if (di && di->ctlType == win::kOdtMenu && ItemOfData(di->itemData)) {
         Guarded([this, di] { DrawItem(*di); });
         return 1;
       }
+      break;
+    }
+    case win::kWmMenuChar: {
+      const auto menu = static_cast<win::Handle>(lParam);
+      for (const auto& shown : shown_)
+        if (shown.first == menu) return MenuChar(menu, static_cast<char16_t>(wParam & 0xFFFF));
       break;
     }
     default:
@@ -279,8 +337,46 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
   return win::Api().windows.DefWindowProcA(window_, msg, wParam, lParam);
 }
 
+TMenuItem* TRxPopupMenu::ItemOfData(std::uint64_t data) const {
+  for (const auto& d : itemData_)
+    if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(d.get())) == data)
+      return d->item;
+  return nullptr;
+}
+
+// As Windows does for captions without a mark: the next item after the
+// selected one whose caption starts with the letter is selected, or chosen
+// when no other item starts with it. Separators and greyed items, which
+// cannot be chosen, are passed over.
+win::LResult TRxPopupMenu::MenuChar(win::Handle menu, char16_t key) {
+  const win::Platform& api = win::Api();
+  TMenuItem* parent = nullptr;
+  for (const auto& shown : shown_)
+    if (shown.first == menu) parent = shown.second;
+  const auto& items = parent->Items();
+  const int count = static_cast<int>(items.size());
+  int selected = -1;
+  for (int i = 0; i < count && selected < 0; ++i) {
+    const win::DWord state =
+        api.menus.GetMenuState(menu, static_cast<win::DWord>(i), win::kMfByPosition);
+    if (state != win::kMenuStateNone && (state & win::kMfHilite)) selected = i;
+  }
+  const char16_t letter = FoldCase(key);
+  int next = -1, matches = 0;
+  for (int step = 1; step <= count; ++step) {
+    const int i = (selected + step) % count;
+    const TMenuItem* item = items[static_cast<size_t>(i)];
+    if (item->IsLine() || !item->Enabled || item->Caption.empty()) continue;
+    if (FoldCase(Utf16(item->Caption)[0]) != letter) continue;
+    if (++matches == 1) next = i;
+  }
+  const win::DWord what =
+      matches == 0 ? win::kMncIgnore : matches == 1 ? win::kMncExecute : win::kMncSelect;
+  return static_cast<win::LResult>((what << 16) | static_cast<win::DWord>(matches ? next : 0));
+}
+
 void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
-  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(mi.itemData));
+  TMenuItem* item = ItemOfData(mi.itemData);
   const win::Platform& api = win::Api();
   const win::Hdc dc = api.gdi.GetDC(0);
   canvas_.SetHandle(dc);
@@ -324,7 +420,7 @@ void TRxPopupMenu::MeasureItem(win::MeasureItem& mi) {
 }
 
 void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
-  TMenuItem* item = OwnItem(Items(), static_cast<std::int64_t>(di.itemData));
+  TMenuItem* item = ItemOfData(di.itemData);
   const win::Platform& api = win::Api();
   const win::Hdc dc = di.hDC;
   const int saved = api.gdi.SaveDC(dc);
@@ -358,6 +454,7 @@ void TRxPopupMenu::DrawItem(const win::DrawItem& di) {
   if (OnGetItemParams)
     OnGetItemParams(this, item, state, canvas_.Font(), color, graphic, numGlyphs);
   if (item->IsLine()) graphic.reset();
+  if (highContrast_) color = selected ? clHighlight : clMenu;
 
   canvas_.BrushColor = color;
   canvas_.FillRect(rc);
@@ -429,6 +526,11 @@ TBitmap TRxPopupMenu::ScaledGlyph(const TBitmap& glyph) const {
 
 void TRxPopupMenu::DefaultDrawMargin(const TRect& Rect, TColor StartColor, TColor EndColor) {
   if (!canvas_.Handle()) return;
+  if (highContrast_) {  // a gradient's colours are no system colours
+    canvas_.BrushColor = clHighlight;
+    canvas_.FillRect(Rect);
+    return;
+  }
   const win::DWord s = ColorToRGB(StartColor);
   const win::DWord e = ColorToRGB(EndColor);
   auto channel = [](win::DWord c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/function.h"
 #include "components/graphics.h"
 #include "platform/win_types.h"
 
@@ -55,10 +57,10 @@ enum TOwnerDrawStateBit : std::uint32_t {
 };
 using TMenuOwnerDrawState = std::uint32_t;
 
-using TDrawMarginEvent = std::function<void(TMenu* Sender, const TRect& Rect)>;
+using TDrawMarginEvent = win::Function<void(TMenu* Sender, const TRect& Rect)>;
 // Graphic is handed in empty; a handler may give the item a picture.
 using TItemParamsEvent =
-    std::function<void(TMenu* Sender, TMenuItem* Item, TMenuOwnerDrawState State, TFont* AFont,
+    win::Function<void(TMenu* Sender, TMenuItem* Item, TMenuOwnerDrawState State, TFont* AFont,
                        TColor& Color, std::shared_ptr<TGraphic>& Graphic, int& NumGlyphs)>;
 
 class TMenu : public TComponent {
@@ -102,7 +104,7 @@ class TRxPopupMenu : public TMenu {
   // under the application's error report. An answer that names no item of
   // this menu runs nothing. `onClosed`, when given, runs as soon as the menu
   // has closed, before the chosen command.
-  void Popup(int x, int y, const std::function<void()>& onClosed = nullptr);
+  void Popup(int x, int y, const win::Function<void()>& onClosed = nullptr);
 
   // The band without a handler: a vertical gradient from StartColor to
   // EndColor over Rect less 3 pixels at the right, then a shadow and a
@@ -118,11 +120,22 @@ class TRxPopupMenu : public TMenu {
   int PixelsPerInch() const { return dpi_; }
   int ScaledLeftMargin() const { return ScaleForDpi(LeftMargin, dpi_); }
 
+  // Whether the system's high contrast was on when the menu last opened:
+  // then the band and the items are painted in system colours only, whatever
+  // the events choose.
+  bool HighContrast() const { return highContrast_; }
+
+  // The item an item data of the shown menu stands for; nullptr for any
+  // other value. The data starts with the record screen readers read the
+  // item's text from.
+  TMenuItem* ItemOfData(std::uint64_t data) const;
+
  private:
   win::LResult WndProc(win::DWord msg, win::WParam wParam, win::LParam lParam);
   void MeasureItem(win::MeasureItem& mi);
   void DrawItem(const win::DrawItem& di);
   win::Handle BuildMenu(TMenuItem* parent);
+  win::LResult MenuChar(win::Handle menu, char16_t key);
   bool IsTopLevel(const TMenuItem* item) const;
 
   int Scaled(int value) const { return ScaleForDpi(value, dpi_); }
@@ -130,10 +143,22 @@ class TRxPopupMenu : public TMenu {
   // The item's column for its picture or check mark: measured and drawn alike.
   int GlyphColumn(int glyphWidth) const;
 
+  // An owner-drawn item's data while its menu is shown: what screen readers
+  // look for first (left empty for separators), then the item.
+  struct ItemData {
+    win::MsaaMenuInfo msaa;
+    TMenuItem* item = nullptr;
+    std::vector<char16_t> text;  // the caption, ending in a zero
+  };
+
   TCanvas canvas_;
   int dpi_ = win::kDefaultDpi;
+  bool highContrast_ = false;
   win::Hwnd window_ = 0;
   std::vector<win::Handle> menus_;
+  std::vector<std::unique_ptr<ItemData>> itemData_;
+  // Every menu handle of the shown menus and the item whose items it holds.
+  std::vector<std::pair<win::Handle, TMenuItem*>> shown_;
 };
 
 }  // namespace vcl

@@ -1,7 +1,8 @@
 #include "components/picclip.h"
 
-#include <stdexcept>
 #include <string>
+
+#include "components/exception.h"
 
 namespace vcl {
 
@@ -18,8 +19,10 @@ int TPicClip::CellHeight() const { return Rows > 0 ? picture_.Height() / Rows : 
 
 std::shared_ptr<TGraphic> TPicClip::GraphicCell(int index) const {
   if (index < 0 || Cols < 1 || Rows < 1 || index >= Cols * Rows)
-    throw std::out_of_range("Picture index out of bounds (" + std::to_string(index) + ")");
-  auto cell = std::make_shared<TGraphic>();
+    throw Exception("Picture index out of bounds (" + std::to_string(index) + ")");
+  // Not make_shared: its control block asks for the type's identity, which
+  // links the library's shared_ptr support into a program without RTTI.
+  std::shared_ptr<TGraphic> cell(new TGraphic());
   const int w = CellWidth();
   const int h = CellHeight();
   if (w > 0 && h > 0) {

@@ -21,7 +21,7 @@ class TPicClip : public TComponent {
   int CellHeight() const;
 
   // A new picture of cell `index` (row by row) on every call, transparent in
-  // the mask colour when Masked; raises std::out_of_range outside the strip.
+  // the mask colour when Masked; raises vcl::Exception outside the strip.
   std::shared_ptr<TGraphic> GraphicCell(int index) const;
 
  private:

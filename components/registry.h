@@ -6,16 +6,16 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "components/exception.h"
 #include "platform/win_types.h"
 
 namespace vcl {
 
-class ERegistryException : public std::runtime_error {
+class ERegistryException : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 class TRegistry {

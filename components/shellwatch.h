@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/function.h"
 #include "components/component.h"
 #include "platform/win_types.h"
 
@@ -26,7 +27,7 @@ class TShellWatch : public TComponent {
   // or theme changed, or the session unlocked.
   TNotifyEvent OnShellChanged;
   // A window of the watched process was shown.
-  std::function<void(TObject* Sender, win::Hwnd window)> OnWindowShown;
+  win::Function<void(TObject* Sender, win::Hwnd window)> OnWindowShown;
 
   // Hears the windows of this process being shown (0: of none). A process
   // already watched is not hooked again.

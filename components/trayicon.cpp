@@ -59,17 +59,11 @@ win::Handle CreateIconFromPixels(const win::Pixels& picture,
 }
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
-  PublishBool(
-      "ShowHint", [this] { return ShowHint; }, [this](bool v) { ShowHint = v; });
-  PublishString(
-      "Hint", [this] { return Hint; }, [this](const std::string& v) { Hint = v; });
-  PublishBool(
-      "StartMinimized", [this] { return StartMinimized; }, [this](bool v) { StartMinimized = v; });
-  PublishBool(
-      "MinimizeToTray", [this] { return MinimizeToTray; }, [this](bool v) { MinimizeToTray = v; });
-  PublishInt(
-      "CycleInterval", [this] { return CycleInterval; },
-      [this](std::int64_t v) { CycleInterval = static_cast<int>(v); });
+  PublishBoolField("ShowHint", &ShowHint);
+  PublishStringField("Hint", &Hint);
+  PublishBoolField("StartMinimized", &StartMinimized);
+  PublishBoolField("MinimizeToTray", &MinimizeToTray);
+  PublishIntField("CycleInterval", &CycleInterval);
 
   const win::Platform& api = win::Api();
   // The notifications come to a hidden window of the icon's own.

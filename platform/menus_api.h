@@ -20,6 +20,9 @@ class MenusApi {
   virtual bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
                            std::uint64_t itemData, const std::string& text) = 0;
   virtual bool DestroyMenu(Handle menu) = 0;
+  // The item's MF_ state bits (MF_HILITE while it is selected);
+  // kMenuStateNone when the menu has no such item.
+  virtual DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) = 0;
   // Always TPM_RETURNCMD: the chosen command id, 0 when none.
   virtual int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) = 0;
   virtual bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) = 0;

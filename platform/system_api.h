@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "platform/win_types.h"
 
 namespace win {
@@ -52,7 +53,7 @@ class SystemApi {
   // nothing handles (a fault in any thread, a stack overflow, an escaping
   // C++ exception, std::terminate) is about to end the process; the process
   // then ends at once, with no destructor, handler or message loop running.
-  virtual void SetCrashHandler(std::function<void()> onCrash) = 0;
+  virtual void SetCrashHandler(win::Function<void()> onCrash) = 0;
 
   // A handle to another process's named mutex that can only wait on it
   // (SYNCHRONIZE), for one that CreateMutexA may not open; 0 when there is

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "platform/function.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -314,7 +316,7 @@ struct DrawItem {
 
 // The program's own window procedures are closures; the backends route the
 // system's messages to them.
-using WindowProc = std::function<LResult(Hwnd, DWord, WParam, LParam)>;
+using WindowProc = win::Function<LResult(Hwnd, DWord, WParam, LParam)>;
 
 // Window styles, messages and other numbers of the user interface.
 constexpr DWord kWsOverlapped = 0x00000000;
@@ -405,6 +407,27 @@ constexpr DWord kOdaDrawEntire = 0x0001;
 constexpr DWord kOdaSelect = 0x0002;
 constexpr DWord kOdsSelected = 0x0001;
 constexpr DWord kOdsChecked = 0x0008;
+constexpr DWord kMfHilite = 0x0080;
+constexpr DWord kMfByPosition = 0x0400;
+constexpr DWord kMenuStateNone = 0xFFFFFFFF;  // GetMenuState: no such item
+// WM_MENUCHAR: LOWORD(wParam) the character, lParam the menu; the answer's
+// HIWORD says what to do with the item at its LOWORD.
+constexpr DWord kWmMenuChar = 0x0120;
+constexpr DWord kMncIgnore = 0;
+constexpr DWord kMncClose = 1;
+constexpr DWord kMncExecute = 2;
+constexpr DWord kMncSelect = 3;
+constexpr DWord kSpiGetHighContrast = 66;
+constexpr DWord kHcfHighContrastOn = 0x00000001;
+
+// What screen readers look for at the start of an owner-drawn menu item's
+// data (MSAAMENUINFO): without it they have no text for the item.
+constexpr DWord kMsaaMenuSignature = 0xAA0DF00D;
+struct MsaaMenuInfo {
+  DWord dwMSAASignature = 0;
+  DWord cchWText = 0;  // UTF-16 units, the ending zero not counted
+  const char16_t* pszWText = nullptr;
+};
 
 // Tray icon.
 constexpr DWord kNimAdd = 0;
@@ -479,7 +502,7 @@ constexpr Long kObjidWindow = 0;
 
 // An out-of-context WinEvent as the hook's owner hears it, on its own thread.
 using WinEventProc =
-    std::function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
+    win::Function<void(Handle hook, DWord event, Hwnd hwnd, Long idObject, Long idChild)>;
 
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;

@@ -72,6 +72,9 @@ class WindowsApi {
   // SPI_GETNONCLIENTMETRICS only, with `uiParam` the record's cbSize.
   virtual bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                                      DWord winIni) = 0;
+  // SPI_GETHIGHCONTRAST: the HIGHCONTRAST record's flags (kHcfHighContrastOn
+  // while high contrast is on); false when the system does not say.
+  virtual bool GetHighContrast(DWord* flags) = 0;
 
   // --- another instance of the program ---
   // WM_COPYDATA to another process's window, waiting at most `timeoutMs`

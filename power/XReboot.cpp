@@ -20,11 +20,8 @@ TXWinReboot::TXWinReboot(vcl::TComponent* owner) : vcl::TComponent(owner) {
       "Operation", {"roLogOff", "roReboot", "roShutDown", "roSuspend", "roHibernate"},
       [this] { return static_cast<std::int64_t>(FOperation); },
       [this](std::int64_t v) { FOperation = static_cast<TRebootOperation>(v); });
-  PublishBool(
-      "PowerOff", [this] { return FPowerOff; }, [this](bool v) { FPowerOff = v; });
-  PublishBool(
-      "ForceTerminateProcesses", [this] { return FForceTerminateProcesses; },
-      [this](bool v) { FForceTerminateProcesses = v; });
+  PublishBoolField("PowerOff", &FPowerOff);
+  PublishBoolField("ForceTerminateProcesses", &FForceTerminateProcesses);
 }
 
 bool TXWinReboot::Execute() {

@@ -96,6 +96,13 @@ bool WindowManager::SystemParametersInfoA(DWord action, DWord uiParam, NonClient
   return true;
 }
 
+bool WindowManager::GetHighContrast(DWord* flags) {
+  if (journal_.Record("GetHighContrast", "")) return false;
+  if (flags) *flags = highContrastFlags;
+  journal_.SetResult("TRUE " + Hex(highContrastFlags));
+  return true;
+}
+
 Handle WindowManager::MonitorFromWindow(Hwnd hwnd, DWord flags) {
   if (journal_.Record("MonitorFromWindow", Hex(hwnd) + ", " + Hex(flags))) return 0;
   // Every window is on the one monitor; a handle that names none only with

@@ -82,6 +82,48 @@ bool Menus::DestroyMenu(Handle menu) {
   return true;
 }
 
+DWord Menus::GetMenuState(Handle menu, DWord idOrPosition, DWord flags) {
+  if (journal_.Record("GetMenuState", Hex(menu) + ", " + Dec(idOrPosition) + ", " + Hex(flags)))
+    return kMenuStateNone;
+  const MenuEntry* found = nullptr;
+  auto it = menus_.find(menu);
+  if (it != menus_.end()) {
+    const auto& items = it->second.items;
+    if (flags & kMfByPosition) {
+      if (idOrPosition < items.size()) found = &items[idOrPosition];
+    } else {
+      for (const auto& e : items)
+        if (!e.submenu && e.id == idOrPosition) found = &e;
+    }
+  }
+  if (!found) {
+    journal_.SetResult(Hex(kMenuStateNone));
+    return kMenuStateNone;
+  }
+  // Like Windows: the state bits of the item, the flags it was made with.
+  const DWord state = (found->flags & (kMfChecked | kMfGrayed | kMfDisabled | kMfSeparator |
+                                       kMfOwnerDraw | kMfPopup)) |
+                      (found->hilite ? kMfHilite : 0);
+  journal_.SetResult(Hex(state));
+  return state;
+}
+
+void Menus::HighlightMenuItem(Handle menu, int position) {
+  auto& items = menus_.at(menu).items;
+  for (size_t i = 0; i < items.size(); ++i) items[i].hilite = static_cast<int>(i) == position;
+}
+
+LResult Menus::PressMenuChar(Hwnd owner, Handle menu, char16_t key) {
+  const LResult answer = windowManager_.Deliver(
+      owner, kWmMenuChar, static_cast<WParam>(MakeLParam(key, kMfPopup)), static_cast<LParam>(menu));
+  const DWord what = (static_cast<DWord>(answer) >> 16) & 0xFFFF;
+  const int position = static_cast<int>(answer & 0xFFFF);
+  if (what == kMncSelect && HasMenu(menu) &&
+      position < static_cast<int>(menus_[menu].items.size()))
+    HighlightMenuItem(menu, position);
+  return answer;
+}
+
 const Menu& Menus::MenuOf(Handle menu) const {
   auto it = menus_.find(menu);
   if (it == menus_.end()) throw std::out_of_range("no simulated menu " + Hex(menu));

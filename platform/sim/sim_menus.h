@@ -32,6 +32,7 @@ struct MenuEntry {
   Handle submenu = 0;    // with MF_POPUP
   std::uint64_t itemData = 0;
   std::string text;
+  bool hilite = false;  // the selected item of a shown menu
 };
 
 struct Menu {
@@ -62,6 +63,13 @@ class Menus : public MenusApi {
   // owner tracks it: WM_INITMENUPOPUP, then measuring and drawing its items.
   MenuPaint ShowSubMenu(Hwnd owner, Handle menu, int position);
   const std::vector<MenuPaint>& MenuPaints() const { return menuPaints_; }
+  // Selects item `position` of a shown menu (-1: none), as the arrow keys or
+  // the mouse do.
+  void HighlightMenuItem(Handle menu, int position);
+  // A character key pressed while `menu` is shown and none of its items has
+  // it as its mark: Windows asks the owner with WM_MENUCHAR. The answer is
+  // returned; MNC_SELECT has moved the selection to its item already.
+  LResult PressMenuChar(Hwnd owner, Handle menu, char16_t key);
   std::vector<NotifyIconData> TrayIcons() const;
   // What a shell's restart does to the notification area: no icon is left.
   void TakeTrayIconsAway() { trayIcons_.clear(); }
@@ -80,6 +88,7 @@ class Menus : public MenusApi {
   bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
                    const std::string& text) override;
   bool DestroyMenu(Handle menu) override;
+  DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) override;
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;

@@ -110,7 +110,7 @@ void System::ExitProcess(DWord exitCode) {
   journal_.Record("ExitProcess", std::to_string(exitCode));
 }
 
-void System::SetCrashHandler(std::function<void()> onCrash) {
+void System::SetCrashHandler(win::Function<void()> onCrash) {
   journal_.Record("SetCrashHandler", "");
   crashHandler_ = std::move(onCrash);
 }

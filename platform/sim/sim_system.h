@@ -81,7 +81,7 @@ class System : public SystemApi, public ShellApi {
   Handle CreateMutexA(const std::string& name, bool* existed) override;
   bool ReleaseMutex(Handle mutex) override;
   bool WriteStdText(int stream, const std::string& text) override;
-  void SetCrashHandler(std::function<void()> onCrash) override;
+  void SetCrashHandler(win::Function<void()> onCrash) override;
   Handle OpenMutexA(const std::string& name) override;
   void Sleep(DWord milliseconds) override;
   bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) override;
@@ -122,7 +122,7 @@ class System : public SystemApi, public ShellApi {
   std::map<Handle, std::string> mutexes_;
   std::set<std::string> abandoned_;  // found taken; its owner ends without releasing
   std::set<Pidl> openPidls_;
-  std::function<void()> crashHandler_;
+  win::Function<void()> crashHandler_;
   bool shutdownPrivilege_ = false;
 };
 

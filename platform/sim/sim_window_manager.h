@@ -153,6 +153,8 @@ class WindowManager : public WindowsApi {
   // Vista and later: NONCLIENTMETRICS may have iPaddedBorderWidth. Without,
   // only the shorter record of Windows 2000 and XP is taken.
   bool paddedBorderMetrics = true;
+  // SPI_GETHIGHCONTRAST's flags: kHcfHighContrastOn turns high contrast on.
+  DWord highContrastFlags = 0;
   // The IDC_ number of the cursor SetCursor showed last; 0 for none.
   int CursorShown() const;
   // One monitor; GetDpiForWindow and GetDpiForMonitor answer its DPI, or
@@ -212,6 +214,7 @@ class WindowManager : public WindowsApi {
   Handle SetCursor(Handle cursor) override;
   int GetSystemMetrics(int index) override;
   DWord GetSysColor(int index) override;
+  bool GetHighContrast(DWord* flags) override;
   bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                              DWord winIni) override;
   bool SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,

@@ -96,7 +96,7 @@ class Win32Api : public WindowsApi,
   int MessageBoxA(Hwnd owner, const std::string& text, const std::string& caption,
                   DWord type) override;
   void ExitProcess(DWord exitCode) override;
-  void SetCrashHandler(std::function<void()> onCrash) override;  // win32_crash.cpp
+  void SetCrashHandler(win::Function<void()> onCrash) override;  // win32_crash.cpp
 
   Hwnd CreateWindowExA(DWord exStyle, const std::string& className, const std::string& title,
                        DWord style, int x, int y, int width, int height, Hwnd parent,
@@ -124,6 +124,7 @@ class Win32Api : public WindowsApi,
   DWord GetSysColor(int index) override;
   bool SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                              DWord winIni) override;
+  bool GetHighContrast(DWord* flags) override;
 
   Hdc BeginPaint(Hwnd hwnd, Rect* paintRect) override;
   void EndPaint(Hwnd hwnd) override;
@@ -168,6 +169,7 @@ class Win32Api : public WindowsApi,
   bool AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu, std::uint64_t itemData,
                    const std::string& text) override;
   bool DestroyMenu(Handle menu) override;
+  DWord GetMenuState(Handle menu, DWord idOrPosition, DWord flags) override;
   int TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) override;
   bool Shell_NotifyIconA(DWord message, const NotifyIconData& data) override;
   bool ChooseColorA(Hwnd owner, DWord flags, DWord* color, DWord customColors[16]) override;

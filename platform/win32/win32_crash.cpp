@@ -21,7 +21,7 @@ namespace win {
 
 namespace {
 
-std::function<void()>* crashHandler = nullptr;  // set once, never freed
+win::Function<void()>* crashHandler = nullptr;  // set once, never freed
 HANDLE crashEvent = nullptr;
 HANDLE guardian = nullptr;
 DWORD guardianId = 0;
@@ -85,9 +85,9 @@ LONG WINAPI FirstChance(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-void Win32Api::SetCrashHandler(std::function<void()> onCrash) {
+void Win32Api::SetCrashHandler(win::Function<void()> onCrash) {
   if (!crashHandler) {
-    crashHandler = new std::function<void()>();
+    crashHandler = new win::Function<void()>();
     crashEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     // 64 KB committed at once: nothing to commit on the way out.
     if (crashEvent) guardian = ::CreateThread(nullptr, 64 * 1024, Guard, nullptr, 0, &guardianId);

@@ -3,8 +3,8 @@
 // program runs on, so they are looked up when first needed.
 #include "platform/win32/native.h"
 
-#include <map>
 
+#include "platform/win32/handle_table.h"
 #include "platform/win32/win32_api.h"
 
 namespace win {
@@ -28,16 +28,16 @@ using DpiForWindowFn = UINT(WINAPI*)(HWND);
 using DpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 // The closures of the hooks; the system calls back on this thread only.
-std::map<HWINEVENTHOOK, WinEventProc>& Hooks() {
-  static std::map<HWINEVENTHOOK, WinEventProc> hooks;
+HandleTable<HWINEVENTHOOK, WinEventProc>& Hooks() {
+  static HandleTable<HWINEVENTHOOK, WinEventProc> hooks;
   return hooks;
 }
 
 void CALLBACK WinEventThunk(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject, LONG idChild,
                             DWORD /*thread*/, DWORD /*time*/) {
-  auto it = Hooks().find(hook);
-  if (it == Hooks().end()) return;
-  WinEventProc proc = it->second;  // the call may unhook it
+  WinEventProc* found = Hooks().Find(hook);
+  if (!found) return;
+  WinEventProc proc = *found;  // the call may unhook it
   proc(static_cast<Handle>(reinterpret_cast<uintptr_t>(hook)), event, FromH(hwnd), idObject,
        idChild);
 }
@@ -79,13 +79,13 @@ Handle Win32Api::SetWinEventHook(DWord eventMin, DWord eventMax, DWord processId
   HWINEVENTHOOK hook =
       ::SetWinEventHook(eventMin, eventMax, nullptr, WinEventThunk, processId, threadId, flags);
   if (!hook) return 0;
-  Hooks()[hook] = std::move(proc);
+  Hooks().Set(hook, std::move(proc));
   return static_cast<Handle>(reinterpret_cast<uintptr_t>(hook));
 }
 
 bool Win32Api::UnhookWinEvent(Handle hook) {
   const auto h = reinterpret_cast<HWINEVENTHOOK>(static_cast<uintptr_t>(hook));
-  Hooks().erase(h);
+  Hooks().Erase(h);
   return ::UnhookWinEvent(h) != FALSE;
 }
 

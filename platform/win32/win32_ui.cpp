@@ -3,13 +3,13 @@
 // icon and the colour dialog, all over the wide API.
 #include "platform/win32/native.h"
 #include <commdlg.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstring>
-#include <map>
-#include <set>
 #include <vector>
 
+#include "platform/win32/handle_table.h"
 #include "platform/win32/win32_api.h"
 
 namespace win {
@@ -70,28 +70,28 @@ LogFont FromLogFont(const LOGFONTW& lf) {
 
 // The closures of the program's windows. One thread runs the user interface,
 // so plain globals serve; the thunk needs them without an object at hand.
-std::map<HWND, WindowProc>& Procs() {
-  static std::map<HWND, WindowProc> procs;
+HandleTable<HWND, WindowProc>& Procs() {
+  static HandleTable<HWND, WindowProc> procs;
   return procs;
 }
 WindowProc g_pending;  // the closure of the window CreateWindowExW is making
 bool g_hasPending = false;
-std::set<WideText> g_classes;
-std::map<HWND, PAINTSTRUCT> g_paints;
+std::vector<WideText> g_classes;
+HandleTable<HWND, PAINTSTRUCT> g_paints;
 MSG g_last{};  // the message GetMessageA/PeekMessageA handed out last
 
 LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto& procs = Procs();
-  auto it = procs.find(hwnd);
-  if (it == procs.end()) {
+  WindowProc* found = procs.Find(hwnd);
+  if (!found) {
     // The first message of a new window (WM_GETMINMAXINFO or WM_NCCREATE)
     // arrives before CreateWindowExW returns: the pending closure is its own.
     if (!g_hasPending) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    it = procs.emplace(hwnd, std::move(g_pending)).first;
+    found = &procs.Set(hwnd, std::move(g_pending));
     g_pending = nullptr;
     g_hasPending = false;
   }
-  WindowProc proc = it->second;  // the call may replace or remove it
+  WindowProc proc = *found;  // the call may replace or remove it
   if (!proc) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   LRESULT r = 0;
   const Hwnd h = FromH(hwnd);
@@ -124,8 +124,8 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         proc(h, msg, static_cast<WParam>(wParam), static_cast<LParam>(lParam)));
   }
   if (msg == WM_NCDESTROY) {
-    procs.erase(hwnd);
-    g_paints.erase(hwnd);
+    procs.Erase(hwnd);
+    g_paints.Erase(hwnd);
   }
   return r;
 }
@@ -133,7 +133,8 @@ LRESULT CALLBACK Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
 bool RegisterOnce(const WideText& name) {
-  if (g_classes.count(name)) return true;
+  for (const WideText& known : g_classes)
+    if (!(known < name) && !(name < known)) return true;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
@@ -143,7 +144,7 @@ bool RegisterOnce(const WideText& name) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
   wc.lpszClassName = name.c_str();
   if (!::RegisterClassExW(&wc)) return false;
-  g_classes.insert(name);
+  g_classes.push_back(name);
   return true;
 }
 
@@ -162,7 +163,7 @@ Hwnd Win32Api::CreateWindowExA(DWord exStyle, const std::string& className,
   HWND h = ::CreateWindowExW(exStyle, cls.c_str(), Widen(title).c_str(), style, x, y, width, height,
                              H(parent), nullptr, Instance(), nullptr);
   if (g_hasPending) {  // no message reached the window
-    if (h) Procs().emplace(h, std::move(g_pending));
+    if (h) Procs().Set(h, std::move(g_pending));
     g_pending = nullptr;
     g_hasPending = false;
   }
@@ -175,9 +176,9 @@ WindowProc Win32Api::SetWindowLongPtrA(Hwnd hwnd, int index, WindowProc proc) {
   // The window procedure Windows calls stays the thunk; what it calls is the
   // closure, so the closure is what gets replaced.
   if (index != GWLP_WNDPROC) return WindowProc();
-  auto it = Procs().find(H(hwnd));
-  if (it == Procs().end()) return WindowProc();
-  std::swap(it->second, proc);
+  WindowProc* found = Procs().Find(H(hwnd));
+  if (!found) return WindowProc();
+  std::swap(*found, proc);
   return proc;
 }
 
@@ -312,6 +313,22 @@ int Win32Api::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 
 DWord Win32Api::GetSysColor(int index) { return ::GetSysColor(index); }
 
+// The item data Windows' screen reader support reads must be laid out as
+// its own record.
+static_assert(sizeof(MsaaMenuInfo) == sizeof(MSAAMENUINFO) &&
+                  offsetof(MsaaMenuInfo, cchWText) == offsetof(MSAAMENUINFO, cchWText) &&
+                  offsetof(MsaaMenuInfo, pszWText) == offsetof(MSAAMENUINFO, pszWText) &&
+                  kMsaaMenuSignature == static_cast<DWord>(MSAA_MENU_SIG),
+              "MSAAMENUINFO");
+
+bool Win32Api::GetHighContrast(DWord* flags) {
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof(hc);
+  if (!::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0)) return false;
+  if (flags) *flags = hc.dwFlags;
+  return true;
+}
+
 bool Win32Api::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetrics* metrics,
                                      DWord winIni) {
   static_assert(
@@ -352,17 +369,18 @@ bool Win32Api::SystemParametersInfoA(DWord action, DWord uiParam, NonClientMetri
 // ---------------------------------------------------------------- painting
 
 Hdc Win32Api::BeginPaint(Hwnd hwnd, Rect* paintRect) {
-  PAINTSTRUCT& ps = g_paints[H(hwnd)];
+  PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(H(hwnd), &ps);
+  g_paints.Set(H(hwnd), ps);  // after the call: a paint inside it may add another
   if (paintRect) *paintRect = FromRect(ps.rcPaint);
   return FromD(dc);
 }
 
 void Win32Api::EndPaint(Hwnd hwnd) {
-  auto it = g_paints.find(H(hwnd));
-  if (it == g_paints.end()) return;
-  ::EndPaint(H(hwnd), &it->second);
-  g_paints.erase(it);
+  PAINTSTRUCT* ps = g_paints.Find(H(hwnd));
+  if (!ps) return;
+  ::EndPaint(H(hwnd), ps);
+  g_paints.Erase(H(hwnd));
 }
 
 Hdc Win32Api::GetDC(Hwnd hwnd) { return FromD(::GetDC(H(hwnd))); }
@@ -530,6 +548,10 @@ bool Win32Api::AppendMenuA(Handle menu, DWord flags, std::uint64_t idOrSubmenu,
 }
 
 bool Win32Api::DestroyMenu(Handle menu) { return ::DestroyMenu(M(menu)) != FALSE; }
+
+DWord Win32Api::GetMenuState(Handle menu, DWord idOrPosition, DWord flags) {
+  return ::GetMenuState(M(menu), idOrPosition, flags);
+}
 
 int Win32Api::TrackPopupMenu(Handle menu, DWord flags, int x, int y, Hwnd owner) {
   return static_cast<int>(

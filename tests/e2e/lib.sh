@@ -509,6 +509,12 @@ pixel() {
   convert "$file" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }'
 }
 
+# count_colour <png> <x> <y> <w> <h> <regex>: pixels of a colour (#RRGGBB, an
+# extended regex) in a box of a screenshot.
+count_colour() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -Ec "$6" || true
+}
+
 # The program's exe in this build, when it has been built.
 nimbrel_exe() {
   local f

@@ -20,9 +20,6 @@ FRAME=$(((WR - WL - 233) / 2))
 CX=$((WL + FRAME)) CY=$((WB - FRAME - 305))
 shot=$(screenshot about)
 check_eq "the about panel is black" "#000000" "$(pixel $((CX + 12)) $((CY + 80)) "$shot")"
-count_colour() { # <png> <x> <y> <w> <h> <#RRGGBB>: pixels of that colour in the box
-  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -c "$6" || true
-}
 check "the title block is written in grey" \
   test "$(count_colour "$shot" $((CX + 21)) $((CY + 25)) 185 52 '#808080')" -gt 100
 check "the promotion text is written in white" \

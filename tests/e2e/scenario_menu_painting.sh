@@ -20,10 +20,6 @@ menu_windows() {
     print h, r }'
 }
 submenu_open() { (($(menu_windows | wc -l) >= 2)); }
-# count_colour <png> <x> <y> <w> <h> <#RRGGBB>: pixels of that colour in a box.
-count_colour() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -Ec "$6" || true
-}
 
 MENU_BG="#D4D0C8" SHADOW="#808080" HIGHLIGHT="#FFFFFF" HILITE_BG="#0A246A"
 

@@ -53,9 +53,7 @@ class AppShellTest : public support::SimTest {
   void Collect(win::Handle menu) {
     for (const auto& e : sim.menus.MenuOf(menu).items) {
       if (e.submenu) Collect(e.submenu);
-      // Owner-drawn items carry their command id as item data.
-      if (vcl::TMenuItem* item =
-              form->RxPopupMenu1->Items()->FindByCommand(static_cast<int>(e.itemData)))
+      if (vcl::TMenuItem* item = form->RxPopupMenu1->ItemOfData(e.itemData))
         lastMenu[item->Caption] = e.flags;
     }
   }

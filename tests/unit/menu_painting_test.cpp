@@ -133,6 +133,31 @@ TEST_F(MenuPaintingTest, TheTopLevelMenuHasTheBandOverItsWholeHeight) {
   for (const auto& t : TitleCalls()) EXPECT_EQ(nullptr, sim.gdi.GdiObjectOf(t.font));
 }
 
+// With high contrast on, the program's band is the highlight colour and its
+// title the highlight text colour, over the whole height as before.
+TEST_F(MenuPaintingTest, HighContrastTurnsTheBandIntoTheHighlightWithItsTitle) {
+  sim.windows.highContrastFlags = win::kHcfHighContrastOn;
+  const sim::MenuPaint mp = OpenMenu();
+  ASSERT_TRUE(mp.dc);
+  const int height = sim.gdi.Picture(mp.dc).height;
+  const win::DWord highlight = sim.windows.GetSysColor(win::kColorHighlight);
+  int band = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 24; ++x) band += sim.gdi.Pixel(mp.dc, x, y) == highlight;
+  // The title's letters cover some of the band.
+  EXPECT_GT(band, 24 * height * 3 / 4);
+  EXPECT_EQ(sim.gdi.Pixel(mp.dc, 22, height - 1), highlight) << "no shadow line";
+  const auto titles = TitleCalls();
+  ASSERT_FALSE(titles.empty());
+  for (const auto& t : titles)
+    EXPECT_EQ(t.textColor, sim.windows.GetSysColor(win::kColorHighlightText));
+
+  sim.windows.highContrastFlags = 0;  // read again when the menu opens next
+  const sim::MenuPaint plain = OpenMenu();
+  EXPECT_EQ(sim.gdi.Pixel(plain.dc, 10, 0), kTop);
+  EXPECT_EQ(TitleCalls().back().textColor, 0xC0C0C0u) << "silver";
+}
+
 TEST_F(MenuPaintingTest, TheTitleIsWrittenUpwardsFromFivePixelsAboveTheBottom) {
   const sim::MenuPaint mp = OpenMenu();
   const int height = sim.gdi.Picture(mp.dc).height;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +67,26 @@ class MenuTest : public support::SimTest {
 
   win::DWord Sys(int index) { return sim.windows.GetSysColor(index); }
 
+  // Runs `f` while the menu is shown: the items' data lives only then.
+  void WhileShown(const std::function<void()>& f) {
+    sim.menus.onTrackPopupMenu = [&](win::Handle m, win::Hwnd) {
+      shownMenu = m;
+      f();
+      return 0;
+    };
+    menu->Popup(0, 0);
+    sim.menus.onTrackPopupMenu = nullptr;
+  }
+  // The item data the shown menu gave `item`, searching its sub-menus; 0 for none.
+  std::uint64_t DataOf(TMenuItem* item, win::Handle m = 0) {
+    for (const auto& e : sim.menus.MenuOf(m ? m : shownMenu).items) {
+      if (menu->ItemOfData(e.itemData) == item) return e.itemData;
+      if (e.submenu)
+        if (const std::uint64_t d = DataOf(item, e.submenu)) return d;
+    }
+    return 0;
+  }
+
   // Pictures are blitted, opaque or see-through.
   size_t PicturesDrawn() const {
     return sim.journal.Calls("BitBlt").size() + sim.journal.Calls("GdiTransparentBlt").size();
@@ -73,13 +95,16 @@ class MenuTest : public support::SimTest {
   TComponent owner{nullptr};
   TRxPopupMenu* menu;
   TMenuItem *icons, *text, *subLine, *arrows, *line, *display, *close;
+  win::Handle shownMenu = 0;
 };
 
 TEST_F(MenuTest, BuildsOwnerDrawnMenusWithSubMenusAndCheckMarksAndDestroysThem) {
   std::vector<sim::MenuEntry> top, sub;
+  std::vector<TMenuItem*> dataOf;  // what each top-level item's data stands for
   sim.menus.onTrackPopupMenu = [&](win::Handle m, win::Hwnd ownerWindow) {
     EXPECT_EQ(ownerWindow, menu->WindowHandle());
     top = sim.menus.MenuOf(m).items;
+    for (const auto& e : top) dataOf.push_back(menu->ItemOfData(e.itemData));
     if (!top.empty() && top[0].submenu) sub = sim.menus.MenuOf(top[0].submenu).items;
     return 0;
   };
@@ -94,9 +119,7 @@ TEST_F(MenuTest, BuildsOwnerDrawnMenusWithSubMenusAndCheckMarksAndDestroysThem) 
   EXPECT_EQ(sub[1].flags, win::kMfOwnerDraw | win::kMfSeparator);
   EXPECT_EQ(sub[2].flags, win::kMfOwnerDraw | win::kMfChecked);
   EXPECT_EQ(sub[2].id, static_cast<std::uint64_t>(arrows->Command()));
-  const TMenuItem* items[] = {icons, line, display, close};
-  for (size_t i = 0; i < top.size(); ++i)
-    EXPECT_EQ(top[i].itemData, static_cast<std::uint64_t>(items[i]->Command())) << i;
+  EXPECT_EQ(dataOf, (std::vector<TMenuItem*>{icons, line, display, close}));
 
   const auto tracks = sim.journal.Calls("TrackPopupMenu");
   ASSERT_EQ(tracks.size(), 1u);
@@ -157,18 +180,20 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
   EXPECT_FALSE(seen[11].state & odChecked);
 
   // A selected item is about to get the highlight colour.
-  seen.clear();
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu,
-                   static_cast<win::DWord>(display->Command()),
-                   win::kOdaSelect,
-                   win::kOdsSelected,
-                   0,
-                   dc,
-                   win::Rect{0, 0, 200, 20},
-                   static_cast<std::uint64_t>(display->Command())};
-  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                           reinterpret_cast<win::LParam>(&di));
+  WhileShown([&] {
+    seen.clear();
+    win::DrawItem di{win::kOdtMenu,
+                     static_cast<win::DWord>(display->Command()),
+                     win::kOdaSelect,
+                     win::kOdsSelected,
+                     0,
+                     dc,
+                     win::Rect{0, 0, 200, 20},
+                     DataOf(display)};
+    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                             reinterpret_cast<win::LParam>(&di));
+  });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].color, clHighlight);
   EXPECT_TRUE(seen[0].state & odSelected);
@@ -179,8 +204,7 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
   auto measureAll = [&] {
     std::vector<int> heights;
     for (TMenuItem* i : {line, display}) {
-      win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
-                          static_cast<std::uint64_t>(i->Command())};
+      win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0, DataOf(i)};
       sim.windows.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
                                reinterpret_cast<win::LParam>(&mi));
       heights.push_back(mi.itemHeight);
@@ -188,7 +212,8 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
     }
     return heights;
   };
-  const auto plain = measureAll();
+  std::vector<int> plain, withPictures;
+  WhileShown([&] { plain = measureAll(); });
   menu->OnGetItemParams = [&](TMenu*, TMenuItem*, TMenuOwnerDrawState, TFont*, TColor&,
                               std::shared_ptr<TGraphic>& graphic, int&) {
     ++handlerCalls;
@@ -199,7 +224,10 @@ TEST_F(MenuTest, SeparatorsNeverShowAPictureAHandlerGivesThem) {
     tall.data.assign(16 * 40, kRed);
     graphic = std::make_shared<TGraphic>(tall);
   };
-  const auto withPictures = measureAll();
+  WhileShown([&] {
+    handlerCalls = 0;
+    withPictures = measureAll();
+  });
   EXPECT_EQ(handlerCalls, 2);
   EXPECT_EQ(withPictures[0], plain[0]) << "separator height";
   EXPECT_EQ(withPictures[1], plain[1]) << "separator width";
@@ -242,24 +270,25 @@ TEST_F(MenuTest, TheMenuFontComesFromTheNonClientMetricsOfOldWindowsToo) {
 
 TEST_F(MenuTest, TopLevelItemsAreWiderByTheMarginAndOne) {
   TMenuItem* twin = Add(icons, "Display properties");  // same caption, in the sub-menu
+  TMenuItem* longer = Add(icons, "Display properties and more");
   auto measure = [&](TMenuItem* i) {
-    win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0,
-                        static_cast<std::uint64_t>(i->Command())};
+    win::MeasureItem mi{win::kOdtMenu, static_cast<win::DWord>(i->Command()), 0, 0, DataOf(i)};
     EXPECT_EQ(sim.windows.SendMessageA(menu->WindowHandle(), win::kWmMeasureItem, 0,
                                        reinterpret_cast<win::LParam>(&mi)),
               1);
     return mi;
   };
-  for (int margin : {24, 0, 7}) {
-    menu->LeftMargin = margin;
-    const auto top = measure(display);
-    const auto sub = measure(twin);
-    EXPECT_EQ(top.itemWidth, sub.itemWidth + margin + 1) << "LeftMargin " << margin;
-    EXPECT_EQ(top.itemHeight, sub.itemHeight);
-  }
-  // Longer captions are wider; the width comes from the text.
-  TMenuItem* longer = Add(icons, "Display properties and more");
-  EXPECT_GT(measure(longer).itemWidth, measure(twin).itemWidth);
+  WhileShown([&] {
+    for (int margin : {24, 0, 7}) {
+      menu->LeftMargin = margin;
+      const auto top = measure(display);
+      const auto sub = measure(twin);
+      EXPECT_EQ(top.itemWidth, sub.itemWidth + margin + 1) << "LeftMargin " << margin;
+      EXPECT_EQ(top.itemHeight, sub.itemHeight);
+    }
+    // Longer captions are wider; the width comes from the text.
+    EXPECT_GT(measure(longer).itemWidth, measure(twin).itemWidth);
+  });
   EXPECT_EQ(sim.gdi.OpenDcCount(), 0);
 }
 
@@ -289,19 +318,21 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
   }
 
   // A selection change redraws an item, not the band.
-  margins.clear();
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu,
-                   static_cast<win::DWord>(close->Command()),
-                   win::kOdaSelect,
-                   win::kOdsSelected,
-                   0,
-                   dc,
-                   win::Rect{3, 3, 150, 23},
-                   static_cast<std::uint64_t>(close->Command())};
-  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                           reinterpret_cast<win::LParam>(&di));
-  EXPECT_TRUE(margins.empty());
+  WhileShown([&] {
+    margins.clear();
+    win::DrawItem di{win::kOdtMenu,
+                     static_cast<win::DWord>(close->Command()),
+                     win::kOdaSelect,
+                     win::kOdsSelected,
+                     0,
+                     dc,
+                     win::Rect{3, 3, 150, 23},
+                     DataOf(close)};
+    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                             reinterpret_cast<win::LParam>(&di));
+    EXPECT_TRUE(margins.empty());
+  });
   EXPECT_EQ(menu->Canvas()->Handle(), 0u) << "unbound after the draw";
 
   // No band at all without a margin.
@@ -326,8 +357,8 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   };
   PopupWithSubMenu();
   ASSERT_EQ(sim.menus.MenuPaints().size(), 2u);
-  const auto& top = sim.menus.MenuPaints()[0];
-  const auto& sub = sim.menus.MenuPaints()[1];
+  const sim::MenuPaint top = sim.menus.MenuPaints()[0];
+  const sim::MenuPaint sub = sim.menus.MenuPaints()[1];
 
   // The band, then the item moved right by LeftMargin + 1.
   const win::Rect rc = top.itemRects[2];  // "Display properties"
@@ -394,16 +425,18 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
 
   // A selected item: highlight behind highlight text.
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
-  win::DrawItem di{win::kOdtMenu,
-                   static_cast<win::DWord>(text->Command()),
-                   win::kOdaSelect,
-                   win::kOdsSelected,
-                   0,
-                   dc,
-                   win::Rect{0, 0, 150, 20},
-                   static_cast<std::uint64_t>(text->Command())};
-  sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                           reinterpret_cast<win::LParam>(&di));
+  WhileShown([&] {
+    win::DrawItem di{win::kOdtMenu,
+                     static_cast<win::DWord>(text->Command()),
+                     win::kOdaSelect,
+                     win::kOdsSelected,
+                     0,
+                     dc,
+                     win::Rect{0, 0, 150, 20},
+                     DataOf(text)};
+    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                             reinterpret_cast<win::LParam>(&di));
+  });
   EXPECT_EQ(sim.gdi.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
   EXPECT_EQ(sim.gdi.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
   EXPECT_EQ(sim.gdi.TextCalls().back().textColor, Sys(win::kColorHighlightText));
@@ -482,6 +515,176 @@ TEST_F(MarginTest, SystemColoursAreTurnedIntoRgb) {
   menu->Canvas()->SetHandle(0);
   EXPECT_EQ(sim.gdi.Pixel(dc, 0, 0), Sys(win::kColorHighlight));
   EXPECT_EQ(sim.gdi.Pixel(dc, 0, 39), Sys(win::kColorBtnShadow));
+}
+
+// ---- the keyboard, screen readers and high contrast ----
+
+// The menu answers WM_MENUCHAR as Windows does for captions without marks.
+TEST_F(MenuTest, ALetterSelectsTheNextItemStartingWithItAndChoosesTheOnlyOne) {
+  // Top level: 0 "Icon Manager", 1 "-", 2 "Display properties", 3 "Close",
+  // 4 "Control panel", 5 "Display off" (greyed), 6 "Ärger".
+  Add(menu->Items(), "Control panel");
+  Add(menu->Items(), "Display off")->Enabled = false;
+  Add(menu->Items(), "\xC3\x84rger");
+  auto answer = [](win::DWord what, int position) {
+    return static_cast<win::LResult>((what << 16) | static_cast<win::DWord>(position));
+  };
+  struct Case {
+    int selected;  // -1: none
+    char16_t key;
+    win::LResult expected;
+  };
+  const Case cases[] = {
+      {-1, u'i', answer(win::kMncExecute, 0)},  // the only one: chosen (opens its sub-menu)
+      {-1, u'I', answer(win::kMncExecute, 0)},  // either case
+      {-1, u'd', answer(win::kMncExecute, 2)},  // the greyed "Display off" does not count
+      {-1, u'c', answer(win::kMncSelect, 3)},   // two start with C: the first is selected
+      {3, u'C', answer(win::kMncSelect, 4)},    // then the next one
+      {4, u'c', answer(win::kMncSelect, 3)},    // and round again
+      {2, u'c', answer(win::kMncSelect, 3)},    // the next after the selection, not the first
+      {2, u'd', answer(win::kMncExecute, 2)},   // the selected item itself when it is the only one
+      {-1, u'\u00E4', answer(win::kMncExecute, 6)},  // Latin-1 letters fold too
+      {-1, u'\u00C4', answer(win::kMncExecute, 6)},
+      {-1, u'x', answer(win::kMncIgnore, 0)},  // none: Windows beeps
+      {-1, u'-', answer(win::kMncIgnore, 0)},  // separators have no caption to match
+  };
+  WhileShown([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.key));
+      sim.menus.HighlightMenuItem(shownMenu, c.selected);
+      EXPECT_EQ(sim.menus.PressMenuChar(menu->WindowHandle(), shownMenu, c.key), c.expected);
+    }
+    // Pressed again and again, C walks the two items as Windows moves the selection.
+    sim.menus.HighlightMenuItem(shownMenu, -1);
+    std::vector<int> walk;
+    for (int i = 0; i < 3; ++i) {
+      sim.menus.PressMenuChar(menu->WindowHandle(), shownMenu, u'c');
+      for (int pos = 0; pos < 7; ++pos)
+        if (sim.menus.GetMenuState(shownMenu, static_cast<win::DWord>(pos), win::kMfByPosition) &
+            win::kMfHilite)
+          walk.push_back(pos);
+    }
+    EXPECT_EQ(walk, (std::vector<int>{3, 4, 3}));
+    // A sub-menu answers for its own items.
+    const win::Handle sub = sim.menus.MenuOf(shownMenu).items[0].submenu;
+    sim.menus.ShowSubMenu(menu->WindowHandle(), shownMenu, 0);
+    EXPECT_EQ(sim.menus.PressMenuChar(menu->WindowHandle(), sub, u's'),
+              answer(win::kMncExecute, 2));
+    // A menu that is none of this menu's goes to the default processing.
+    EXPECT_EQ(sim.menus.PressMenuChar(menu->WindowHandle(), 0x1234, u'c'), 0);
+  });
+}
+
+TEST_F(MenuTest, TheLetterOfTheOnlyItemRunsItsCommand) {
+  TMenuItem* ran = nullptr;
+  for (TMenuItem* i : {display, close, text}) i->OnClick = [&ran, i](TObject*) { ran = i; };
+  sim.menus.onTrackPopupMenu = [&](win::Handle m, win::Hwnd ownerWindow) {
+    const win::LResult a = sim.menus.PressMenuChar(ownerWindow, m, u'D');
+    // What Windows does with MNC_EXECUTE: the item at the position is chosen.
+    EXPECT_EQ((a >> 16) & 0xFFFF, static_cast<win::LResult>(win::kMncExecute));
+    return static_cast<int>(sim.menus.MenuOf(m).items[static_cast<size_t>(a & 0xFFFF)].id);
+  };
+  menu->Popup(0, 0);
+  EXPECT_EQ(ran, display);
+}
+
+// Each item's data starts with the record screen readers read its text
+// from, so they have a name for an owner-drawn item.
+TEST_F(MenuTest, EveryItemButTheSeparatorsCarriesItsCaptionForScreenReaders) {
+  struct Case {
+    std::string caption;
+    std::u16string read;
+  };
+  const Case cases[] = {
+      {"Display properties", u"Display properties"},
+      {"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", u"Gr\u00F6\u00DFe \u20AC \U0001F600"},
+      {"A\xFF" "B", u"A\uFFFDB"},  // a byte that starts no character
+      {"", u""},
+  };
+  std::vector<TMenuItem*> items;
+  for (const Case& c : cases) items.push_back(Add(menu->Items(), c.caption));
+  std::vector<std::uint64_t> data;
+  WhileShown([&] {
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(cases[i].caption);
+      data.push_back(DataOf(items[i]));
+      ASSERT_NE(data.back(), 0u);
+      const auto* info = reinterpret_cast<const win::MsaaMenuInfo*>(data.back());
+      EXPECT_EQ(info->dwMSAASignature, win::kMsaaMenuSignature);
+      EXPECT_EQ(info->cchWText, cases[i].read.size());
+      ASSERT_NE(info->pszWText, nullptr);
+      EXPECT_EQ(std::u16string(info->pszWText, info->cchWText), cases[i].read);
+      EXPECT_EQ(info->pszWText[info->cchWText], u'\0') << "ends in a zero";
+    }
+    for (TMenuItem* separator : {line, subLine}) {
+      const auto* info = reinterpret_cast<const win::MsaaMenuInfo*>(DataOf(separator));
+      ASSERT_NE(info, nullptr);
+      EXPECT_NE(info->dwMSAASignature, win::kMsaaMenuSignature) << "no record for a separator";
+    }
+    const auto* sub = reinterpret_cast<const win::MsaaMenuInfo*>(DataOf(arrows));
+    EXPECT_EQ(std::u16string(sub->pszWText, sub->cchWText), u"Show arrows") << "sub-menus too";
+  });
+  for (std::uint64_t d : data) EXPECT_EQ(menu->ItemOfData(d), nullptr) << "gone with the menu";
+}
+
+// High contrast is read when the menu opens; while it is on, only system
+// colours are painted, whatever the events ask for.
+TEST_F(MenuTest, HighContrastPaintsTheSystemColoursOnly) {
+  display->Enabled = false;
+  menu->OnGetItemParams = [](TMenu*, TMenuItem*, TMenuOwnerDrawState, TFont*, TColor& color,
+                             std::shared_ptr<TGraphic>&, int&) { color = 0x00FF00; };
+  struct Case {
+    const char* name;
+    win::DWord flags;
+    bool refused;
+    bool on;
+  };
+  const Case cases[] = {
+      {"on", win::kHcfHighContrastOn, false, true},
+      {"available but off", 0x2, false, false},
+      {"off", 0, false, false},
+      {"the system does not say", win::kHcfHighContrastOn, true, false},
+      {"on again, read anew", win::kHcfHighContrastOn | 0x2, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.windows.highContrastFlags = c.flags;
+    if (c.refused) sim.journal.Fail("GetHighContrast", "", 0, 1);
+    const size_t before = sim.gdi.TextCalls().size();
+    const size_t paints = sim.menus.MenuPaints().size();
+    const win::Hdc selectedDc = sim.gdi.CreateTestDC(200, 30);
+    WhileShown([&] {
+      win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(close->Command()), win::kOdaSelect,
+                       win::kOdsSelected, 0, selectedDc, win::Rect{0, 0, 150, 20},
+                       DataOf(close)};
+      sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                               reinterpret_cast<win::LParam>(&di));
+    });
+    EXPECT_EQ(menu->HighContrast(), c.on);
+    ASSERT_EQ(sim.menus.MenuPaints().size(), paints + 1);
+    const sim::MenuPaint mp = sim.menus.MenuPaints().back();
+    const win::Rect rc = mp.itemRects[3];  // "Close"
+    const int y = (rc.top + rc.bottom) / 2;
+    if (c.on) {
+      for (int x : {0, 10, 21, 22, 23})
+        EXPECT_EQ(sim.gdi.Pixel(mp.dc, x, y), Sys(win::kColorHighlight)) << "band column " << x;
+      EXPECT_EQ(sim.gdi.Pixel(mp.dc, rc.right - 1, y), Sys(win::kColorMenu)) << "not the event's";
+      EXPECT_EQ(sim.gdi.Pixel(selectedDc, 149, 0), Sys(win::kColorHighlight));
+    } else {
+      EXPECT_EQ(sim.gdi.Pixel(mp.dc, 0, 0), ColorToRGB(clHighlight)) << "the gradient's start";
+      EXPECT_EQ(sim.gdi.Pixel(mp.dc, 22, y), Sys(win::kColorBtnShadow));
+      EXPECT_EQ(sim.gdi.Pixel(mp.dc, rc.right - 1, y), 0x00FF00u) << "the event's colour";
+      EXPECT_EQ(sim.gdi.Pixel(selectedDc, 149, 0), 0x00FF00u);
+    }
+    // Text colours are the system's either way: greyed, plain and selected.
+    std::map<std::string, win::DWord> ink;
+    for (size_t i = before; i < sim.gdi.TextCalls().size(); ++i)
+      ink[sim.gdi.TextCalls()[i].text + (sim.gdi.TextCalls()[i].dc == selectedDc ? " selected" : "")] =
+          sim.gdi.TextCalls()[i].textColor;
+    EXPECT_EQ(ink["Display properties"], Sys(win::kColorGrayText));
+    EXPECT_EQ(ink["Close"], Sys(win::kColorMenuText));
+    EXPECT_EQ(ink["Close selected"], Sys(win::kColorHighlightText));
+  }
 }
 
 // ---- the answer of the menu loop ----

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pictures/pictures.h"
+#include "components/exception.h"
 #include "components/picclip.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(PicClipTest, EveryCallHandsOutANewPicture) {
 
 TEST_F(PicClipTest, IndexOutsideTheStripRaises) {
   for (int index : {-1, 11, 12, -2147483647 - 1})
-    EXPECT_THROW(clip.GraphicCell(index), std::out_of_range) << index;
+    EXPECT_THROW(clip.GraphicCell(index), vcl::Exception) << index;
   EXPECT_NO_THROW(clip.GraphicCell(0));
   EXPECT_NO_THROW(clip.GraphicCell(10));
 }

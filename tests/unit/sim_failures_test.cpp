@@ -222,6 +222,12 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.windows.SystemParametersInfoA(kSpiGetNonClientMetrics, m.cbSize, &m, 0));
      },
      0},
+    {"GetHighContrast",
+     [](World& w) {
+       DWord flags = 0;
+       return Ok(w.sim.windows.GetHighContrast(&flags));
+     },
+     0},
     // the registry
     {"RegOpenKeyExA",
      [](World& w) {
@@ -478,6 +484,12 @@ const Injectable kInjectable[] = {
      0},
     {"AppendMenuA", [](World& w) { return Ok(w.sim.menus.AppendMenuA(w.menu, 0, 1, 0, "x")); }, 0},
     {"DestroyMenu", [](World& w) { return Ok(w.sim.menus.DestroyMenu(w.menu)); }, 0},
+    {"GetMenuState",
+     [](World& w) {
+       w.sim.menus.AppendMenuA(w.menu, 0, 5, 0, "x");
+       return Result(w.sim.menus.GetMenuState(w.menu, 0, kMfByPosition));
+     },
+     Result(kMenuStateNone)},
     {"TrackPopupMenu",
      [](World& w) {
        w.sim.menus.AppendMenuA(w.menu, 0, 5, 0, "x");

@@ -48,6 +48,9 @@ const wchar_t kUsage[] =
     L"  move <x> <y>                SendInput mouse move\n"
     L"  foreground [hwnd]           print the foreground window, or set it\n"
     L"  screen                      screen width and height\n"
+    L"  highcontrast [on|off]       SPI_SETHIGHCONTRAST (with WM_SETTINGCHANGE), then prints\n"
+    L"                              what SPI_GETHIGHCONTRAST says: on=1/0\n"
+    L"  syscolor <index> <RRGGBB>   SetSysColors for one COLOR_ index\n"
     L"  trayicon <ms> [tip [readd]] adds a tray icon, prints its callbacks, removes it; on\n"
     L"                              \"TaskbarCreated\" prints taskbarcreated and present=1/0\n"
     L"                              (NIM_MODIFY), with readd then NIM_ADD again (readded=1/0)\n"
@@ -482,6 +485,37 @@ int CmdScreen() {
   return 0;
 }
 
+int CmdHighContrast(int argc, wchar_t** argv) {
+  HIGHCONTRASTW hc = {};
+  hc.cbSize = sizeof(hc);
+  if (argc >= 1) {
+    const std::wstring what = argv[0];
+    if (what != L"on" && what != L"off") return Usage();
+    hc.dwFlags = HCF_AVAILABLE | (what == L"on" ? HCF_HIGHCONTRASTON : 0);
+    if (!SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof(hc), &hc,
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+      std::fprintf(stderr, "SPI_SETHIGHCONTRAST failed: %lu\n", GetLastError());
+      return 1;
+    }
+  }
+  HIGHCONTRASTW now = {};
+  now.cbSize = sizeof(now);
+  if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(now), &now, 0)) {
+    std::fprintf(stderr, "SPI_GETHIGHCONTRAST failed: %lu\n", GetLastError());
+    return 1;
+  }
+  Out(L"on=%d\n", (now.dwFlags & HCF_HIGHCONTRASTON) ? 1 : 0);
+  return 0;
+}
+
+int CmdSysColor(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  const int index = _wtoi(argv[0]);
+  const unsigned long rgb = wcstoul(argv[1], nullptr, 16);
+  const COLORREF color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  return SetSysColors(1, &index, &color) ? 0 : 1;
+}
+
 const UINT kTrayCallback = WM_APP + 1;
 NOTIFYICONDATAW g_trayIcon;
 bool g_readd;
@@ -743,6 +777,8 @@ int Dispatch(int argc, wchar_t** argv) {
   if (cmd == L"move") return CmdClick(true, n, a);
   if (cmd == L"foreground") return CmdForeground(n, a);
   if (cmd == L"screen") return CmdScreen();
+  if (cmd == L"highcontrast") return CmdHighContrast(n, a);
+  if (cmd == L"syscolor") return CmdSysColor(n, a);
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
   if (cmd == L"listen") return CmdListen(n, a);
   if (cmd == L"shell") return CmdShell(n, a);

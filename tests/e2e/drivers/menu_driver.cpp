@@ -6,6 +6,9 @@
 //                    has closed: "answer=<what TrackPopupMenu returned>" and
 //                    "clicked=<caption of the item whose OnClick ran>|none"
 //   margin <n>       LeftMargin
+//   contrast on|off  what the menu hears of the system's high contrast when
+//                    it next opens (Wine 8 has none to turn on: it refuses
+//                    SPI_SETHIGHCONTRAST and always answers off)
 #include <sstream>
 
 #include "command_loop.h"
@@ -22,7 +25,13 @@ class Api : public win::Win32Api {
     last = win::Win32Api::TrackPopupMenu(menu, flags, x, y, owner);
     return last;
   }
+  bool GetHighContrast(win::DWord* flags) override {
+    if (!contrast) return win::Win32Api::GetHighContrast(flags);
+    if (flags) *flags = win::kHcfHighContrastOn;
+    return true;
+  }
   int last = 0;
+  bool contrast = false;
 };
 
 // A 16 x 16 square of one colour in a white (transparent) frame two pixels wide.
@@ -111,6 +120,11 @@ int main() {
                 static_cast<int>(e2e::ParseNumber(args[1])));
     out << "answer=" << e2e::Hex(static_cast<win::DWord>(api.last)) << "\n"
         << "clicked=" << clicked << "\n";
+  });
+  loop.Add("contrast", "contrast on|off", [&](const e2e::Args& args, std::ostream&) {
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+      throw std::invalid_argument("contrast on|off");
+    api.contrast = args[0] == "on";
   });
   loop.Add("margin", "margin <n>", [&](const e2e::Args& args, std::ostream&) {
     if (args.size() != 1) throw std::invalid_argument("margin <n>");
