@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "components/component.h"
+#include "platform/function.h"
 #include "platform/win_types.h"
 
 class TDesktopDoubleClick : public vcl::TComponent {
@@ -24,9 +24,9 @@ class TDesktopDoubleClick : public vcl::TComponent {
     win::Hwnd iconList = 0;
     win::Hwnd view = 0;
   };
-  std::function<Desktop()> DesktopWindows;
+  win::Function<Desktop()> DesktopWindows;
   // An empty spot of the desktop was double-clicked.
-  std::function<void()> OnDoubleClick;
+  win::Function<void()> OnDoubleClick;
 
   void SetActive(bool on);
   bool Active() const { return active_; }

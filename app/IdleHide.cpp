@@ -137,7 +137,7 @@ void TIdleHide::Unwatch() {
   mouseHook_ = keyboardHook_ = 0;
 }
 
-void TIdleHide::Run(const std::function<void()>& event) {
+void TIdleHide::Run(const win::Function<void()>& event) {
   if (!event) return;
   if (vcl::Application)
     vcl::Application->Guard(event);

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "components/component.h"
+#include "platform/function.h"
 #include "platform/win_types.h"
 
 class TIdleHide : public vcl::TComponent {
@@ -19,9 +19,9 @@ class TIdleHide : public vcl::TComponent {
   ~TIdleHide() override;
 
   // The time without input has passed: hide.
-  std::function<void()> OnIdle;
+  win::Function<void()> OnIdle;
   // The user is back: show what OnIdle hid.
-  std::function<void()> OnBack;
+  win::Function<void()> OnBack;
 
   // Counts `ms` without input from now on; 0 ends the counting, and what
   // the away time hid comes back first.
@@ -52,7 +52,7 @@ class TIdleHide : public vcl::TComponent {
   void Back();
   void Watch();
   void Unwatch();
-  void Run(const std::function<void()>& event);
+  void Run(const win::Function<void()>& event);
 
   win::Hwnd window_ = 0;
   win::DWord timeoutMs_ = 0;

@@ -3,7 +3,7 @@
 // Part of the platform interface; see platform/win_api.h for the conventions.
 #pragma once
 
-#include <functional>
+#include "platform/function.h"
 
 #include "platform/win_types.h"
 
@@ -34,7 +34,7 @@ struct LowLevelInput {
 };
 // What a low-level hook runs; the event goes on to the next hook and to its
 // window whatever the procedure does.
-using LowLevelHookProc = std::function<void(const LowLevelInput& input)>;
+using LowLevelHookProc = win::Function<void(const LowLevelInput& input)>;
 
 class InputApi {
  public:

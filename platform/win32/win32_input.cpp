@@ -2,7 +2,8 @@
 #include "platform/win32/native.h"
 #include <commctrl.h>
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/win32_api.h"
 
@@ -16,7 +17,8 @@ namespace {
 // system dropped it (it took too long once) gets a live one.
 struct HookKind {
   HHOOK real = nullptr;
-  std::map<Handle, LowLevelHookProc> procs;  // by the handle given out
+  // By the handle given out; a handful, so a vector (no search tree in the exe).
+  std::vector<std::pair<Handle, LowLevelHookProc>> procs;
 };
 HookKind& KindOf(int hookId) {
   static HookKind mouse, keyboard;
@@ -68,16 +70,19 @@ Handle Win32Api::SetWindowsHookExA(int hookId, LowLevelHookProc proc) {
   if (kind.real) ::UnhookWindowsHookEx(kind.real);  // fails when the system dropped it
   kind.real = hook;
   const Handle handle = nextHook++ << 1 | (hookId == kWhMouseLl ? 1 : 0);
-  kind.procs[handle] = std::move(proc);
+  kind.procs.emplace_back(handle, std::move(proc));
   return handle;
 }
 
 bool Win32Api::UnhookWindowsHookEx(Handle hook) {
   HookKind& kind = KindOf(hook & 1 ? kWhMouseLl : kWhKeyboardLl);
-  if (!kind.procs.erase(hook)) {
+  auto it = kind.procs.begin();
+  while (it != kind.procs.end() && it->first != hook) ++it;
+  if (it == kind.procs.end()) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
+  kind.procs.erase(it);
   if (!kind.procs.empty()) return true;
   const bool unhooked = ::UnhookWindowsHookEx(kind.real) != FALSE;
   kind.real = nullptr;
