@@ -284,7 +284,8 @@ std::string UsageText() {
          "  --help                  this text\n"
          "\n"
          "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
-         "carried out (keys another program holds), 2 usage error.\n";
+         "carried out (keys another program holds, an element this shell cannot\n"
+         "hide), 2 usage error.\n";
 }
 
 namespace {

@@ -37,35 +37,131 @@ int UsageError(const cmdline::Parsed& parsed) {
   return kExitUsage;
 }
 
-// The program itself, as a plain start runs it, then the commands it was
-// started with, as the running instance would carry them out.
-int RunInstance(const std::vector<cmdline::Command>& commands) {
+// The program itself, as a plain start runs it, or as a command start
+// starts it beside itself (`startedForCommands`).
+int RunInstance(bool startedForCommands) {
   vcl::TApplication application;
+  // Open before the start, so that a later start hears at once when a box
+  // of this one waits for OK, rather than nothing for its whole wait.
+  instance::InstanceWindow door(RunRequest, startedForCommands);
   StartProgram(application);
-  instance::InstanceWindow door(RunRequest);
-  if (!commands.empty() && Form1) {
-    application.Guard([&commands] {
-      try {
-        Form1->RunCommands(commands);
-      } catch (const cmdline::Refusal& refusal) {
-        // Asked for by this start: said, not reported as the program's error.
-        Tell(vcl::TApplication::ErrorText("Nimbrel.exe: " + std::string(refusal.what())) + "\n");
-      }
-    });
-  }
   application.Run();
   return kExitDone;
 }
 
+// What the asker prints for the running instance's answer, and its exit code.
+int Answered(const instance::HandOver& handOver, const std::vector<cmdline::Command>& commands,
+             instance::SessionMutex& mutex) {
+  switch (handOver.outcome) {
+    case instance::HandOver::kDone:
+      Print(1, handOver.text);
+      // The caller may start the program again at once: it has ended by then.
+      if (cmdline::Contains(commands, cmdline::Kind::Close))
+        instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
+      return kExitDone;
+    case instance::HandOver::kFailed:
+      Print(2, handOver.text.empty()
+                   ? std::string(kTitle) + ": a command failed; its error could not be delivered\n"
+                   : handOver.text);
+      return kExitNotCarriedOut;
+    case instance::HandOver::kClosing:
+      Print(2, kClosingText);
+      return kExitNotCarriedOut;
+    case instance::HandOver::kStarting:
+      Print(2, kStartingText);
+      return kExitNotCarriedOut;
+    case instance::HandOver::kRefused:
+      Print(2, "Nimbrel.exe: " + handOver.text);
+      return kExitNotCarriedOut;
+    case instance::HandOver::kBadInput:
+      Print(2, "Nimbrel.exe: " + handOver.text);
+      return kExitUsage;
+    case instance::HandOver::kNoAnswer:
+      Print(2, std::string(kTitle) + " runs but did not answer\n");
+      return kExitNotCarriedOut;
+    case instance::HandOver::kNoInstance:
+      return -1;  // nothing runs (any more): up to the caller
+    case instance::HandOver::kElevated:
+      // Also from a shortcut: this start would otherwise end unseen.
+      Tell(std::string(kTitle) + " runs as administrator: run this command as administrator too\n");
+      return kExitNotCarriedOut;
+    case instance::HandOver::kUndelivered:
+      Print(2, std::string(kTitle) +
+                   " carried the commands out, but their answer could not be delivered\n");
+      if (cmdline::Contains(commands, cmdline::Kind::Close))
+        instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
+      return kExitNotCarriedOut;
+  }
+  return kExitNotCarriedOut;
+}
+
+// With nothing running, a command start starts the program as a process of
+// its own and hands the commands over once it is up, so that whoever runs
+// the command (a script, a scheduled task) gets its answer and goes on.
+int StartBesideAndHandOver(const std::vector<cmdline::Command>& commands,
+                           instance::SessionMutex& mutex) {
+  auto& system = win::Api().system;
+  mutex.Release();  // for the started program to take
+  win::Handle started = 0;
+  const std::string exe = system.GetModuleFileNameA();
+  if (exe.empty() || !system.CreateProcessA(exe, instance::kStartedForCommandsArg, &started)) {
+    Print(2, std::string(kTitle) + " could not be started; nothing was carried out\n");
+    return kExitNotCarriedOut;
+  }
+  const instance::HandOver handOver =
+      instance::HandOverToStartedInstance(commands, mutex, started);
+  const bool ended = system.WaitForSingleObject(started, 0) != win::kWaitTimeout;
+  system.CloseHandle(started);
+  switch (handOver.outcome) {
+    case instance::HandOver::kNoInstance:
+      if (ended) {
+        Print(2,
+              std::string(kTitle) + " was started but ended at once; nothing was carried out\n");
+        return kExitNotCarriedOut;
+      }
+      [[fallthrough]];  // not even up to the mutex within the bound
+    case instance::HandOver::kNoAnswer:
+      Print(2, std::string(kTitle) + " was started but did not come up within " +
+                   std::to_string(instance::kStartTimeoutMs / 1000) +
+                   " s; nothing was carried out\n");
+      return kExitNotCarriedOut;
+    default:
+      return Answered(handOver, commands, mutex);
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> RunRequest(const std::vector<cmdline::Command>& commands) {
+instance::Ran RunRequest(const std::vector<cmdline::Command>& commands,
+                         const instance::InstanceWindow::AnswerNow& answerNow) {
+  using instance::Ran;
   // Whatever ran now would be undone, or left behind, by the close.
-  if (!Form1 || !vcl::Application || vcl::Application->Closing()) return std::nullopt;
-  return Form1->RunCommands(commands);
+  if (!vcl::Application || vcl::Application->Closing()) return {Ran::kClosing, ""};
+  if (!Form1) return {vcl::Application->ShowingError() ? Ran::kStarting : Ran::kNotYet, ""};
+  // The close may wait on an error box: it is taken (answered) first.
+  if (!commands.empty() && commands.back().kind == cmdline::Kind::Close) {
+    const std::vector<cmdline::Command> before(commands.begin(), commands.end() - 1);
+    const std::string printed = before.empty() ? "" : Form1->RunCommands(before);
+    answerNow(printed);
+    Form1->RunCommands({commands.back()});
+    return {Ran::kRan, printed};
+  }
+  return {Ran::kRan, Form1->RunCommands(commands)};
 }
 
 int RunProgram(const std::vector<std::string>& args) {
+  // The program a command start started: it runs unless another start's
+  // program came first, and then ends unseen, leaving that one to answer.
+  if (args.size() == 1 && args[0] == instance::kStartedForCommandsArg) {
+    instance::SessionMutex mutex;
+    // The mutex exists (the starter keeps a handle to wait on), and other
+    // starts at the same moment hold it for a moment each: it is this
+    // program's unless another copy comes up first.
+    if (mutex.AnotherInstance() &&
+        !instance::TakeMutexUnlessAnotherIsUp(mutex, instance::kStartTimeoutMs))
+      return kExitDone;
+    return RunInstance(true);
+  }
   // A copy started as administrator for one change: it makes it and ends,
   // with no instance of its own and nothing handed over.
   if (const auto elevated = cmdline::ParseElevatedChange(args)) {
@@ -85,50 +181,14 @@ int RunProgram(const std::vector<std::string>& args) {
 
   instance::SessionMutex mutex;
   if (mutex.AnotherInstance()) {
-    const instance::HandOver handOver = instance::HandOverToRunningInstance(commands, mutex);
-    switch (handOver.outcome) {
-      case instance::HandOver::kDone:
-        Print(1, handOver.text);
-        // The caller may start the program again at once: it has ended by then.
-        if (cmdline::Contains(commands, cmdline::Kind::Close))
-          instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
-        return kExitDone;
-      case instance::HandOver::kFailed:
-        Print(2,
-              handOver.text.empty()
-                  ? std::string(kTitle) + ": a command failed; its error could not be delivered\n"
-                  : handOver.text);
-        return kExitNotCarriedOut;
-      case instance::HandOver::kClosing:
-        Print(2, kClosingText);
-        return kExitNotCarriedOut;
-      case instance::HandOver::kRefused:
-        Print(2, "Nimbrel.exe: " + handOver.text);
-        return kExitNotCarriedOut;
-      case instance::HandOver::kBadInput:
-        Print(2, "Nimbrel.exe: " + handOver.text);
-        return kExitUsage;
-      case instance::HandOver::kNoAnswer:
-        Print(2, std::string(kTitle) + " runs but did not answer\n");
-        return kExitNotCarriedOut;
-      case instance::HandOver::kNoInstance:
-        break;  // it ended meanwhile: this start takes its place
-      case instance::HandOver::kElevated:
-        // Also from a shortcut: this start would otherwise end unseen.
-        Tell(std::string(kTitle) +
-             " runs as administrator: run this command as administrator too\n");
-        return kExitNotCarriedOut;
-      case instance::HandOver::kUndelivered:
-        Print(2, std::string(kTitle) +
-                     " carried the commands out, but their answer could not be delivered\n");
-        if (cmdline::Contains(commands, cmdline::Kind::Close))
-          instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
-        return kExitNotCarriedOut;
-    }
+    const int code = Answered(instance::HandOverToRunningInstance(commands, mutex), commands, mutex);
+    if (code >= 0) return code;
+    // It ended meanwhile: this start takes its place.
   }
   if (cmdline::NeedsRunningInstance(commands)) {
     Print(1, kNotRunningText);
     return kExitNotCarriedOut;
   }
-  return RunInstance(commands);
+  if (!commands.empty()) return StartBesideAndHandOver(commands, mutex);
+  return RunInstance(false);
 }

@@ -36,6 +36,12 @@ SessionMutex::~SessionMutex() {
   win::Api().system.CloseHandle(handle_);
 }
 
+void SessionMutex::Release() {
+  if (!owned_) return;
+  win::Api().system.ReleaseMutex(handle_);
+  owned_ = false;
+}
+
 bool SessionMutex::WaitForOwner(win::DWord ms) {
   if (owned_) return true;
   auto& system = win::Api().system;
@@ -62,7 +68,8 @@ bool SessionMutex::WaitForOwner(win::DWord ms) {
 
 // ---- the running instance's door ----
 
-InstanceWindow::InstanceWindow(Runner run) : run_(std::move(run)) {
+InstanceWindow::InstanceWindow(Runner run, bool startedForCommands)
+    : run_(std::move(run)), startedForCommands_(startedForCommands) {
   auto proc = [this](win::Hwnd hwnd, win::DWord msg, win::WParam wParam, win::LParam lParam) {
     if (msg == win::kWmCopyData && lParam)
       return OnCopyData(wParam, *reinterpret_cast<const win::CopyData*>(lParam));
@@ -78,33 +85,73 @@ InstanceWindow::~InstanceWindow() {
 win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& data) {
   // Anything but the program's own request is ignored, before any of it is
   // looked at further.
-  const auto commands = cmdline::DecodeRequest(data.tag, data.data, data.size);
+  const bool racedPlainStart = data.tag == kRacedPlainStartTag && data.size == 0;
+  // It wanted the program running, which it is; nobody asked for the window
+  // of a program that a script's command started.
+  if (racedPlainStart && startedForCommands_) return cmdline::kAnswerDone;
+  const auto commands = racedPlainStart ? std::vector<cmdline::Command>{}
+                                        : cmdline::DecodeRequest(data.tag, data.data, data.size);
   if (!commands) return 0;
   auto& api = win::Api();
-  // False when the text could not reach the asker.
-  auto answer = [&](const std::string& text) {
-    if (!sender || text.empty()) return true;
+  // The asker hears once: the first answer replies to the sent message, so
+  // it goes on while whatever follows here (a box) still waits.
+  bool answered = false;
+  win::LResult code = 0;
+  auto answer = [&](win::LResult outcome, const std::string& text) {
+    if (answered) return;
+    answered = true;
     win::LResult ignored = 0;
-    return api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
-                                    kAnswerTimeoutMs, &ignored);
+    const bool delivered =
+        !sender || text.empty() ||
+        api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
+                                 kAnswerTimeoutMs, &ignored);
+    code = delivered || outcome != cmdline::kAnswerDone ? outcome : cmdline::kAnswerUndelivered;
+    api.windows.ReplyMessage(code);
   };
-  std::optional<std::string> printed;
+  // An error box a command shows (its own report, or the close's) waits for
+  // OK; the asker gets the error first.
+  struct BoxHook {
+    win::Function<void(const std::string&)> before;
+    explicit BoxHook(win::Function<void(const std::string&)> hook) {
+      if (!vcl::Application) return;
+      before = std::move(vcl::Application->OnErrorBox);
+      vcl::Application->OnErrorBox = std::move(hook);
+    }
+    ~BoxHook() {
+      if (vcl::Application) vcl::Application->OnErrorBox = std::move(before);
+    }
+  } hook([&](const std::string& text) { answer(cmdline::kAnswerFailed, text + "\n"); });
   try {
-    printed = run_(*commands);
+    const Ran ran = run_(*commands, [&](const std::string& printed) {
+      answer(cmdline::kAnswerDone, printed);
+    });
+    switch (ran.state) {
+      case Ran::kRan:
+        answer(cmdline::kAnswerDone, ran.printed);
+        break;
+      case Ran::kClosing:
+        answer(cmdline::kAnswerClosing, "");
+        break;
+      case Ran::kStarting:
+        answer(kAnswerStarting, "");
+        break;
+      case Ran::kNotYet:
+        answer(kAnswerNotYet, "");
+        break;
+    }
   } catch (const cmdline::Refusal& refusal) {
     // The asker says why; here nothing asks the user anything.
-    answer(vcl::TApplication::ErrorText(refusal.what()) + "\n");
-    return refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused;
+    answer(refusal.badInput ? cmdline::kAnswerBadInput : cmdline::kAnswerRefused,
+           vcl::TApplication::ErrorText(refusal.what()) + "\n");
   } catch (const std::exception& error) {
-    // The asker learns at once; the error box, as for a menu command, then
-    // waits for the user here.
-    answer(vcl::TApplication::ErrorText(error.what()) + "\n");
-    api.windows.ReplyMessage(cmdline::kAnswerFailed);
-    if (vcl::Application) vcl::Application->ShowException(error);
-    return cmdline::kAnswerFailed;
+    // The asker learns at once (the report's hook answers it); the error
+    // box, as for a menu command, then waits for the user here.
+    if (vcl::Application)
+      vcl::Application->ShowException(error);
+    else
+      answer(cmdline::kAnswerFailed, vcl::TApplication::ErrorText(error.what()) + "\n");
   }
-  if (!printed) return cmdline::kAnswerClosing;
-  return answer(*printed) ? cmdline::kAnswerDone : cmdline::kAnswerUndelivered;
+  return code;
 }
 
 // ---- a later start ----
@@ -127,6 +174,8 @@ std::optional<HandOver::Outcome> OutcomeOf(win::LResult answer) {
       return HandOver::kRefused;
     case cmdline::kAnswerBadInput:
       return HandOver::kBadInput;
+    case kAnswerStarting:
+      return HandOver::kStarting;
     default:
       return std::nullopt;
   }
@@ -134,8 +183,12 @@ std::optional<HandOver::Outcome> OutcomeOf(win::LResult answer) {
 
 }  // namespace
 
-HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
-                                   SessionMutex& mutex) {
+namespace {
+
+// Asks whatever door comes up within `boundMs`; `nobodyLeft` passes a moment
+// while no door answers and says when the instance is gone for good.
+HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
+             SessionMutex& mutex, const win::Function<bool()>& nobodyLeft) {
   auto& api = win::Api();
   std::string reply;
   auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
@@ -155,30 +208,42 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
   if (answerWindow)
     api.windows.ChangeWindowMessageFilterEx(answerWindow, win::kWmCopyData, win::kMsgfltAllow);
   const std::string request = cmdline::EncodeRequest(commands);
+  // A plain start that found the instance not yet up started with it.
+  bool firstLook = true, raced = false;
 
   HandOver result{HandOver::kNoAnswer, ""};
-  for (win::DWord waited = 0; waited < kAnswerTimeoutMs; waited += kLookAgainMs) {
+  for (win::DWord waited = 0; waited < boundMs; waited += kLookAgainMs) {
     const win::Hwnd door = api.windows.FindWindowA(std::string(kWindowClass), std::nullopt);
+    if (firstLook && !door) raced = true;
     if (door) {
+      const bool asRaced = raced && commands.empty();
       win::LResult answer = 0;
       win::Long error = 0;
-      if (!api.windows.SendCopyData(door, answerWindow, cmdline::kRequestTag, request,
-                                    kAnswerTimeoutMs, &answer, &error)) {
+      if (!api.windows.SendCopyData(door, answerWindow,
+                                    asRaced ? kRacedPlainStartTag : cmdline::kRequestTag,
+                                    asRaced ? std::string() : request, kAnswerTimeoutMs, &answer,
+                                    &error)) {
         // The system refuses it at once: the instance runs at a higher
         // integrity level.
         if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;
         break;  // else hung or gone: its mutex says which, below
       }
-      // Any answer of the program's own ends the asking; "closing" too, as
-      // its end may wait on an error box for a long while.
+      // Any answer of the program's own ends the asking but "not yet";
+      // "closing" too, as its end may wait on an error box for a long while.
+      if (answer == kAnswerNotYet) {
+        raced = raced || firstLook;
+        firstLook = false;
+        api.system.Sleep(kLookAgainMs);
+        continue;
+      }
       if (const auto outcome = OutcomeOf(answer)) {
         result = {*outcome, reply};
         break;
       }
     }
-    // Starting (no door yet), or its door gone with the end: the
-    // mutex becomes ours the moment it has ended.
-    if (mutex.WaitForOwner(kLookAgainMs)) {
+    firstLook = false;
+    // Starting (no door yet), or its door gone with the end.
+    if (nobodyLeft()) {
       result.outcome = HandOver::kNoInstance;
       break;
     }
@@ -187,6 +252,38 @@ HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands
     result.outcome = HandOver::kNoInstance;
   if (answerWindow) api.windows.DestroyWindow(answerWindow);
   return result;
+}
+
+}  // namespace
+
+HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex) {
+  // The mutex becomes ours the moment the instance has ended.
+  return Ask(commands, kAnswerTimeoutMs, mutex,
+             [&mutex] { return mutex.WaitForOwner(kLookAgainMs); });
+}
+
+HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex, win::Handle started) {
+  auto& system = win::Api().system;
+  return Ask(commands, kStartTimeoutMs, mutex, [&] {
+    // The mutex is left for the started program to take while it runs.
+    if (system.WaitForSingleObject(started, kLookAgainMs) == win::kWaitTimeout) return false;
+    // It ended: it failed, or it lost the mutex to another start's program,
+    // whose door then comes.
+    if (mutex.WaitForOwner(0)) return true;
+    system.Sleep(kLookAgainMs);
+    return false;
+  });
+}
+
+bool TakeMutexUnlessAnotherIsUp(SessionMutex& mutex, win::DWord ms) {
+  auto& api = win::Api();
+  for (win::DWord waited = 0; waited < ms; waited += kLookAgainMs) {
+    if (mutex.WaitForOwner(kLookAgainMs)) return true;
+    if (api.windows.FindWindowA(std::string(kWindowClass), std::nullopt)) return false;
+  }
+  return false;
 }
 
 bool WaitForInstanceToEnd(SessionMutex& mutex, win::DWord ms) {

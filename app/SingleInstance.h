@@ -22,6 +22,10 @@ constexpr char kAnswerWindowClass[] = "Nimbrel! 2000 answer";
 // show its window while it starts, or to end after --close.
 constexpr win::DWord kAnswerTimeoutMs = 5000;
 constexpr win::DWord kLookAgainMs = 100;
+// How long a command start waits for the program it started to come up.
+constexpr win::DWord kStartTimeoutMs = 10000;
+// The internal argument of the program a command start starts beside itself.
+constexpr char kStartedForCommandsArg[] = "--started-for-commands";
 
 // The session's mutex. The first start owns it for its whole life; a later
 // start holds a handle that is not owned.
@@ -41,6 +45,9 @@ class SessionMutex {
   // False when this process may not even wait on the mutex: its owner's end
   // then shows only as the mutex or the door being gone.
   bool CanWait() const { return owned_ || handle_; }
+  // Lets go of an owned mutex, for a program started beside this process to
+  // take; the handle stays, to wait on it again.
+  void Release();
 
  private:
   win::Handle handle_ = 0;
@@ -48,14 +55,36 @@ class SessionMutex {
   bool owned_ = false;
 };
 
-// The running instance's door. `run` carries the commands out and returns
-// what they print; nullopt when the program is closing, which the door
-// answers at once with kAnswerClosing. An error it raises goes back to the
+// What the door's runner made of a request.
+struct Ran {
+  enum State {
+    kRan,       // carried out; `printed` is what it printed
+    kClosing,   // the program is closing: nothing ran
+    kStarting,  // a box of the start waits for the user: nothing ran
+    kNotYet,    // the start is under way: nothing ran, ask again soon
+  } state = kRan;
+  std::string printed;
+};
+
+// The door's own answers beside the command line's, for a request that
+// came while the program starts.
+constexpr std::int64_t kAnswerStarting = 0x4E4D5354;  // "NMST"
+constexpr std::int64_t kAnswerNotYet = 0x4E4D4E59;    // "NMNY"
+
+// The running instance's door. `run` carries the commands out and says what
+// came of them; it may answer the asker early (`answerNow`, with what was
+// printed so far) when what follows could keep the answer waiting, as the
+// close's error box would. An error box shown while a request runs answers
+// it first with the box's text; an error the runner raises goes back to the
 // sender and to the program's own error report.
 class InstanceWindow {
  public:
-  using Runner = win::Function<std::optional<std::string>(const std::vector<cmdline::Command>&)>;
-  explicit InstanceWindow(Runner run);
+  using AnswerNow = win::Function<void(const std::string& printed)>;
+  using Runner = win::Function<Ran(const std::vector<cmdline::Command>&, const AnswerNow&)>;
+  // `startedForCommands`: this program was started by a command start; a
+  // plain start that was under way before it came up then shows no about
+  // window (the program it wanted runs).
+  explicit InstanceWindow(Runner run, bool startedForCommands = false);
   ~InstanceWindow();
   InstanceWindow(const InstanceWindow&) = delete;
   InstanceWindow& operator=(const InstanceWindow&) = delete;
@@ -65,7 +94,12 @@ class InstanceWindow {
   win::LResult OnCopyData(win::Hwnd sender, const win::CopyData& data);
   win::Hwnd handle_ = 0;
   Runner run_;
+  bool startedForCommands_ = false;
 };
+
+// A plain start's request (the about window) from a start that found the
+// program not yet up: it came at the same moment as the program's own start.
+constexpr std::uint32_t kRacedPlainStartTag = 0x4E4D4233;  // "NMB3"
 
 struct HandOver {
   enum Outcome {
@@ -78,14 +112,27 @@ struct HandOver {
     kClosing,      // the instance is closing and refused; nothing ran
     kRefused,      // a command was turned down (keys in use); `text` says why
     kBadInput,     // bad input only the instance could see; `text` names it
+    kStarting,     // a box of the instance's start waits for the user; nothing ran
   } outcome;
   std::string text;
 };
 
 // From a later start: finds the running instance and hands the commands
-// over (an empty list asks for the about window), waiting for the answer.
+// over (an empty list asks for the about window), waiting for the answer, up
+// to kAnswerTimeoutMs for a door while the instance starts.
 HandOver HandOverToRunningInstance(const std::vector<cmdline::Command>& commands,
                                    SessionMutex& mutex);
+// From a command start that has started the program (`started`, its process)
+// after letting go of the mutex: waits up to kStartTimeoutMs for it (or for
+// whichever copy won the mutex meanwhile) to come up, then hands over.
+// kNoInstance: it ended and nothing runs; kNoAnswer: nothing came up.
+HandOver HandOverToStartedInstance(const std::vector<cmdline::Command>& commands,
+                                   SessionMutex& mutex, win::Handle started);
+
+// For the program a command start started: takes the mutex, waiting up to
+// `ms` while other starts hold it for a moment; false once another copy's
+// door is open (that one is the program) or the wait is over.
+bool TakeMutexUnlessAnotherIsUp(SessionMutex& mutex, win::DWord ms);
 
 // After a --close that was carried out: waits up to `ms` for the instance to
 // end; false when it still runs.

@@ -13,6 +13,7 @@
 #include "components/application.h"
 #include "components/controls.h"
 #include "components/dialogs.h"
+#include "components/formstorage.h"
 #include "components/forms.h"
 #include "components/menus.h"
 #include "components/picclip.h"
@@ -25,7 +26,6 @@ inline constexpr char kMakerWebAddress[] = "https://www.quillaro.example/";
 class TNewDesktop;
 class TXWinReboot;
 class TOstrelinAutostart;
-class TFormStorage;
 class THotkeys;
 class TIdleHide;
 class TDesktopDoubleClick;
@@ -81,7 +81,7 @@ class TForm1 : public vcl::TForm {
   TOstrelinAutostart* OstrelinAutostart1;
   TXWinReboot* WinReboot1;
   vcl::TCoolTrayIcon* CoolTrayIcon1;
-  TFormStorage* FormStorage1;
+  vcl::TFormStorage* FormStorage1;
   TNewDesktop* MD;
   vcl::TShellWatch* ShellWatch1;
   THotkeys* Hotkeys1 = nullptr;
@@ -168,6 +168,9 @@ class TForm1 : public vcl::TForm {
   // As a click on the item: its check mark decides; without one, what the
   // element shows now.
   void ToggleElement(TShellElement element);
+  // Raises cmdline::Refusal for the first element the running shell cannot
+  // hide (its menu item greyed) that a command would show or hide.
+  void RefuseWhatTheShellCannotHide(const std::vector<cmdline::Command>& commands);
   void SetLabelsTransparent(bool transparent);
   // The two settings the registry holds rather than the program: whatever
   // Windows lets through, their items' check marks then say what it holds.

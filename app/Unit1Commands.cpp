@@ -52,6 +52,7 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   for (const cmdline::Command& c : commands)
     if (c.kind == Kind::Hotkey) bindings.push_back(c.binding);
   if (!bindings.empty()) Hotkeys1->Check(bindings);
+  RefuseWhatTheShellCannotHide(commands);
   std::string printed;
   for (const cmdline::Command& c : commands) {
     // The asker or the hotkey tool going from the foreground is an occasion
@@ -131,6 +132,23 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
   }
   RenewInputWatches();
   return printed;
+}
+
+// What the menu greys does nothing from here either: refused before any
+// command has run, so nothing changes and nothing is stored for it.
+void TForm1::RefuseWhatTheShellCannotHide(const std::vector<cmdline::Command>& commands) {
+  bool lookedAgain = false;
+  for (const cmdline::Command& c : commands) {
+    if (c.kind != Kind::Hide && c.kind != Kind::Show && c.kind != Kind::Toggle) continue;
+    // As the menu does before it greys: a shell may have drawn its parts anew.
+    if (!lookedAgain) MD->RefindLost();
+    lookedAgain = true;
+    for (Element e : c.elements)
+      if (!MD->CanHide(e))
+        throw cmdline::Refusal(std::string(RowOf(e).name) + " cannot be " +
+                                   (c.kind == Kind::Show ? "shown" : "hidden") + " on this shell",
+                               false);
+  }
 }
 
 cmdline::Status TForm1::CurrentStatus() const {

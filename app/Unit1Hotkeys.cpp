@@ -22,5 +22,11 @@ void TForm1::RunHotkey(const std::string& action) {
   const size_t colon = action.find(':');
   const cmdline::Parsed parsed =
       cmdline::Parse({"--" + action.substr(0, colon), action.substr(colon + 1)});
-  if (parsed.ok()) RunCommands(parsed.commands);
+  if (!parsed.ok()) return;
+  try {
+    RunCommands(parsed.commands);
+  } catch (const cmdline::Refusal&) {
+    // An element the shell cannot hide: the key does nothing, as its greyed
+    // menu item does.
+  }
 }

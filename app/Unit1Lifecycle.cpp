@@ -3,16 +3,15 @@
 // a part hidden behind the program.
 #include <exception>
 
-#include "app/FormStorage.h"
 #include "app/IdleHide.h"
+#include "app/StoredSettings.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
 
-// The store's settings (key, section, options, the stored properties) are
-// its own defaults; see FormStorage.h.
 void TForm1::CreateFormStorage() {
-  FormStorage1 = new TFormStorage(this);
+  FormStorage1 = new vcl::TFormStorage(this);
   FormStorage1->SetName("FormStorage1");
+  DescribeStoredSettings(*FormStorage1);
 }
 
 void TForm1::FormCreate(vcl::TObject* /*Sender*/) {

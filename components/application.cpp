@@ -170,8 +170,11 @@ std::string TApplication::ErrorText(const std::string& message) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  win::Api().windows.MessageBoxA(handle_, ErrorText(error.what()), title_,
-                                 win::kMbOk | win::kMbIconError);
+  const std::string text = ErrorText(error.what());
+  if (OnErrorBox) OnErrorBox(text);
+  ++errorBoxes_;
+  win::Api().windows.MessageBoxA(handle_, text, title_, win::kMbOk | win::kMbIconError);
+  --errorBoxes_;
 }
 
 void WaitResponsively(win::Handle object, win::DWord sliceMs) {

@@ -73,6 +73,11 @@ class TApplication : public TComponent {
   void Guard(const win::Function<void()>& handler);
   // The general error report: an error box titled with the application title.
   void ShowException(const std::exception& error);
+  // Runs with the report's text just before its box shows: whoever waits on
+  // the program (a command's asker) hears it then, not after OK.
+  win::Function<void(const std::string& text)> OnErrorBox;
+  // An error box is open, waiting for OK.
+  bool ShowingError() const { return errorBoxes_ > 0; }
   // The report's text: a full stop appended unless the message is empty or
   // already ends with one.
   static std::string ErrorText(const std::string& message);
@@ -86,6 +91,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool closing_ = false;  // the main form's close or end-of-session query is under way
+  int errorBoxes_ = 0;
 };
 
 // The running application; set while a TApplication exists.

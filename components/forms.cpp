@@ -216,7 +216,19 @@ bool TForm::QueryEndSession() {
   sessionQuery_ = allowed ? sqAllowed : sqNone;
   if (!allowed) app->closing_ = false;
   if (allowed && cancelled) EndSessionCancelled();
+  if (sessionQuery_ == sqAllowed && handle_)
+    win::Api().windows.SetTimer(handle_, kSessionEndTimer, kSessionEndWaitMs);
   return allowed;
+}
+
+void TForm::SessionEndOverdue() {
+  if (sessionQuery_ != sqAllowed) {
+    win::Api().windows.KillTimer(handle_, kSessionEndTimer);
+    return;
+  }
+  // The end is under way, only slow: keep refusing (the timer comes again).
+  if (win::Api().windows.GetSystemMetrics(win::kSmShuttingDown)) return;
+  EndSessionCancelled();
 }
 
 void TForm::EndSessionCancelled() {
@@ -226,6 +238,7 @@ void TForm::EndSessionCancelled() {
   }
   if (sessionQuery_ != sqAllowed) return;
   sessionQuery_ = sqNone;
+  if (handle_) win::Api().windows.KillTimer(handle_, kSessionEndTimer);
   if (Application) Application->closing_ = false;
   if (OnEndSessionCancelled) Guarded([this] { OnEndSessionCancelled(this); });
 }
@@ -321,6 +334,12 @@ win::LResult TForm::WndProc(win::DWord msg, win::WParam wParam, win::LParam lPar
       }
       if (!wParam) EndSessionCancelled();
       return 0;
+    case win::kWmTimer:
+      if (wParam == kSessionEndTimer) {
+        SessionEndOverdue();
+        return 0;
+      }
+      break;
     case win::kWmSysCommand:
       if ((wParam & 0xFFF0) == win::kScMinimize && Application && Application->MainForm() == this) {
         Application->Minimize();

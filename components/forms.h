@@ -94,6 +94,15 @@ class TForm : public TControl {
   // Where the main form is between WM_QUERYENDSESSION and WM_ENDSESSION.
   enum SessionQuery { sqNone, sqRunning, sqCancelledWhileRunning, sqAllowed };
   SessionQuery sessionQuery_ = sqNone;
+  // How long an allowed query waits for its WM_ENDSESSION before the
+  // session counts as going on. Windows sends it as soon as every program
+  // has answered the query, and waits on a hung one 5 s before its "this
+  // app is preventing shutdown" screen; from then on SM_SHUTTINGDOWN says
+  // the end is under way and the wait goes on. A query nobody follows up
+  // (any program may send one) leaves the program deaf for this long only.
+  static constexpr win::DWord kSessionEndWaitMs = 10000;
+  static constexpr std::uint64_t kSessionEndTimer = 0x5E55;
+  void SessionEndOverdue();
 
   void MouseDown(int x, int y);
   void MouseMove(int x, int y);

@@ -11,9 +11,8 @@ namespace {
 
 constexpr char kXamlTaskbarContent[] = "Windows.UI.Composition.DesktopWindowContentBridge";
 
-// kHiddenRecordKey, as its stored parent and its own volatile name.
+// The record's stored parent; its own volatile name follows it.
 constexpr char kRecordParent[] = "Software\\Quillaro";
-constexpr char kRecordName[] = "Nimbrel! 2000 hidden now";
 
 // The record's value that carries the taskbar's appbar state to put back,
 // a REG_DWORD.
@@ -201,11 +200,26 @@ void TNewDesktop::FitRoom() {
 // A safety net: nothing here raises or reports; a record that cannot be
 // written only loses its use after a run that is ended from outside.
 
+std::string HiddenRecordKey() {
+  auto& system = Api().system;
+  DWord session = 0;
+  if (!system.ProcessIdToSessionId(system.GetCurrentProcessId(), &session))
+    return kOlderHiddenRecordKey;
+  return std::string(kOlderHiddenRecordKey) + " (session " + std::to_string(session) + ")";
+}
+
 void TNewDesktop::KeepHiddenRecord() {
   RegistryApi& reg = Api().registry;
-  HKey key = 0;
-  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeyQueryValue, &key) ==
-      kErrorSuccess) {
+  recordKey_ = HiddenRecordKey();
+  // The record of an earlier version's run is taken too: it kept one for
+  // the user, and a copy of it ended from outside before this version was
+  // installed left it in this session far more likely than in another.
+  std::vector<std::string> records = {recordKey_};
+  if (recordKey_ != kOlderHiddenRecordKey) records.push_back(kOlderHiddenRecordKey);
+  for (const std::string& record : records) {
+    HKey key = 0;
+    if (reg.RegOpenKeyExA(kHkeyCurrentUser, record, 0, kKeyQueryValue, &key) != kErrorSuccess)
+      continue;
     // First: a run that hides the taskbar again would take the auto-hide
     // left behind for the user's own.
     std::string state;
@@ -219,7 +233,7 @@ void TNewDesktop::KeepHiddenRecord() {
         ShowWindows(row.element, kSwShow);
     }
     reg.RegCloseKey(key);
-    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+    reg.RegDeleteKeyA(kHkeyCurrentUser, record);
   }
   recording_ = true;
 }
@@ -230,7 +244,7 @@ void TNewDesktop::Record(TShellElement element) {
   bool anyHidden = false;
   for (const ElementState& state : elements_) anyHidden = anyHidden || state.OutOfSight();
   if (!anyHidden) {
-    reg.RegDeleteKeyA(kHkeyCurrentUser, kHiddenRecordKey);
+    reg.RegDeleteKeyA(kHkeyCurrentUser, recordKey_);
     return;
   }
   const char* name = RowOf(element).name;
@@ -243,8 +257,7 @@ void TNewDesktop::Record(TShellElement element) {
 void TNewDesktop::DropRecordValue(const std::string& name) {
   RegistryApi& reg = Api().registry;
   HKey key = 0;
-  if (reg.RegOpenKeyExA(kHkeyCurrentUser, kHiddenRecordKey, 0, kKeySetValue, &key) !=
-      kErrorSuccess)
+  if (reg.RegOpenKeyExA(kHkeyCurrentUser, recordKey_, 0, kKeySetValue, &key) != kErrorSuccess)
     return;
   reg.RegDeleteValueA(key, name);
   reg.RegCloseKey(key);
@@ -259,8 +272,8 @@ void TNewDesktop::WriteRecordValue(const std::string& name, DWord type, const st
                           &parent, nullptr) != kErrorSuccess)
     return;
   HKey key = 0;
-  const Long made =
-      reg.RegCreateKeyExA(parent, kRecordName, kRegOptionVolatile, kKeySetValue, &key, nullptr);
+  const Long made = reg.RegCreateKeyExA(parent, recordKey_.substr(sizeof kRecordParent),
+                                        kRegOptionVolatile, kKeySetValue, &key, nullptr);
   reg.RegCloseKey(parent);
   if (made != kErrorSuccess) return;
   reg.RegSetValueExA(key, name, type, data);

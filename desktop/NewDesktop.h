@@ -14,8 +14,13 @@
 
 // Where the program keeps, while it runs, the names of the elements it has
 // hidden (one value each, named as the command line names them), below
-// HKEY_CURRENT_USER. The key is volatile: it ends with the logon session.
-inline constexpr char kHiddenRecordKey[] = "Software\\Quillaro\\Nimbrel! 2000 hidden now";
+// HKEY_CURRENT_USER: one key per session of the user (one copy runs in each),
+// "Software\Quillaro\Nimbrel! 2000 hidden now (session N)". The key is
+// volatile: it ends with the logon session.
+std::string HiddenRecordKey();
+// The one record of the versions before, when one copy ran per user; also
+// the record where the system cannot tell the session.
+inline constexpr char kOlderHiddenRecordKey[] = "Software\\Quillaro\\Nimbrel! 2000 hidden now";
 
 class TNewDesktop : public vcl::TComponent {
  public:
@@ -159,5 +164,6 @@ class TNewDesktop : public vcl::TComponent {
   bool refreshAD_ = false;
   std::uint64_t crashUndo_ = 0;
   bool recording_ = false;
+  std::string recordKey_;  // this session's record, from KeepHiddenRecord on
   TTaskbarRoom room_;
 };

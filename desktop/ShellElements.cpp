@@ -15,6 +15,7 @@ const TShellElementRow kShellElements[kShellElementCount] = {
     // monitor plugged in or out, rather than by monitor numbers.
     {seMainTaskBar, "maintaskbar", "ShowMainTaskBar", FindTaskBar, nullptr, false},
     {seOtherTaskBars, "othertaskbars", "ShowOtherTaskBars", nullptr, SecondaryTaskbarItself, false},
+    {seTrayIcons, "tray", "ShowTrayIcons", FindTrayIcons, nullptr, true},
 };
 
 // The rows stand in their ids' order.

@@ -20,6 +20,7 @@ enum TShellElement {
   seTaskBar,
   seMainTaskBar,
   seOtherTaskBars,
+  seTrayIcons,
   seElementCount  // not an element: the number of rows; new ids go above it
 };
 

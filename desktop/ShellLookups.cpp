@@ -93,6 +93,20 @@ Hwnd FindStartButton() {
   return 0;
 }
 
+Hwnd FindTrayIcons() {
+  WindowsApi& api = Api().windows;
+  const Hwnd notify = TaskBarChild("TrayNotifyWnd");
+  if (!notify) return 0;
+  // XP and later page the icons; a toolbar beside the pager is another one
+  // (Windows 7's system icons), so the pager's or none.
+  if (const Hwnd pager = api.FindWindowExA(notify, 0, "SysPager", std::nullopt))
+    return api.FindWindowExA(pager, 0, "ToolbarWindow32", std::nullopt);
+  // 2000: the toolbar itself, when it is the only one there.
+  const Hwnd icons = api.FindWindowExA(notify, 0, "ToolbarWindow32", std::nullopt);
+  if (icons && api.FindWindowExA(notify, icons, "ToolbarWindow32", std::nullopt)) return 0;
+  return icons;
+}
+
 std::vector<Hwnd> FindSecondaryTaskbars() {
   WindowsApi& api = Api().windows;
   std::vector<Hwnd> bars;

@@ -15,6 +15,8 @@ win::Hwnd FindTrayClock();
 win::Hwnd FindAppSwitchBar();
 win::Hwnd FindQuickLaunch();
 win::Hwnd FindStartButton();
+// The notification area's icons (not its clock).
+win::Hwnd FindTrayIcons();
 
 // The taskbars of further monitors, and their parts: each follows the main
 // taskbar's start button, task buttons and clock.

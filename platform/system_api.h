@@ -64,6 +64,19 @@ class SystemApi {
   // A token information class whose answer is one DWORD (TokenElevation's
   // TokenIsElevated, for one); false where the system has no such class.
   virtual bool GetTokenInformation(Handle token, DWord infoClass, DWord* value) = 0;
+
+  // --- the logon session, and a start of the program beside this one ---
+  virtual DWord GetCurrentProcessId() = 0;
+  // The Terminal Services session a process runs in; false where the system
+  // cannot tell (a Windows without the call).
+  virtual bool ProcessIdToSessionId(DWord processId, DWord* sessionId) = 0;
+  // Starts the program `file` with the command-line text `parameters` as a
+  // process of its own, at the caller's own rights: it inherits no handle,
+  // gets no console and no standard handles, so whatever waits on the
+  // caller's output or console does not wait on it. *process is its handle,
+  // for the caller to close.
+  virtual bool CreateProcessA(const std::string& file, const std::string& parameters,
+                              Handle* process) = 0;
 };
 
 }  // namespace win

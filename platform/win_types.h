@@ -457,6 +457,7 @@ constexpr int kSwShowDefault = 10;
 constexpr DWord kWpfRestoreToMaximized = 0x0002;
 constexpr int kSmCxMinimized = 57;
 constexpr int kSmCyMinimized = 58;
+constexpr int kSmShuttingDown = 0x2000;  // XP and later; 0 elsewhere
 constexpr int kHorzRes = 8;
 constexpr int kVertRes = 10;
 constexpr int kBitsPixel = 12;
@@ -506,6 +507,7 @@ using WinEventProc =
 
 // WM_COPYDATA to a window that is gone.
 constexpr Long kErrorInvalidWindowHandle = 1400;
+constexpr Long kErrorTimeout = 1460;
 // Asking for administrator rights.
 constexpr DWord kTokenElevation = 20;  // TOKEN_INFORMATION_CLASS: TOKEN_ELEVATION
 constexpr DWord kMbYesNo = 0x04;

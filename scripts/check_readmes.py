@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The README's user part and the zips' README.txt say the same things: fails
 when the version, or a command-line switch named in one, is missing from the
-other. The user part is README.md up to its "Building from source" section."""
+other, or when the shell elements' NAMES either lists are not the program's
+table of elements (desktop/ShellElements.cpp), in its order. The user part is
+README.md up to its "Building from source" section."""
 import pathlib
 import re
 import sys
@@ -9,6 +11,23 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SWITCH = re.compile(r"(?<![\w-])--[a-z][a-z-]*[a-z]|(?<![\w/\\.])/[A-Z][A-Z]*\b")
 VERSION = re.compile(r"(?<![\w.])\d+\.\d+\.\d+(?![\w.])")
+# A row of the element table: its id, then its command-line name.
+ROW = re.compile(r'^\s*\{se\w+,\s*"([a-z]+)"', re.M)
+# The usage's list, up to the next option; explanations in brackets aside.
+NAMES = re.compile(r"NAMES: comma-separated (.*?)\n\s*--", re.S)
+
+
+def element_names():
+    return ROW.findall((ROOT / "desktop" / "ShellElements.cpp").read_text())
+
+
+def listed_names(text):
+    """The names of the first NAMES list in `text`, or None if it has none."""
+    match = NAMES.search(text)
+    if not match:
+        return None
+    names = re.sub(r"\([^)]*\)", "", match.group(1))
+    return [n for n in re.split(r"[,\s]+", names) if n]
 
 
 def main() -> int:
@@ -31,12 +50,23 @@ def main() -> int:
     for here, there, missing in ((a, b, va - vb), (b, a, vb - va)):
         for v in sorted(missing):
             problems.append(f"{here} names the version {v}, {there} does not")
+    table = element_names()
+    if not table:
+        problems.append("desktop/ShellElements.cpp has no row this check can read")
+    for name, text in texts.items():
+        listed = listed_names(text)
+        if listed is None:
+            problems.append(f"{name} has no 'NAMES: comma-separated ...' list")
+        elif listed != table:
+            problems.append(f"{name} lists the NAMES {', '.join(listed)}; the element table has "
+                            f"{', '.join(table)}")
     for p in problems:
         print(f"FAIL {p}")
     if problems:
         print("The two READMEs are for the same users: say it in both (README.txt is plain text).")
         return 1
-    print(f"ok - README.md and packaging/README.txt name the same switches and version {version}")
+    print(f"ok - README.md and packaging/README.txt name the same switches and version {version}, "
+          f"and the element table's names ({', '.join(table)})")
     return 0
 
 

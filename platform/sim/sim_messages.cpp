@@ -245,6 +245,9 @@ int WindowManager::MessageBoxA(Hwnd owner, const std::string& text, const std::s
     return 0;
   // The box's own loop takes a waiting WM_QUIT and posts it again.
   boxes_.push_back(Box{text, caption, type, quitPosted_});
+  // Every sender still waiting on the program gives up before anyone reads it.
+  for (Send& send : sends_)
+    if (!send.replied) send.timedOut = true;
   if (onMessageBox) onMessageBox();
   if (boxAnswers.empty()) return kIdOk;
   const int answer = boxAnswers.front();
@@ -278,13 +281,28 @@ bool WindowManager::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag,
     return false;
   }
   const CopyData data{tag, bytes.data(), bytes.size()};
-  *answer = WindowOf(target).proc(target, kWmCopyData, sender, reinterpret_cast<LParam>(&data));
-  journal_.SetResult("TRUE " + Hex(static_cast<std::uint64_t>(*answer)));
+  const std::size_t line = journal_.LastLine();
+  sends_.push_back(Send{});
+  const LResult returned =
+      WindowOf(target).proc(target, kWmCopyData, sender, reinterpret_cast<LParam>(&data));
+  const Send send = sends_.back();
+  sends_.pop_back();
+  if (send.timedOut) {
+    if (error) *error = kErrorTimeout;
+    journal_.SetResult(line, "FALSE ERROR_TIMEOUT");
+    return false;
+  }
+  *answer = send.replied ? send.answer : returned;
+  journal_.SetResult(line, "TRUE " + Hex(static_cast<std::uint64_t>(*answer)));
   return true;
 }
 
 bool WindowManager::ReplyMessage(LResult answer) {
   if (journal_.Record("ReplyMessage", Hex(static_cast<std::uint64_t>(answer)))) return false;
+  // Outside a handled send there is nobody to answer, and no harm done.
+  if (sends_.empty() || sends_.back().replied) return true;
+  sends_.back().replied = true;
+  sends_.back().answer = answer;
   return true;
 }
 

@@ -101,6 +101,37 @@ DWord System::WaitForSingleObject(Handle handle, DWord milliseconds) {
 
 // --------------------------------------------------------- process
 
+DWord System::GetCurrentProcessId() {
+  if (journal_.Record("GetCurrentProcessId", "")) return 0;
+  return kProcessId;
+}
+
+bool System::ProcessIdToSessionId(DWord processId, DWord* session) {
+  if (journal_.Record("ProcessIdToSessionId", Hex(processId))) return false;
+  if (!sessionId || processId != kProcessId) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  *session = *sessionId;
+  journal_.SetResult("TRUE " + Dec(*sessionId));
+  return true;
+}
+
+bool System::CreateProcessA(const std::string& file, const std::string& parameters,
+                            Handle* process) {
+  *process = 0;
+  if (journal_.Record("CreateProcessA", Quote(file) + ", " + Quote(parameters))) return false;
+  if (onCreateProcess && !onCreateProcess(file, parameters)) {
+    journal_.SetResult("FALSE");
+    return false;
+  }
+  *process = handles_.Next();
+  openHandles_.insert(*process);
+  processes_[*process] = startedProcessWaits < 0 ? 1 << 30 : startedProcessWaits;
+  journal_.SetResult("process " + Hex(*process));
+  return true;
+}
+
 std::string System::GetModuleFileNameA() {
   if (journal_.Record("GetModuleFileNameA", "NULL")) return std::string();
   return modulePath;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,8 +64,19 @@ class System : public SystemApi, public ShellApi {
   // the call fails, as when the user cancels the elevation).
   std::function<bool(const ShellExecuteInfo&)> onShellExecuteEx;
 
+  static constexpr DWord kProcessId = 0x1234;  // as the program's windows say
+  // The session this process runs in; nullopt: the system cannot tell.
+  std::optional<DWord> sessionId = 1;
+  // Runs inside CreateProcessA, as the started process would run (the
+  // program coming up, or failing to); false fails the call.
+  std::function<bool(const std::string& file, const std::string& parameters)> onCreateProcess;
+
   // ---- the calls ----
   Handle GetCurrentProcess() override;
+  DWord GetCurrentProcessId() override;
+  bool ProcessIdToSessionId(DWord processId, DWord* sessionId) override;
+  bool CreateProcessA(const std::string& file, const std::string& parameters,
+                      Handle* process) override;
   bool OpenProcessToken(Handle process, DWord access, Handle* token) override;
   bool LookupPrivilegeValueA(const OptStr& systemName, const std::string& name,
                              Luid* luid) override;

@@ -98,6 +98,8 @@ ClassicShell WindowManager::AddClassicShell(int iconCount) {
   s.quickLaunch = AddWindow("ToolbarWindow32", "Quick Launch", s.rebar);
   s.taskSw = AddWindow("MSTaskSwWClass", "Running Applications", s.rebar);
   s.tabs = AddWindow("SysTabControl32", "Tasks", s.taskSw);
+  // Made last, so the handles above stay as they were before it had one.
+  s.trayIcons = AddWindow("ToolbarWindow32", "", s.trayNotify);
   return s;
 }
 

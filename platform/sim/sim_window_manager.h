@@ -60,7 +60,7 @@ struct PostedMessage {
 // The shell the program expects: desktop, list view, taskbar parts.
 struct ClassicShell {
   Hwnd progman, defView, listView, trayWnd, startButton, rebar, taskSw, tabs, quickLaunch,
-      trayNotify, clock;
+      trayNotify, clock, trayIcons;
 };
 
 class WindowManager : public WindowsApi {
@@ -260,6 +260,14 @@ class WindowManager : public WindowsApi {
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::vector<Box> boxes_;
+  // The WM_COPYDATA sends being handled, innermost last: whether the
+  // handler replied early, and whether a box kept its sender waiting past
+  // any bound (a box waits for a person).
+  struct Send {
+    bool replied = false, timedOut = false;
+    LResult answer = 0;
+  };
+  std::vector<Send> sends_;
   struct WinEventHook {
     DWord eventMin, eventMax, processId, flags;
     WinEventProc proc;

@@ -184,6 +184,10 @@ class Win32Api : public WindowsApi,
   bool WriteStdText(int stream, const std::string& text) override;
   Handle OpenMutexA(const std::string& name) override;
   void Sleep(DWord milliseconds) override;
+  DWord GetCurrentProcessId() override;
+  bool ProcessIdToSessionId(DWord processId, DWord* sessionId) override;
+  bool CreateProcessA(const std::string& file, const std::string& parameters,
+                      Handle* process) override;
 
   bool IsWindow(Hwnd hwnd) override;
   DWord GetWindowThreadProcessId(Hwnd hwnd, DWord* processId) override;

@@ -52,6 +52,38 @@ Handle Win32Api::OpenMutexA(const std::string& name) {
 
 void Win32Api::Sleep(DWord milliseconds) { ::Sleep(milliseconds); }
 
+DWord Win32Api::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+bool Win32Api::ProcessIdToSessionId(DWord processId, DWord* sessionId) {
+  // Looked up: not every Windows the program runs on is known to export it.
+  using Fn = BOOL(WINAPI*)(DWORD, DWORD*);
+  static const auto fn = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "ProcessIdToSessionId")));
+  DWORD id = 0;
+  if (!fn || !fn(processId, &id)) return false;
+  *sessionId = id;
+  return true;
+}
+
+bool Win32Api::CreateProcessA(const std::string& file, const std::string& parameters,
+                              Handle* process) {
+  *process = 0;
+  WideText commandLine = Widen("\"" + file + "\" " + parameters);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  // No standard handles at all: a caller's pipe (a script reading its
+  // output) must see its end when the caller ends, not when this one does.
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(Widen(file).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                        &info))
+    return false;
+  ::CloseHandle(info.hThread);
+  *process = FromK(info.hProcess);
+  return true;
+}
+
 bool Win32Api::ReleaseMutex(Handle mutex) { return ::ReleaseMutex(K(mutex)) != 0; }
 
 bool Win32Api::SendCopyData(Hwnd target, Hwnd sender, std::uint64_t tag, const std::string& bytes,

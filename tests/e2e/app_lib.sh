@@ -37,6 +37,23 @@ nimbrel_start() {
   e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
+# A later start in the foreground: its exit code (CMD_RC) and what it printed
+# (CMD_OUT, CMD_ERR); a scenario may define its own after sourcing this.
+nimbrel_cmd() {
+  CMD_RC=0
+  timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
+
+# A later start in the foreground, as a script runs it: its exit code, its
+# standard output and error in files.
+nimbrel_cmd() {
+  CMD_RC=0
+  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+}
 
 # Top-level windows titled like the program that are visible (the about
 # window or the application window: either would give it a taskbar button).
@@ -104,14 +121,6 @@ desktop_options_offered() {
   poll_until 5 "$label: the menu closes" menu_closed
 }
 
-# A later start in the foreground: its exit code (CMD_RC), its standard output
-# (CMD_OUT) and standard error (CMD_ERR), without the carriage returns.
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 # The shell's appbar state, as another program reads it (ABM_GETSTATE): 2 on
 # top, 3 with auto-hide.
 appbar_state() { probe appbar state | sed -n 's/^state=\([0-9]*\) .*/\1/p'; }

@@ -8,14 +8,6 @@ e2e_begin closing_refused
 NIMBREL_EXE=$(nimbrel_exe) || fail "Nimbrel.exe is not built"
 source "$E2E_DIR/settings_lib.sh"
 
-nimbrel_cmd() {
-  CMD_RC=0
-  timeout 30 wine "$NIMBREL_EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null ||
-    CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
-
 start_with_settings_refused
 check "the clock is in sight" probe visible "$CLOCK"
 choose_close

@@ -8,9 +8,6 @@ e2e_begin cmdline
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 
-# A later start in the foreground, as a script runs it: its exit code, its
-# standard output and error in files.
-
 nimbrel_start
 check_eq "the fixture saw the program's NIM_ADD" 1 "$(shell_nim_adds)"
 
@@ -26,7 +23,7 @@ check_eq "--status exits 0" 0 "$CMD_RC"
 check "--status prints start=hidden" grep -qx 'start=hidden' <<<"$CMD_OUT"
 check "--status prints clock=hidden" grep -qx 'clock=hidden' <<<"$CMD_OUT"
 check "--status prints icons=shown" grep -qx 'icons=shown' <<<"$CMD_OUT"
-check_eq "--status prints one line per setting (the clean screen's three last)" 15 "$(grep -c '=' <<<"$CMD_OUT")"
+check_eq "--status prints one line per setting (the clean screen's three last)" 16 "$(grep -c '=' <<<"$CMD_OUT")"
 
 # ---- a second plain start ----
 about_window() { probe tree | grep -F "title=\"$TITLE\"" | grep 'class=TForm' | sed 's/.*hwnd=\(0x[0-9A-F]*\).*/\1/'; }

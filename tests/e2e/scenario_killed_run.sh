@@ -9,7 +9,8 @@ e2e_begin killed_run
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 QUILLARO='HKCU\Software\Quillaro'
-RECORD='HKCU\Software\Quillaro\Nimbrel! 2000 hidden now'
+# One record per session of the user, named by the session's id.
+RECORD=
 
 # The values the record holds, one name a line.
 recorded() {
@@ -32,6 +33,11 @@ nimbrel_launch() {
 nimbrel_start
 nimbrel_cmd --hide clock
 check_eq "--hide clock exits 0" 0 "$CMD_RC"
+RECORD=$(wine_tool reg query "$QUILLARO" </dev/null 2>/dev/null | tr -d '\r' |
+  grep -F 'hidden now' | sed 's/^HKEY_CURRENT_USER/HKCU/')
+check_eq "one record, named by the session" 1 "$(printf '%s\n' "$RECORD" | grep -c .)"
+check "the record is named by its session" \
+  grep -qE '^HKCU.Software.Quillaro.Nimbrel! 2000 hidden now \(session [0-9]+\)$' <<<"$RECORD"
 check "the clock is hidden" not probe visible "$CLOCK"
 check_eq "the record lists the clock, and only it" clock "$(recorded)"
 check_eq "the record's value says hidden" hidden "$(reg_query "$RECORD" clock)"

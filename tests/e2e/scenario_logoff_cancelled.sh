@@ -9,12 +9,6 @@ e2e_begin logoff_cancelled
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
 
-nimbrel_cmd() {
-  CMD_RC=0
-  timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 # "name<TAB>type<TAB>data" for each value of a key; fails when it is missing.
 reg_values() {
   local out

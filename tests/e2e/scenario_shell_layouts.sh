@@ -14,6 +14,8 @@ TREE=$(cat <<'EOF'
 2000 Shell_TrayWnd/ReBarWindow32/ToolbarWindow32=Quick Launch
 2000 Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/SysTabControl32
 2000 Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
+2000 Shell_TrayWnd/TrayNotifyWnd/ToolbarWindow32=Notification Area
+2000 !Shell_TrayWnd/TrayNotifyWnd/SysPager
 2000 !Progman/SHELLDLL_DefView/SysListView32=FolderView
 2000 !Shell_SecondaryTrayWnd
 2000 !WorkerW
@@ -22,6 +24,7 @@ xp Shell_TrayWnd/Button=Start
 xp Shell_TrayWnd/ReBarWindow32/ToolbarWindow32=Quick Launch
 xp Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/ToolbarWindow32
 xp Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
+xp Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32=Notification Area
 xp !Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/SysTabControl32
 xp !Shell_SecondaryTrayWnd
 7 Progman/SHELLDLL_DefView/SysListView32=FolderView
@@ -29,6 +32,7 @@ xp !Shell_SecondaryTrayWnd
 7 Shell_TrayWnd/ReBarWindow32/ToolbarWindow32=Quick Launch
 7 Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/MSTaskListWClass
 7 Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
+7 Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32=Notification Area
 7 !Shell_TrayWnd/Button
 7 !Shell_TrayWnd/Start
 7 !WorkerW
@@ -40,6 +44,7 @@ xp !Shell_SecondaryTrayWnd
 10 Shell_TrayWnd/Start=Start
 10 Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/MSTaskListWClass
 10 Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
+10 Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32=Notification Area
 10 Shell_SecondaryTrayWnd/Start=Start
 10 Shell_SecondaryTrayWnd/WorkerW/MSTaskListWClass
 10 Shell_SecondaryTrayWnd/ClockButton
@@ -51,6 +56,7 @@ xp !Shell_SecondaryTrayWnd
 11 Shell_TrayWnd/Start=Start
 11 Shell_TrayWnd/ReBarWindow32/MSTaskSwWClass/MSTaskListWClass
 11 Shell_TrayWnd/TrayNotifyWnd
+11 Shell_TrayWnd/TrayNotifyWnd/SysPager/ToolbarWindow32=Notification Area
 11 Shell_TrayWnd/Windows.UI.Composition.DesktopWindowContentBridge
 11 !Shell_TrayWnd/TrayNotifyWnd/TrayClockWClass
 11 !Shell_TrayWnd/ReBarWindow32/ToolbarWindow32

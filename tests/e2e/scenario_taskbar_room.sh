@@ -9,7 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin taskbar_room
 source "$E2E_DIR/app_lib.sh"
-RECORD='HKCU\Software\Quillaro\Nimbrel! 2000 hidden now'
+RECORD=  # this session's, named once it exists
 TASKBAR=$(probe find "Shell_TrayWnd") || fail "the classic shell has no taskbar"
 
 state_sets() { grep -c '^appbar ABM_SETSTATE' "$SHELL_LOG" || true; }
@@ -31,6 +31,8 @@ nimbrel_cmd --hide taskbar
 check_eq "--hide taskbar exits 0" 0 "$CMD_RC"
 check "the taskbar is hidden" not probe visible "$TASKBAR"
 check_eq "its room is given: the shell's auto-hide is on" 3 "$(appbar_state)"
+RECORD=$(wine_tool reg query 'HKCU\Software\Quillaro' </dev/null 2>/dev/null | tr -d '\r' |
+  grep -F 'hidden now (session ' | sed 's/^HKEY_CURRENT_USER/HKCU/')
 check_eq "the record carries the state to put back" 0x2 "$(reg_query "$RECORD" 'taskbar state')"
 nimbrel_cmd --show taskbar
 check "--show taskbar shows it" probe visible "$TASKBAR"

@@ -22,6 +22,7 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/tray_clicks.h"
+#include "started_program.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n";
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
@@ -208,7 +209,7 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   const std::string cleanScreen = "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\narrows=off\nautostart=off\n"
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n"
       "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
@@ -322,6 +323,24 @@ TEST(AppCommands, ARequestWhileTheProgramClosesIsRefusedAndChangesNothing) {
 
 // ---- a start with arguments ----
 
+const std::string kTitle = "Nimbrel! 2000";
+
+// Requests this start sent to the running copy's door.
+size_t RequestsSent(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("SendCopyData"))
+    n += call.find(sim::Hex(cmdline::kRequestTag)) != std::string::npos;
+  return n;
+}
+
+size_t TrayIconsAdded(const sim::SimWindows& sim) {
+  size_t n = 0;
+  for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
+    n += call.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
+  return n;
+}
+
+
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
   for (bool console : {true, false}) {
     support::ScopedSim sim;
@@ -349,7 +368,7 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
     EXPECT_EQ(
         said.substr(0, said.find('\n')),
         "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars), for --hide.")
+        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars, tray), for --hide.")
         << said;
   }
 }
@@ -405,12 +424,15 @@ TEST(CommandLine, TheUsageForABoxHasNoColumnsAndShortLines) {
 }
 
 TEST(ProgramEntry, StatusAndCloseWithNothingRunningSayItAndStartNothing) {
-  for (const char* option : {"--status", "--close"}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--status"}, {"--close"}, {"--hotkeys"}, {"--hide", "clock", "--status"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
     support::ScopedSim sim;
     sim.windows.AddClassicShell();
-    EXPECT_EQ(RunProgram({option}), kExitNotCarriedOut);
+    EXPECT_EQ(RunProgram(args), kExitNotCarriedOut);
     EXPECT_EQ(sim.system.stdOut, kNotRunningText);
     EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+    EXPECT_TRUE(sim.journal.Calls("CreateProcessA").empty()) << "started it";
   }
 }
 
@@ -473,40 +495,157 @@ TEST(ProgramEntry, ALaterStartDuringTheCloseSaysItIsClosingAndExitsOne) {
   EXPECT_TRUE(w.sim.windows.WindowOf(w.shell.clock).visible);
 }
 
-TEST(ProgramEntry, AFirstStartWithACommandRunsTheProgramThenTheCommand) {
+// With nothing running, a command start starts the program as a process of
+// its own, lets go of the mutex for it, and hands over once it is up: the
+// asker returns with the answer, the program runs on.
+TEST(ProgramEntry, ACommandStartWithNothingRunningStartsTheProgramBesideItAndHandsOver) {
   support::ScopedSim sim;
   const auto shell = sim.windows.AddClassicShell();
   TOstrelinAutostart::ResetFirstUpdate();
-  // The message loop ends at once here: the queue is empty.
+  support::StartedProgram program(sim);
   EXPECT_EQ(RunProgram({"--hide", "start"}), kExitDone);
-  const auto shows = sim.journal.Calls("ShowWindow");
-  EXPECT_NE(
-      std::find(shows.begin(), shows.end(), "ShowWindow(" + sim::Hex(shell.startButton) + ", 0)"),
-      shows.end());
-  EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0),
-            0u);
-  // The mutex was the program's for its whole run.
-  EXPECT_EQ(sim.journal.Calls("ReleaseMutex").size(), 1u);
+  EXPECT_EQ(program.starts, 1);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.startButton).visible);
+  ASSERT_TRUE(program.app);
+  EXPECT_FALSE(program.app->Terminated()) << "the program runs on";
+  EXPECT_FALSE(Form1->Startbuttonvisible1->Checked());
+  // The asker let go of the mutex before the start, and made no icon itself.
+  const auto lines = sim.journal.Texts();
+  const auto at = [&](const std::string& call) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return l.rfind(call, 0) == 0; }) -
+           lines.begin();
+  };
+  EXPECT_LT(at("ReleaseMutex"), at("CreateProcessA"));
+  EXPECT_EQ(TrayIconsAdded(sim), 1u) << "one icon, the started program's";
+  EXPECT_FALSE(Form1->Showing()) << "no about window for a command start";
+}
+
+// The started program that cannot come up: the asker says so within its
+// bound and exits 1, whether it never opens its door or ends at once; one
+// the system would not start is said at once.
+TEST(ProgramEntry, ACommandStartWhoseProgramDoesNotComeUpSaysSoWithinItsBound) {
+  const struct {
+    const char* what;
+    bool starts, endsAtOnce;
+    std::string says;
+  } cases[] = {
+      {"never comes up", true, false,
+       "Nimbrel! 2000 was started but did not come up within 10 s; nothing was carried out\n"},
+      {"ends at once", true, true,
+       "Nimbrel! 2000 was started but ended at once; nothing was carried out\n"},
+      {"cannot be started", false, false,
+       "Nimbrel! 2000 could not be started; nothing was carried out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScopedSim sim;
+    sim.windows.AddClassicShell();
+    support::StartedProgram program(sim);
+    program.comesUp = false;
+    if (c.endsAtOnce) sim.system.startedProcessWaits = 0;
+    if (!c.starts) sim.journal.Fail("CreateProcessA", "");
+    EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
+    EXPECT_EQ(sim.system.stdErr, c.says);
+    EXPECT_EQ(sim.system.stdOut, "");
+    // Bounded: every pause of its wait adds up to the bound at most.
+    int waited = 0;
+    for (const auto& line : sim.journal.Texts())
+      if (line.rfind("WaitForSingleObject(", 0) == 0 || line.rfind("Sleep(", 0) == 0)
+        waited += std::stoi(line.substr(line.find_last_of("( ") + 1));
+    EXPECT_LE(waited, static_cast<int>(instance::kStartTimeoutMs) + 200);
+    EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
+  }
+}
+
+// Starts at the same moment, on one Windows: a command start starts the
+// program, and while it comes up (its door says "not yet") a second command
+// start and a plain start ask it. One program, each asker its own answer,
+// and no about window for the plain start that only lost the race.
+TEST(ProgramEntry, StartsAtTheSameMomentMakeOneProgramAndEachGetsItsAnswer) {
+  support::ScopedSim sim;
+  const auto shell = sim.windows.AddClassicShell();
+  TOstrelinAutostart::ResetFirstUpdate();
+  support::StartedProgram program(sim);
+  program.holdBack = true;
+  struct Asker {
+    int rc = -1;
+    std::string out, err;
+  } second, plain;
+  int step = 0;
+  sim.system.onWait = [&] {
+    // Each moment comes once, inside the wait of the asker before it.
+    const int now = ++step;
+    if (now == 1) {
+      second.rc = RunProgram({"--status"});
+      second.out = sim.system.stdOut;
+      second.err = sim.system.stdErr;
+      sim.system.stdOut.clear();
+      sim.system.stdErr.clear();
+    } else if (now == 2) {
+      plain.rc = RunProgram({});
+      plain.out = sim.system.stdOut;
+      plain.err = sim.system.stdErr;
+      sim.system.stdOut.clear();
+      sim.system.stdErr.clear();
+    } else if (now == 3) {
+      program.Finish();
+    }
+  };
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  sim.system.onWait = nullptr;
+  EXPECT_GE(step, 3);
+  EXPECT_EQ(program.starts, 1) << "the later starts found the program starting";
+  EXPECT_EQ(TrayIconsAdded(sim), 1u);
+  EXPECT_EQ(second.rc, kExitDone);
+  EXPECT_NE(second.out.find("\nclock="), std::string::npos) << second.out << second.err;
+  EXPECT_EQ(plain.rc, kExitDone);
+  EXPECT_EQ(plain.out + plain.err, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.clock).visible) << "the first command carried out";
+  ASSERT_TRUE(Form1);
+  EXPECT_FALSE(Form1->Showing()) << "an about window for a start that only lost the race";
+
+  // A plain start once the program is up still shows the about window.
+  EXPECT_EQ(RunProgram({}), kExitDone);
+  EXPECT_TRUE(Form1->Showing());
+}
+
+// The program a command start started, when another start's program came
+// first (its door open): it ends at once, unseen, with no icon and no window
+// of its own. When other starts only hold the mutex for a moment (they let
+// go of it for their own started program), it waits and becomes the program.
+TEST(ProgramEntry, AStartedProgramBecomesTheProgramUnlessAnotherCameFirst) {
+  for (bool anotherIsUp : {true, false}) {
+    SCOPED_TRACE(anotherIsUp ? "another copy is up" : "another start holds the mutex a moment");
+    support::ScopedSim sim;
+    sim.windows.AddClassicShell();
+    TOstrelinAutostart::ResetFirstUpdate();
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    Hwnd door = 0;
+    if (anotherIsUp) {
+      door = sim.windows.CreateWindowExA(0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
+                                         [](Hwnd, win::DWord, win::WParam, win::LParam) {
+                                           return win::LResult{0};
+                                         });
+    }
+    int waits = 0;
+    sim.system.onWait = [&] {
+      if (++waits == 3 && !anotherIsUp) sim.system.mutexesOfOthers.erase(instance::kMutexName);
+    };
+    sim.journal.Clear();
+    // The message loop ends at once here: the queue is empty.
+    EXPECT_EQ(RunProgram({instance::kStartedForCommandsArg}), kExitDone);
+    sim.system.onWait = nullptr;
+    EXPECT_EQ(TrayIconsAdded(sim), anotherIsUp ? 0u : 1u);
+    EXPECT_EQ(sim.journal.Calls("CreateWindowExA").empty(), anotherIsUp);
+    EXPECT_EQ(RequestsSent(sim), 0u) << "asked the other one";
+    EXPECT_EQ(sim.system.stdOut + sim.system.stdErr, "");
+    if (door) sim.windows.DestroyWindow(door);
+  }
 }
 
 // ---- the copy that runs, and one that asks ----
-
-const std::string kTitle = "Nimbrel! 2000";
-
-// Requests this start sent to the running copy's door.
-size_t RequestsSent(const sim::SimWindows& sim) {
-  size_t n = 0;
-  for (const auto& call : sim.journal.Calls("SendCopyData"))
-    n += call.find(sim::Hex(cmdline::kRequestTag)) != std::string::npos;
-  return n;
-}
-
-size_t TrayIconsAdded(const sim::SimWindows& sim) {
-  size_t n = 0;
-  for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
-    n += call.rfind("Shell_NotifyIconA(NIM_ADD", 0) == 0;
-  return n;
-}
 
 TEST(ProgramEntry, EveryAnswerOfTheRunningCopyEndsTheAskingAtOnce) {
   const struct {
@@ -606,11 +745,26 @@ TEST(ProgramEntry, ANormalStartThatMeetsACopyRunAsAdministratorSaysSoAndStartsNo
 }
 
 TEST(ProgramEntry, CloseReturnsOnlyOnceTheRunningCopyHasEnded) {
-  // Whether this start may wait on the copy's mutex, or must watch its door.
-  for (bool waitable : {true, false}) {
-    SCOPED_TRACE(waitable ? "waits on the mutex" : "watches the door");
+  // Whether this start may wait on the copy's mutex, or must watch its door;
+  // and a close whose answer (the status before it) could not come back.
+  const struct {
+    const char* what;
+    bool waitable, undelivered;
+  } cases[] = {
+      {"waits on the mutex", true, false},
+      {"watches the door", false, false},
+      {"answer kept out, waits on the mutex", true, true},
+      {"answer kept out, watches the door", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool waitable = c.waitable;
     World w;
     w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    if (c.undelivered) {
+      w.sim.windows.elevatedClasses.insert(instance::kAnswerWindowClass);
+      w.sim.windows.hasMessageFilter = false;
+    }
     if (!waitable) {
       w.sim.system.deniedMutexes.insert(instance::kMutexName);
       w.sim.journal.Fail("OpenMutexA", "");
@@ -627,10 +781,133 @@ TEST(ProgramEntry, CloseReturnsOnlyOnceTheRunningCopyHasEnded) {
         if (waitable) w.sim.system.mutexesOfOthers.erase(instance::kMutexName);
       }
     };
-    EXPECT_EQ(RunProgram({"--close"}), kExitDone);
+    if (c.undelivered) {
+      EXPECT_EQ(RunProgram({"--status", "--close"}), kExitNotCarriedOut);
+      EXPECT_NE(w.sim.system.stdErr.find("could not be delivered"), std::string::npos);
+    } else {
+      EXPECT_EQ(RunProgram({"--close"}), kExitDone);
+    }
     EXPECT_TRUE(ended) << "returned while the copy still ran";
     EXPECT_EQ(waitsAfterEnd, 0) << "went on waiting after it ended";
   }
+}
+
+// A box the request brings up waits for a person, far longer than any asker
+// waits: the asker hears what came of its commands before the box shows.
+TEST(ProgramEntry, AnErrorBoxOfTheRequestDoesNotKeepItsAnswer) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* failing;  // the write that fails, and brings the box
+    int exitCode;
+    std::string stdErr;
+    bool closes;
+  } cases[] = {
+      {"the close's error box", {"--close"}, "\"Flags\"", kExitDone, "", true},
+      {"a command before the close", {"--hide", "clock", "--close"}, "\"Flags\"", kExitDone, "",
+       true},
+      {"a command's own error box", {"--autostart", "on"}, "Nimbrel!", kExitNotCarriedOut,
+       "Failed to set data for 'Nimbrel!'.\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    // An entry there: its failed rewrite is the command's error (a box), not
+    // a change Windows refused.
+    w.sim.registry.SetString(kRunKey, "Nimbrel!", "\"C:\\old\\Nimbrel.exe\"");
+    w.sim.journal.Fail("RegSetValueExA", c.failing);
+    size_t boxesWhileAsking = 0;
+    w.sim.windows.onMessageBox = [&] { ++boxesWhileAsking; };
+    EXPECT_EQ(RunProgram(c.args), c.exitCode);
+    EXPECT_EQ(w.sim.system.stdErr, c.stdErr);
+    EXPECT_GE(boxesWhileAsking, 1u) << "no box came";
+    EXPECT_EQ(w.sim.journal.Calls("ReplyMessage").size(), 1u);
+    EXPECT_EQ(w.app->Terminated(), c.closes);
+    w.sim.journal.Clear();  // the destruction's retry may write now
+  }
+}
+
+// A box of the start (a stored value it cannot read) waits for OK: a later
+// start hears at once that the program is starting, and nothing runs or
+// starts twice; once the start is done, the same request is carried out.
+TEST(ProgramEntry, ARequestWhileABoxOfTheStartWaitsIsAnsweredAtOnce) {
+  support::ScopedSim sim;
+  const auto shell = sim.windows.AddClassicShell();
+  TOstrelinAutostart::ResetFirstUpdate();
+  sim.registry.SetDword(kSection, "Flags", 3);
+  struct Asked {
+    int rc;
+    std::string out, err;
+    size_t requests, icons, sleeps;
+  };
+  std::optional<Asked> asked;
+  sim.windows.onMessageBox = [&] {
+    if (asked) return;
+    // Another process's start: the mutex is the program's, not its own.
+    sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    sim.journal.Clear();
+    const int rc = RunProgram({"--hide", "clock"});
+    asked = Asked{rc,           sim.system.stdOut, sim.system.stdErr, RequestsSent(sim),
+                  TrayIconsAdded(sim), sim.journal.Calls("Sleep").size()};
+    sim.system.mutexesOfOthers.erase(instance::kMutexName);
+  };
+  vcl::TApplication app;
+  instance::InstanceWindow door(RunRequest);
+  StartProgram(app);
+  ASSERT_TRUE(asked) << "no box at the start";
+  EXPECT_EQ(asked->rc, kExitNotCarriedOut);
+  EXPECT_EQ(asked->err, kStartingText);
+  EXPECT_EQ(asked->out, "");
+  EXPECT_EQ(asked->requests, 1u) << "asked again while the box waited";
+  EXPECT_EQ(asked->sleeps, 0u) << "waited";
+  EXPECT_EQ(asked->icons, 0u) << "a second instance started";
+  EXPECT_TRUE(sim.windows.WindowOf(shell.clock).visible);
+
+  // After OK the program runs, and takes the request.
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  sim.system.stdErr.clear();
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_FALSE(sim.windows.WindowOf(shell.clock).visible);
+  sim.system.mutexesOfOthers.erase(instance::kMutexName);
+  app.Terminate();
+  app.Run();
+  sim.journal.Clear();
+}
+
+// The door of a program still on its way up says "not yet" (a message the
+// start itself pumped, no box open): the asker looks again, within its
+// bound, and is answered once the start is done.
+TEST(ProgramEntry, AnAskerLooksAgainWhileTheStartIsUnderWay) {
+  support::ScopedSim sim;
+  sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  int notYet = 2;
+  std::vector<std::string> requests;
+  const Hwnd door = sim.windows.CreateWindowExA(
+      0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
+      [&](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
+        if (msg != win::kWmCopyData) return 0;
+        const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
+        requests.emplace_back(static_cast<const char*>(d.data), d.size);
+        return notYet-- > 0 ? instance::kAnswerNotYet : cmdline::kAnswerDone;
+      });
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitDone);
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_EQ(sim.system.stdErr, "");
+  EXPECT_EQ(sim.journal.Calls("Sleep").size(), 2u);
+
+  // A start that never comes up: the asker gives up within its bound.
+  requests.clear();
+  notYet = 1 << 30;
+  EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
+  EXPECT_NE(sim.system.stdErr.find("did not answer"), std::string::npos) << sim.system.stdErr;
+  int slept = 0;
+  for (const auto& line : sim.journal.Calls("Sleep"))
+    slept += std::stoi(line.substr(line.find('(') + 1));
+  EXPECT_LE(slept, static_cast<int>(instance::kAnswerTimeoutMs) + 200);
+  EXPECT_GE(slept, static_cast<int>(instance::kAnswerTimeoutMs) / 2);
+  sim.windows.DestroyWindow(door);
 }
 
 TEST(ProgramEntry, ACopyThatDiedHoldingTheMutexIsTakenOverAtTheFirstWait) {

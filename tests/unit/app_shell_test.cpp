@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/HotkeyBinding.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -80,6 +82,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   Start();
   Menu("Start button visible");
   Menu("Tray Clock Visible");
+  form->RunCommands(cmdline::Parse({"--hide", "tray"}).commands);
   const auto added = sim.journal.Calls("Shell_NotifyIconA");
   ASSERT_EQ(added.size(), 1u);
   sim.journal.Clear();
@@ -92,6 +95,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   EXPECT_EQ(form->MD->WindowHandles().startButton, now.startButton);
   EXPECT_FALSE(Visible(now.startButton));
   EXPECT_FALSE(Visible(now.clock));
+  EXPECT_FALSE(Visible(now.trayIcons));
   for (Hwnd h : {now.defView, now.tabs, now.quickLaunch}) EXPECT_TRUE(Visible(h));
   // The label colours in force reach the new list view, with no broadcast.
   EXPECT_EQ(sim.windows.WindowOf(now.listView).textColor, 0x80000008u);
@@ -102,6 +106,7 @@ TEST_F(AppShellTest, ARestartedShellGetsTheIconTheHiddenElementsAndTheLabelColou
   EXPECT_TRUE(Visible(now.startButton));
   Menu("Close");
   EXPECT_TRUE(Visible(now.clock));
+  EXPECT_TRUE(Visible(now.trayIcons));
 }
 
 TEST_F(AppShellTest, ARestartedShellsNewProcessIsWatchedForItsWindowsBeingShown) {
@@ -304,6 +309,60 @@ TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
   Menu("Start button visible");
   EXPECT_TRUE(form->Startbuttonvisible1->Checked());
   EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
+}
+
+// The command line and the hotkeys are held to what the menu offers: an
+// element whose item is greyed is refused before anything runs, and the
+// close stores the marks as they were.
+TEST_F(AppShellTest, OnAXamlTaskbarTheCommandLineAndHotkeysRefuseWhatTheMenuGreys) {
+  const auto shell = layouts::Add(sim, "11");
+  Start();
+  const std::string kSection = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } refused[] = {
+      {{"--hide", "start"}, "start cannot be hidden on this shell"},
+      {{"--toggle", "switchbar"}, "switchbar cannot be hidden on this shell"},
+      {{"--show", "clock"}, "clock cannot be shown on this shell"},
+      // The desktop's icons could go, but the line is refused as a whole.
+      {{"--hide", "icons", "--hide", "quicklaunch"}, "quicklaunch cannot be hidden on this shell"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    sim.journal.Clear();
+    try {
+      form->RunCommands(cmdline::Parse(c.args).commands);
+      ADD_FAILURE() << "carried out";
+    } catch (const cmdline::Refusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), c.reason);
+      EXPECT_FALSE(refusal.badInput);
+    }
+    EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
+  }
+  for (vcl::TMenuItem* item : {form->Showdesktop1, form->Startbuttonvisible1,
+                               form->ApplicationSwitchbarvisible1, form->TrayClockVisible1})
+    EXPECT_TRUE(item->Checked()) << item->Name();
+  EXPECT_TRUE(form->MD->ShowDesktop() && form->MD->ShowStartButton() &&
+              form->MD->ShowAppSwitchBar());
+
+  // A key bound to it does nothing either, and says nothing.
+  form->RunCommands(cmdline::Parse({"--hotkey", "hide:start=Ctrl+Alt+S"}).commands);
+  sim.journal.Clear();
+  ASSERT_TRUE(sim.windows.PressHotKey(hotkey::kModControl | hotkey::kModAlt, 'S'));
+  sim.windows.PumpMessages();
+  EXPECT_TRUE(sim.journal.Calls("ShowWindow").empty());
+  EXPECT_TRUE(sim.windows.MessageBoxes().empty());
+  EXPECT_TRUE(form->Startbuttonvisible1->Checked());
+
+  // What the shell can hide still goes: the whole taskbar and the icons.
+  form->RunCommands(cmdline::Parse({"--hide", "taskbar,icons"}).commands);
+  EXPECT_FALSE(Visible(shell.trayWnd));
+  EXPECT_FALSE(Visible(shell.defView));
+  Menu("Close");
+  EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "True");
+  EXPECT_EQ(sim.registry.String(kSection, "ApplicationSwitchbarvisible1_Checked"), "True");
+  EXPECT_EQ(sim.registry.String(kSection, "Showdesktop1_Checked"), "False");
 }
 
 TEST_F(AppShellTest, AnItemIsEnabledAgainWhenALaterLookupFindsItsElement) {

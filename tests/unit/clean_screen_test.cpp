@@ -26,7 +26,7 @@ using win::Point;
 
 const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 const char kClean[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000\\Clean screen";
-const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
+const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 1)";
 
 using Names = std::vector<std::string>;
 

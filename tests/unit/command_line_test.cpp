@@ -200,7 +200,7 @@ TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   s.labelBack = 0x000080FF;
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\narrows=off\nautostart=on\n"
+            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\ntray=shown\narrows=off\nautostart=on\n"
             "label-text=#FFFFFF\nlabel-back=#FF8000\n"
             "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n");
   s.labelBack.reset();

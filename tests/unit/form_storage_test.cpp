@@ -8,7 +8,7 @@
 #include <memory>
 #include <regex>
 
-#include "app/FormStorage.h"
+#include "components/formstorage.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/journal_names.h"
 #include "tests/support/sim_test.h"

@@ -24,7 +24,11 @@ using namespace win;
 
 namespace {
 
-const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
+// The simulated process runs in session 1.
+const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 1)";
+const char kOtherSessionsRecord[] =
+    "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 2)";
+const char kOlderRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
 const char kQuillaro[] = "HKCU\\Software\\Quillaro";
 const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 
@@ -66,7 +70,7 @@ class HiddenRecordTest : public support::SimTest {
     for (const auto& call : sim.journal.Calls("ShowWindow"))
       for (Hwnd h :
            {shell.defView, shell.trayWnd, shell.startButton, shell.clock, shell.quickLaunch,
-            shell.tabs, second.bar, second.start, second.tasks, second.clock})
+            shell.tabs, shell.trayIcons, second.bar, second.start, second.tasks, second.clock})
         if (call.rfind("ShowWindow(" + sim::Hex(h) + ",", 0) == 0) shows.push_back(call);
     return shows;
   }
@@ -92,10 +96,9 @@ class HiddenRecordTest : public support::SimTest {
 };
 
 TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClearedWhenShown) {
-  const char* names[] = {"icons",   "start",       "switchbar",    "quicklaunch",
-                         "clock",   "taskbar",     "maintaskbar", "othertaskbars"};
   Start();
-  for (const char* name : names) {
+  for (const TShellElementRow& row : kShellElements) {
+    const std::string name = row.name;
     SCOPED_TRACE(name);
     Command({"--hide", name});
     // The whole taskbar is its two parts, each recorded, and it carries the
@@ -126,6 +129,57 @@ TEST_F(HiddenRecordTest, EachElementHiddenIsRecordedByItsCommandLineNameAndClear
   Close();
   EXPECT_FALSE(sim.registry.KeyExists(kRecord));
   EXPECT_EQ(sim.registry.SubkeyNames(kQuillaro), Names{"Nimbrel! 2000"});
+}
+
+// An element without a check mark is only the command line's: every way the
+// program ends or is interrupted still brings it back, a session that goes
+// on hides it again, and nothing of it is stored.
+TEST_F(HiddenRecordTest, AnElementWithoutACheckMarkComesBackHoweverTheRunEnds) {
+  const struct {
+    const char* name;
+    Hwnd window;
+  } cases[] = {{"taskbar", shell.trayWnd}, {"tray", shell.trayIcons}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.registry.DeleteKeyTree(kSection);
+    Start();
+    ASSERT_EQ(form->ItemOf(ElementNamed(c.name)->element), nullptr);
+    Command({"--hide", c.name});
+    EXPECT_FALSE(Visible(c.window));
+    EXPECT_TRUE(Visible(shell.clock));
+    EXPECT_NE(cmdline::FormatStatus(form->CurrentStatus()).find(std::string(c.name) + "=hidden\n"),
+              std::string::npos);
+    const Names recorded = Recorded();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), c.name), recorded.end());
+    // The shell shows it again and says so.
+    sim.windows.WindowOf(c.window).visible = true;
+    form->ShellWatch1ShellChanged(nullptr);
+    EXPECT_FALSE(Visible(c.window)) << "hidden again";
+    // A log off that another program cancels.
+    const Hwnd main = form->Handle();
+    EXPECT_EQ(sim.windows.SendMessageA(main, kWmQueryEndSession, 0, 0), 1);
+    EXPECT_TRUE(Visible(c.window)) << "shown for the end of the session";
+    sim.windows.SendMessageA(main, kWmEndSession, 0, 0);
+    EXPECT_FALSE(Visible(c.window)) << "hidden again as the session goes on";
+    // A failing program.
+    vcl::crash::RunUndos();
+    EXPECT_TRUE(Visible(c.window)) << "shown by the crash undo";
+    // A killed run: the next start shows it.
+    Kill();
+    sim.windows.WindowOf(c.window).visible = false;
+    Start();
+    EXPECT_TRUE(Visible(c.window)) << "shown by the next start after a killed run";
+    EXPECT_FALSE(sim.registry.KeyExists(kRecord));
+    // The close shows it, and stores nothing for it.
+    Command({"--hide", c.name});
+    Close();
+    EXPECT_TRUE(Visible(c.window)) << "shown at the close";
+    for (const auto& value : sim.registry.ValueNames(kSection))
+      EXPECT_EQ(value.find(ElementNamed(c.name)->property), std::string::npos) << value;
+    Start();
+    EXPECT_TRUE(Visible(c.window)) << "not hidden by the next start";
+    Close();
+  }
 }
 
 TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeTheStoredSettings) {
@@ -169,6 +223,41 @@ TEST_F(HiddenRecordTest, AStartAfterAKilledRunShowsExactlyWhatItHadHiddenBeforeT
   Start();
   EXPECT_FALSE(Visible(shell.clock));  // stored as hidden at the close
   EXPECT_EQ(Recorded(), Names{"clock"});
+}
+
+// One copy runs per session, and the user may have two (a console and a
+// remote one): each keeps its own record, named by its session, and a start
+// looks at its own only. An earlier version's record (one per user) is taken
+// as this session's; where the session cannot be told, that name is the one.
+TEST_F(HiddenRecordTest, EachSessionKeepsItsOwnRecord) {
+  const struct {
+    const char* what;
+    const char* leftBefore;  // the record a killed run left
+    bool sessionKnown;
+    bool shownAtStart;
+    const char* recordNow;  // where this run records
+  } cases[] = {
+      {"another session's record", kOtherSessionsRecord, true, false, kRecord},
+      {"this session's record", kRecord, true, true, kRecord},
+      {"an earlier version's record", kOlderRecord, true, true, kRecord},
+      {"the session cannot be told", kOlderRecord, false, true, kOlderRecord},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.system.sessionId = c.sessionKnown ? std::optional<DWord>(1) : std::nullopt;
+    sim.registry.SetString(c.leftBefore, "start", "hidden");
+    sim.windows.WindowOf(shell.startButton).visible = false;
+    Start();
+    EXPECT_EQ(Visible(shell.startButton), c.shownAtStart);
+    EXPECT_EQ(sim.registry.KeyExists(c.leftBefore), !c.shownAtStart) << "dropped once taken";
+    Command({"--hide", "clock"});
+    EXPECT_EQ(sim.registry.ValueNames(c.recordNow), Names{"clock"});
+    Close();
+    EXPECT_FALSE(sim.registry.KeyExists(c.recordNow));
+    sim.registry.DeleteKeyTree(c.leftBefore);
+    sim.windows.WindowOf(shell.startButton).visible = true;
+    sim.registry.DeleteKeyTree(kSection);
+  }
 }
 
 // Each element alone: what a killed run hid is in sight again after the

@@ -23,6 +23,7 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_test.h"
+#include "started_program.h"
 
 namespace {
 
@@ -398,20 +399,24 @@ TEST(HotkeysEntry, ALaterStartExitsOneForKeysInUseAndTwoForKeysBoundTwice) {
   EXPECT_TRUE(w.sim.windows.MessageBoxes().empty());
 }
 
-// Nothing runs yet: the program starts, and says keys in use as this start's
-// answer, on its console, not as an error box of the program.
+// Nothing runs yet: the program starts beside this start, and keys in use
+// come back as this start's answer, on its console, not as an error box of
+// the program; the commands after the refused one do not run.
 TEST(HotkeysEntry, AFirstStartWithKeysInUseStartsAndSaysSo) {
   support::ScopedSim sim;
-  sim.windows.AddClassicShell();
+  const auto shell = sim.windows.AddClassicShell();
   TOstrelinAutostart::ResetFirstUpdate();
   sim.windows.hotKeysTakenElsewhere.insert({kCtrlAlt, 'H'});
-  // The message loop ends at once here: the queue is empty.
-  EXPECT_EQ(RunProgram({"--hotkey", "toggle:icons=Ctrl+Alt+H", "--hide", "clock"}), kExitDone);
+  support::StartedProgram program(sim);
+  EXPECT_EQ(RunProgram({"--hotkey", "toggle:icons=Ctrl+Alt+H", "--hide", "clock"}),
+            kExitNotCarriedOut);
   EXPECT_EQ(sim.system.stdErr, "Nimbrel.exe: The keys Ctrl+Alt+H are in use by another program.\n");
   EXPECT_TRUE(sim.windows.MessageBoxes().empty());
   EXPECT_FALSE(sim.registry.KeyExists(kHotkeys));
+  EXPECT_EQ(program.starts, 1);
   EXPECT_EQ(sim.journal.Calls("Shell_NotifyIconA").front().rfind("Shell_NotifyIconA(NIM_ADD", 0),
             0u);
+  EXPECT_TRUE(sim.windows.WindowOf(shell.clock).visible);
 }
 
 TEST(HotkeysEntry, HotkeysWithNothingRunningSaysSo) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/FormStorage.h"
+#include "components/formstorage.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
@@ -287,7 +287,7 @@ TEST_F(LifecycleTest, ACancelledEndOfSessionHidesAgainWhatTheMarksSayAndWritesNo
         EXPECT_EQ(line.find("\"" + name + "\""), std::string::npos) << line;
     }
     std::vector<std::string> recorded =
-        sim.registry.ValueNames(std::string("HKCU\\") + kHiddenRecordKey);
+        sim.registry.ValueNames("HKCU\\" + HiddenRecordKey());
     std::vector<std::string> wanted = hidden;
     // The whole taskbar is its two parts, with the appbar state to put back.
     if (taskbarHidden)
@@ -385,6 +385,46 @@ TEST_F(LifecycleTest, AfterACancelledEndOfSessionARealOneStillEnds) {
   EXPECT_TRUE(Visible(shell.trayWnd));
   EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "False");
   EXPECT_EQ(sim.registry.String(kSection, "TrayClockVisible1_Checked"), "False");
+}
+
+// Any program may send the question without ending anything. Once its end
+// is overdue the program runs on as after a cancelled log off; while the
+// system says the session is shutting down it keeps waiting, and ends.
+TEST_F(LifecycleTest, AQuestionToEndTheSessionThatNoEndFollowsIsOverAfterItsBound) {
+  for (bool shuttingDown : {false, true}) {
+    SCOPED_TRACE(shuttingDown ? "the session is shutting down" : "nothing follows");
+    Start();
+    Form1->RunCommands(cmdline::Parse({"--hide", "start"}).commands);
+    sim.windows.systemMetrics[kSmShuttingDown] = shuttingDown ? 1 : 0;
+    const Hwnd form = Form1->Handle();
+    EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
+    ASSERT_TRUE(Visible(h.startButton));
+    // Within the bound it waits for the end.
+    sim.windows.ElapseTimers(1000);
+    app->ProcessMessages();
+    EXPECT_TRUE(app->Closing());
+    for (int round = 0; round < 3; ++round) {
+      sim.windows.ElapseTimers(10000);
+      app->ProcessMessages();
+    }
+    EXPECT_EQ(app->Closing(), shuttingDown);
+    EXPECT_EQ(Visible(h.startButton), shuttingDown) << "hidden again as its mark says";
+    if (shuttingDown) {
+      sim.windows.SendMessageA(form, kWmEndSession, 1, 0);
+      EXPECT_EQ(Form1, nullptr);
+      app.reset();
+      EXPECT_TRUE(Visible(h.startButton));
+    } else {
+      // Commands and the menu are taken again, and no timer is left running.
+      Form1->RunCommands(cmdline::Parse({"--hide", "clock"}).commands);
+      EXPECT_FALSE(Visible(h.trayClock));
+      EXPECT_EQ(sim.windows.Timers().count({form, 0x5E55}), 0u);
+      Form1->Exit1Click(nullptr);
+      RunToEnd();
+      EXPECT_TRUE(Visible(h.startButton));
+    }
+    sim.windows.systemMetrics.erase(kSmShuttingDown);
+  }
 }
 
 TEST_F(LifecycleTest, StoredMinimisedStateLeavesTheProgramInTheTrayAndTheAboutWindowOpens) {

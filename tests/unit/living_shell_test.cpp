@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "desktop/NewDesktop.h"
+#include "desktop/ShellLookups.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
 #include "tests/support/sim_test.h"
@@ -167,7 +168,7 @@ TEST_F(LivingShellTest, AWindowThatIsGoneIsLookedUpAgainAloneBeforeUse) {
   const Hwnd clock = sim.windows.AddWindow("TrayClockWClass", "12:01", shell.trayNotify);
   const auto journal = JournalOf([&] { md.RefindLost(); });
   EXPECT_EQ(md.WindowHandles().trayClock, clock);
-  EXPECT_EQ(sim.journal.Calls("IsWindow").size(), 8u);
+  EXPECT_EQ(sim.journal.Calls("IsWindow").size(), 9u);
   EXPECT_EQ(sim.journal.Calls("FindWindowA"),
             (std::vector<std::string>{"FindWindowA(\"Shell_TrayWnd\", NULL)"}));
   EXPECT_EQ(sim.journal.Calls("FindWindowExA"),
@@ -316,6 +317,74 @@ TEST_F(LivingShellTest, OnSevenNoButtonOfAnotherProcessIsTakenForTheOrb) {
   sim.windows.WindowOf(shell.startButton).processId = 0x999;
   TNewDesktop md(nullptr);
   EXPECT_EQ(md.WindowHandles().startButton, 0u);
+}
+
+// ---- the notification area's icons ----
+
+// Its own toolbar or nothing: the pager's from XP on, the area's only one on
+// 2000; where another toolbar could be taken instead, none is.
+TEST(LivingShell, TheTrayIconsAreTheirOwnToolbarOrNothing) {
+  const struct {
+    const char* what;
+    std::function<Hwnd(support::ScopedSim&)> build;  // the icons' toolbar, or 0
+    bool canHide;
+  } cases[] = {
+      {"2000", [](support::ScopedSim& s) { return s.windows.AddClassicShell().trayIcons; }, true},
+      {"xp", [](support::ScopedSim& s) { return layouts::Add(s, "xp").trayIcons; }, true},
+      {"10", [](support::ScopedSim& s) { return layouts::Add(s, "10").trayIcons; }, true},
+      {"7, with the system icons' toolbar beside the pager",
+       [](support::ScopedSim& s) {
+         const auto shell = layouts::Add(s, "7");
+         s.windows.AddWindow("ToolbarWindow32", "System Promoted Notification Area",
+                             shell.trayNotify);
+         return shell.trayIcons;
+       },
+       true},
+      {"11, under the XAML content",
+       [](support::ScopedSim& s) { return layouts::Add(s, "11").trayIcons; }, false},
+      {"an area without a toolbar",
+       [](support::ScopedSim& s) {
+         s.windows.RemoveWindow(s.windows.AddClassicShell().trayIcons);
+         return Hwnd{0};
+       },
+       false},
+      {"two toolbars and no pager",
+       [](support::ScopedSim& s) {
+         s.windows.AddWindow("ToolbarWindow32", "", s.windows.AddClassicShell().trayNotify);
+         return Hwnd{0};
+       },
+       false},
+      {"a pager without a toolbar",
+       [](support::ScopedSim& s) {
+         s.windows.AddWindow("SysPager", "", s.windows.AddClassicShell().trayNotify);
+         return Hwnd{0};
+       },
+       false},
+      {"no shell at all", [](support::ScopedSim&) { return Hwnd{0}; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScopedSim local;
+    const Hwnd icons = c.build(local);
+    TNewDesktop md(nullptr);
+    EXPECT_EQ(md.Window(seTrayIcons), icons);
+    EXPECT_EQ(md.CanHide(seTrayIcons), c.canHide);
+    // The toolbar is looked for under the notification area alone, never
+    // among the top-level windows (as the chain's first stages may be).
+    local.journal.Clear();
+    EXPECT_EQ(FindTrayIcons(), icons);
+    for (const auto& call : local.journal.Calls("FindWindowExA"))
+      EXPECT_TRUE(call.find("(0x0, ") == std::string::npos ||
+                  call.find("\"TrayNotifyWnd\"") != std::string::npos)
+          << call;
+    if (!icons || !c.canHide) continue;
+    // Hidden alone: the clock beside it stays.
+    local.journal.Clear();
+    md.SetShown(seTrayIcons, false);
+    EXPECT_EQ(local.journal.Calls("ShowWindow"),
+              std::vector<std::string>{"ShowWindow(" + X(icons) + ", 0)"});
+    EXPECT_FALSE(local.windows.WindowOf(icons).visible);
+  }
 }
 
 // ---- every taskbar ----

@@ -16,7 +16,7 @@ class NewDesktopTest : public support::SimTest {
  protected:
 };
 
-TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
+TEST_F(NewDesktopTest, FindsEveryShellWindowThroughTheExactChains) {
   auto shell = sim.windows.AddClassicShell();
   TNewDesktop md(nullptr);
   auto h = md.WindowHandles();
@@ -27,6 +27,7 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
   EXPECT_EQ(h.appSwitchBar, shell.tabs);
   EXPECT_EQ(h.quickLaunch, shell.quickLaunch);
   EXPECT_EQ(h.startButton, shell.startButton);
+  EXPECT_EQ(md.Window(seTrayIcons), shell.trayIcons);
 
   const std::string P = sim::Hex(shell.progman);
   const std::string D = sim::Hex(shell.defView);
@@ -34,6 +35,7 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
   const std::string N = sim::Hex(shell.trayNotify);
   const std::string R = sim::Hex(shell.rebar);
   const std::string S = sim::Hex(shell.taskSw);
+  const std::string I = sim::Hex(shell.trayIcons);
   const std::vector<std::string> expected = {
       "FindWindowA(\"Progman\", NULL)",
       "FindWindowExA(" + P + ", 0x0, \"Shelldll_Defview\", NULL)",
@@ -53,6 +55,12 @@ TEST_F(NewDesktopTest, FindsTheSevenShellWindowsThroughTheExactChains) {
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
       // The main taskbar of its own, beside the whole taskbar.
       "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowA(\"Shell_TrayWnd\", NULL)",
+      "FindWindowExA(" + T + ", 0x0, \"TrayNotifyWnd\", NULL)",
+      "FindWindowExA(" + N + ", 0x0, \"SysPager\", NULL)",
+      "FindWindowExA(" + N + ", 0x0, \"ToolbarWindow32\", NULL)",
+      // The icons' toolbar is taken only as the one toolbar there.
+      "FindWindowExA(" + N + ", " + I + ", \"ToolbarWindow32\", NULL)",
       // The look for the taskbars of further monitors, which finds none here.
       "FindWindowExA(0x0, 0x0, \"Shell_SecondaryTrayWnd\", NULL)",
   };

@@ -12,7 +12,7 @@ using win::Hwnd;
 
 struct Shell {
   Hwnd progman = 0, defView = 0, listView = 0, trayWnd = 0, startButton = 0, rebar = 0, taskSw = 0,
-       tasks = 0, quickLaunch = 0, trayNotify = 0, clock = 0, xaml = 0;
+       tasks = 0, quickLaunch = 0, trayNotify = 0, clock = 0, xaml = 0, trayIcons = 0;
 };
 
 struct Secondary {
@@ -39,6 +39,9 @@ inline Shell Add(sim::SimWindows& sim, const std::string& layout) {
   s.taskSw = sim.windows.AddWindow("MSTaskSwWClass", "Running Applications", s.rebar);
   s.tasks = sim.windows.AddWindow(layout == "xp" ? "ToolbarWindow32" : "MSTaskListWClass",
                                   "Running Applications", s.taskSw);
+  // The notification area's icons, in a pager (11 keeps them under XAML).
+  const Hwnd pager = sim.windows.AddWindow("SysPager", "", s.trayNotify);
+  s.trayIcons = sim.windows.AddWindow("ToolbarWindow32", "User Promoted Notification Area", pager);
   if (layout == "11")
     s.xaml =
         sim.windows.AddWindow("Windows.UI.Composition.DesktopWindowContentBridge", "", s.trayWnd);

@@ -272,6 +272,21 @@ const Injectable kInjectable[] = {
      kErrorAccessDenied},
     // this process, its token, logoff and power
     {"GetCurrentProcess", [](World& w) { return Result(w.sim.system.GetCurrentProcess()); }, 0},
+    {"GetCurrentProcessId", [](World& w) { return Result(w.sim.system.GetCurrentProcessId()); }, 0},
+    {"ProcessIdToSessionId",
+     [](World& w) {
+       DWord session = 0;
+       return Ok(w.sim.system.ProcessIdToSessionId(w.sim.system.GetCurrentProcessId(), &session));
+     },
+     0},
+    {"CreateProcessA",
+     [](World& w) {
+       Handle process = 0;
+       const bool ok = w.sim.system.CreateProcessA("C:\\Nimbrel.exe", "--x", &process);
+       if (process) w.sim.system.CloseHandle(process);
+       return Ok(ok);
+     },
+     0},
     {"OpenProcessToken",
      [](World& w) {
        Handle t = 0;

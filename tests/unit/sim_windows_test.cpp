@@ -172,3 +172,37 @@ TEST(SimAppBar, TheWorkAreaIsTheScreenLessTheStripUnlessAutoHidden) {
 }
 
 }  // namespace
+
+// A sent WM_COPYDATA waits on its handler: a box that shows before the
+// handler replies keeps the sender past any bound (a person reads it), so
+// the send fails with ERROR_TIMEOUT; an early reply lets the sender go with
+// that answer, whatever the handler returns after its box.
+TEST_F(SimWindows, ASendTimesOutWhenItsHandlerShowsABoxBeforeReplying) {
+  const struct {
+    const char* what;
+    bool replyFirst, box;
+    bool sent;
+    LResult answer;
+    Long error;
+  } cases[] = {
+      {"no box", false, false, true, 7, 0},
+      {"a box before the reply", false, true, false, 0, kErrorTimeout},
+      {"the reply before the box", true, true, true, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Hwnd target = sim.windows.CreateWindowExA(
+        0, "door", "", 0, 0, 0, 0, 0, 0, [&](Hwnd, DWord msg, WParam, LParam) -> LResult {
+          if (msg != kWmCopyData) return 0;
+          if (c.replyFirst) sim.windows.ReplyMessage(5);
+          if (c.box) sim.windows.MessageBoxA(0, "wait", "t", kMbOk);
+          return 7;
+        });
+    LResult answer = -1;
+    Long error = 0;
+    EXPECT_EQ(sim.windows.SendCopyData(target, 0, 1, "x", 5000, &answer, &error), c.sent);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(error, c.error);
+    sim.windows.DestroyWindow(target);
+  }
+}

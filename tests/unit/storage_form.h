@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FormStorage.h"
+#include "app/StoredSettings.h"
+#include "components/formstorage.h"
 #include "components/controls.h"
 #include "components/forms.h"
 #include "components/menus.h"
@@ -66,8 +67,9 @@ class StorageForm : public vcl::TForm {
     Enable = Item("Enable", false);
     OstrelinAutostart1 = new FakeAutostart(this);
     OstrelinAutostart1->SetName("OstrelinAutostart1");
-    FormStorage1 = new TFormStorage(this);
+    FormStorage1 = new vcl::TFormStorage(this);
     FormStorage1->SetName("FormStorage1");
+    DescribeStoredSettings(*FormStorage1);
     if (lines) FormStorage1->StoredProps = *lines;
     // The log outlives the form: its destroy event runs after this class's
     // part of the object is gone.
@@ -95,7 +97,7 @@ class StorageForm : public vcl::TForm {
       *Startbuttonvisible1, *ApplicationSwitchbarvisible1, *Quicklaunchvisible1, *TrayClockVisible1,
       *Force1, *Poweroff1, *Enable;
   FakeAutostart* OstrelinAutostart1;
-  TFormStorage* FormStorage1;
+  vcl::TFormStorage* FormStorage1;
   bool allowClose = true;
   std::function<void()> onCloseQuery;  // runs inside the form's own handler
   std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();

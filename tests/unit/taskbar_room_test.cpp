@@ -24,7 +24,8 @@ using namespace win;
 
 namespace {
 
-const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now";
+// The simulated process runs in session 1.
+const char kRecord[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000 hidden now (session 1)";
 // The simulated monitor and what its taskbar leaves of it.
 const std::string kScreen = sim::RectText(Rect{0, 0, 1024, 768});
 const std::string kBelowTheStrip = sim::RectText(Rect{0, 0, 1024, 738});

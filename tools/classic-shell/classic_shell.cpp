@@ -152,8 +152,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         " [--refuse-adds N] [--orb-title TEXT] (workerw with 7 or 10 only)");
     return 2;
   }
-  INITCOMMONCONTROLSEX icc = {
-      sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_TAB_CLASSES};
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                              ICC_COOL_CLASSES | ICC_TAB_CLASSES |
+                                              ICC_PAGESCROLLER_CLASS};
   InitCommonControlsEx(&icc);
   WaitForWineTray();
   InitShellResources(instance, &g_relay);

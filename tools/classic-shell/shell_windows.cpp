@@ -16,7 +16,10 @@ const int kTaskbarHeight = 28;
 // nothing of ours lies over the rest of Wine's taskbar but our own taskbar.
 const int kWineTrayWidth = 76;
 const int kWineTaskbarHeight = 20;
-const int kNotifyWidth = 70;
+// The notification area: its icons' toolbar, then the clock.
+const int kTrayIconsWidth = 24;
+const int kClockWidth = 66;
+const int kNotifyWidth = 2 + kTrayIconsWidth + kClockWidth + 2;
 const int kRebarLeft = 62;
 
 const UINT_PTR kClockTimer = 1;
@@ -596,8 +599,9 @@ HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
   const int notifyLeft = width - kNotifyWidth;
   HWND notify = Child(0, L"TrayNotifyWnd", L"", WS_CLIPCHILDREN | under, notifyLeft, 3,
                       kNotifyWidth, inner, tray, 105);
+  BuildTrayIcons(layout, notify, inner - 4);
   if (layout != Layout::k11)
-    Clock(L"TrayClockWClass", 2, 2, kNotifyWidth - 4, inner - 4, notify, 106);
+    Clock(L"TrayClockWClass", 2 + kTrayIconsWidth, 2, kClockWidth, inner - 4, notify, 106);
 
   if (layout == Layout::k11) {
     HWND bridge = Child(0, L"Windows.UI.Composition.DesktopWindowContentBridge", L"",
@@ -619,6 +623,33 @@ HWND ShellWindows::BuildTaskbar(Layout layout, int cx, int cy) {
   }
 
   return tray;
+}
+
+// The notification area's icons: a toolbar of its own, in a pager from XP on
+// (Windows 11 keeps them under its XAML content). Its one icon stands for the
+// icons; the programs' real tray icons show in Wine's own taskbar.
+void ShellWindows::BuildTrayIcons(Layout layout, HWND notify, int height) {
+  HWND parent = notify;
+  int x = 2;
+  if (layout != Layout::k2000) {
+    parent = Child(0, WC_PAGESCROLLERW, L"", 0, 2, 2, kTrayIconsWidth, height, notify, 107);
+    x = 0;
+  }
+  HWND icons =
+      Child(0, TOOLBARCLASSNAMEW, L"Notification Area",
+            TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN | TBSTYLE_TRANSPARENT,
+            x, x, kTrayIconsWidth, height, parent, 108);
+  SendMessageW(icons, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  HIMAGELIST small = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+  images_.push_back(small);
+  AddShellIcon(small, kIconNetwork, 16);
+  SendMessageW(icons, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(small));
+  TBBUTTON button = {};
+  button.iBitmap = 0;
+  button.idCommand = 400;
+  button.fsState = TBSTATE_ENABLED;
+  button.fsStyle = BTNS_BUTTON;
+  SendMessageW(icons, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
 }
 
 void ShellWindows::BuildTaskButtons(Layout layout, HWND taskSw, int width, int height,

@@ -47,6 +47,7 @@ class ShellWindows {
   // that lies under the XAML content.
   void BuildTaskButtons(Layout layout, HWND taskSw, int width, int height, DWORD under);
   HWND BuildSecondaryTaskbar(int cx);
+  void BuildTrayIcons(Layout layout, HWND notify, int height);
 
   std::vector<HWND> topLevel_;  // destroyed last to first
   std::vector<HWND> taskbars_;  // Shell_TrayWnd, then Shell_SecondaryTrayWnd if any

@@ -1,8 +1,7 @@
-// TFormStorage: keeps the main window's placement and a list of published
-// properties of the window's components in the registry from one run to the
-// next. It loads when asked (the form's creation handler does), saves when
-// the window's close is allowed, and saves once more at the window's
-// destruction if nothing was saved since the last load.
+// TFormStorage: keeps a form's placement and a list of published properties
+// of its components in the registry from one run to the next. It loads when asked (the form's
+// creation handler does), saves when the window's close is allowed, and saves once more at the
+// window's destruction if nothing was saved since the last load.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include "components/component.h"
 #include "components/forms.h"
 #include "platform/win_types.h"
+
+namespace vcl {
 
 enum TPlacementOption : std::uint32_t {
   fpState = 1u << 0,
@@ -25,33 +26,18 @@ class TFormStorage : public vcl::TComponent {
   explicit TFormStorage(vcl::TComponent* owner);
   ~TFormStorage() override;
 
-  // Settings, as the main form describes them.
-  std::string IniFileName = "Software\\Quillaro";
-  std::string IniSection = "Nimbrel! 2000";
+  // Settings, as the owning form describes them: where the values live (a
+  // key below RegistryRoot and a subkey named IniSection), and which
+  // properties, as "Component.Property", one per line; the order is the
+  // order of writing and of applying.
+  std::string IniFileName;
+  std::string IniSection;
   bool UseRegistry = true;
   win::HKey RegistryRoot = win::kHkeyCurrentUser;
   TPlacementOptions Options = fpState | fpPosition | fpActiveControl;
   int Version = 0;
   bool Active = true;
-  // "Component.Property", one per line; the order is the order of writing
-  // and of applying.
-  std::vector<std::string> StoredProps = {
-      "OstrelinAutostart1.autostart",
-      "ShowArrows1.Checked",
-      "Enable.Checked",
-      "Force1.Checked",
-      "Poweroff1.Checked",
-      "ApplicationSwitchbarvisible1.Checked",
-      "Quicklaunchvisible1.Checked",
-      "Startbuttonvisible1.Checked",
-      "TrayClockVisible1.Checked",
-      "Showdesktop1.Checked",
-      "lblIcon.Color",
-      "lblIcon.Font",
-      "lblIcon.Transparent",
-      "ApplytoActivedesktop1.Checked",
-      "Transparent1.Checked",
-  };
+  std::vector<std::string> StoredProps;
 
   // Binds the list to the owner's components and takes over the owner's
   // close-query and destroy events.
@@ -99,3 +85,5 @@ class TFormStorage : public vcl::TComponent {
   vcl::TCloseQueryEvent formCloseQuery_;
   vcl::TNotifyEvent formDestroy_;
 };
+
+}  // namespace vcl

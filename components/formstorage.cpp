@@ -1,4 +1,4 @@
-#include "app/FormStorage.h"
+#include "components/formstorage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,6 +159,8 @@ std::vector<std::pair<std::string, const TPropInfo*>> StoredValues(vcl::TCompone
 }
 
 }  // namespace
+
+namespace vcl {
 
 // The store's key, open for one load or one save. Every value lives in the
 // section below it, which each read opens and closes again and each write
@@ -444,3 +446,5 @@ void TFormStorage::SaveProperties(Key& key) {
     for (const auto& [name, prop] : StoredValues(b.component, b.property))
       key.Write(name, PropertyText(*prop));
 }
+
+}  // namespace vcl
