@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 #include "app/HotkeyBinding.h"
 #include "platform/text.h"
 
@@ -27,6 +29,8 @@ constexpr OptionName kOptionNames[] = {
     {Kind::Help, "--help"},
     {Kind::Hotkey, "--hotkey"},
     {Kind::Hotkeys, "--hotkeys"},
+    {Kind::IdleHide, "--idle-hide"},
+    {Kind::DesktopDoubleClick, "--desktop-double-click"},
 };
 
 const char* NameOf(Kind kind) {
@@ -67,6 +71,8 @@ bool TakesValue(Kind kind) {
     case Kind::LabelText:
     case Kind::LabelBack:
     case Kind::Hotkey:
+    case Kind::IdleHide:
+    case Kind::DesktopDoubleClick:
       return true;
     default:
       return false;
@@ -80,6 +86,28 @@ Parsed Fail(const std::string& message, const std::string& word) {
   return p;
 }
 
+// A time of --idle-hide: seconds, or a number with the unit s, m or h.
+std::string ReadIdleTime(Command& command, const std::string& text, std::string& badWord) {
+  badWord = text;
+  std::uint64_t number = 0;
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 10)
+    number = number * 10 + static_cast<std::uint64_t>(text[digits++] - '0');
+  const std::string unit = text.substr(digits);
+  std::uint64_t scale = 0;
+  if (unit.empty() || unit == "s") scale = 1;
+  if (unit == "m") scale = 60;
+  if (unit == "h") scale = 60 * 60;
+  if (!digits || !scale)
+    return Cat({Quoted(text), " is no time (seconds, or a number with s, m or h), for --idle-hide"});
+  const std::uint64_t seconds = number * scale;
+  if (seconds < kIdleSecondsLeast || seconds > kIdleSecondsMost)
+    return Cat({Quoted(text), " is not between 5 s and 24 h, for --idle-hide"});
+  command.seconds = static_cast<std::uint32_t>(seconds);
+  badWord.clear();
+  return "";
+}
+
 // Fills `command` from the option's value; an error message when it is bad,
 // with the word it is about in `badWord`.
 std::string ReadValue(Command& command, const std::string& value, std::string& badWord) {
@@ -90,8 +118,26 @@ std::string ReadValue(Command& command, const std::string& value, std::string& b
       const std::string error = ParseElements(value, command.elements, badWord);
       return error.empty() ? error : Cat({error, ", for ", NameOf(command.kind)});
     }
+    case Kind::IdleHide: {
+      if (value == "off") return "";
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos) {
+        badWord = value;
+        return Cat({Quoted(value), " is neither NAMES=TIME nor off, for --idle-hide"});
+      }
+      std::vector<Element> named;
+      const std::string error = ParseElements(value.substr(0, equals), named, badWord);
+      if (!error.empty()) return Cat({error, ", for --idle-hide"});
+      // A part named twice is one part.
+      for (Element e : named)
+        if (std::find(command.elements.begin(), command.elements.end(), e) ==
+            command.elements.end())
+          command.elements.push_back(e);
+      return ReadIdleTime(command, value.substr(equals + 1), badWord);
+    }
     case Kind::Arrows:
     case Kind::Autostart:
+    case Kind::DesktopDoubleClick:
       if (value == "on" || value == "off") {
         command.on = value == "on";
         return "";
@@ -234,6 +280,13 @@ std::string UsageText() {
          "                          F1-F24, Space, Home, End, Insert, Delete, PageUp,\n"
          "                          PageDown or Pause, joined by + (Ctrl+Alt+H)\n"
          "  --hotkeys               print every binding as ACTION=KEYS\n"
+         "  --idle-hide NAMES=TIME|off\n"
+         "                          hide these elements after TIME without input (in\n"
+         "                          seconds, or with s, m or h: 5 s to 24 h); the first\n"
+         "                          move, click or key shows them again\n"
+         "  --desktop-double-click on|off\n"
+         "                          a double click on an empty spot of the desktop\n"
+         "                          hides or shows its icons\n"
          "  --close                 close the running copy (must come last)\n"
          "  --help                  this text\n"
          "\n"
@@ -345,7 +398,22 @@ std::string FormatStatus(const Status& s) {
                 FormatColor(s.labelText), "\nlabel-back=",
                 s.labelBack ? FormatColor(*s.labelBack) : "transparent", "\n"});
   for (const std::string& line : s.hotkeys) Append(text, {line, "\n"});
+  Append(text, {"idle-hide=", s.idleHide, "\ndesktop-double-click=", on(s.desktopDoubleClick),
+                "\nidle-hidden=", s.idleHidden, "\n"});
+  for (const std::string& line : s.cleanScreenSkipped) Append(text, {line, "\n"});
   return text;
+}
+
+std::string ElementNames(const std::vector<Element>& elements) {
+  std::string text;
+  for (size_t i = 0; i < elements.size(); ++i)
+    text += std::string(i ? "," : "") + NameOf(elements[i]);
+  return text;
+}
+
+std::string IdleRuleText(const Command& c) {
+  if (!c.seconds) return "off";
+  return Cat({ElementNames(c.elements), "=", std::to_string(c.seconds)});
 }
 
 // ---- the hand-over ----
@@ -362,11 +430,14 @@ std::string EncodeRequest(const std::vector<Command>& commands) {
       case Kind::Hide:
       case Kind::Show:
       case Kind::Toggle:
-        for (size_t i = 0; i < c.elements.size(); ++i)
-          Append(text, {i ? "," : " ", NameOf(c.elements[i])});
+        Append(text, {" ", ElementNames(c.elements)});
+        break;
+      case Kind::IdleHide:
+        Append(text, {" ", IdleRuleText(c)});
         break;
       case Kind::Arrows:
       case Kind::Autostart:
+      case Kind::DesktopDoubleClick:
         text += c.on ? " on" : " off";
         break;
       case Kind::LabelText:

@@ -32,19 +32,26 @@ enum class Kind {
   Close,
   Help,
   Hotkey,
-  Hotkeys
+  Hotkeys,
+  IdleHide,
+  DesktopDoubleClick
 };
+
+// The bounds of --idle-hide's time, in seconds.
+constexpr std::uint32_t kIdleSecondsLeast = 5;
+constexpr std::uint32_t kIdleSecondsMost = 24 * 60 * 60;
 
 struct Command {
   Kind kind = Kind::Status;
-  std::vector<Element> elements;       // Hide, Show, Toggle
-  bool on = false;                     // Arrows, Autostart
+  std::vector<Element> elements;       // Hide, Show, Toggle, IdleHide
+  bool on = false;                     // Arrows, Autostart, DesktopDoubleClick
+  std::uint32_t seconds = 0;           // IdleHide; 0 ends it
   std::optional<std::uint32_t> color;  // LabelText, LabelBack: 0x00BBGGRR; an empty
                                        // LabelBack colour means a transparent back
   std::string binding;                 // Hotkey: "ACTION=KEYS" spelt the one way
   bool operator==(const Command& other) const {
     return kind == other.kind && elements == other.elements && on == other.on &&
-           color == other.color && binding == other.binding;
+           color == other.color && binding == other.binding && seconds == other.seconds;
   }
 };
 
@@ -92,8 +99,20 @@ struct Status {
   std::optional<std::uint32_t> labelBack;  // empty: transparent
   // The hotkey bindings as `--hotkeys` lists them, after the settings.
   std::vector<std::string> hotkeys;
+  // Last, the clean screen: the idle rule as IdleRuleText writes it, the
+  // double click, the parts idle-hidden now ("none"), and a line for each
+  // stored value that was skipped.
+  std::string idleHide = "off";
+  bool desktopDoubleClick = false;
+  std::string idleHidden = "none";
+  std::vector<std::string> cleanScreenSkipped;
 };
 std::string FormatStatus(const Status& status);
+
+// --idle-hide's value spelt the one way: "icons,clock=300" (seconds) or "off".
+std::string IdleRuleText(const Command& idleHide);
+// The comma-separated names of these elements.
+std::string ElementNames(const std::vector<Element>& elements);
 
 // "#RRGGBB" for a 0x00BBGGRR colour, and back; nullopt for anything else.
 std::string FormatColor(std::uint32_t color);

@@ -242,6 +242,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
   CreateShellWatch();
   WirePainting();
   CreateHotkeys();
+  CreateCleanScreen();
 
   // Everything above is in 96-DPI numbers.
   FitToMonitor();

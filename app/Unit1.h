@@ -27,6 +27,8 @@ class TNewDesktop;
 class TXWinReboot;
 class TOstrelinAutostart;
 class THotkeys;
+class TIdleHide;
+class TDesktopDoubleClick;
 
 class TForm1 : public vcl::TForm {
  public:
@@ -83,6 +85,8 @@ class TForm1 : public vcl::TForm {
   TNewDesktop* MD;
   vcl::TShellWatch* ShellWatch1;
   THotkeys* Hotkeys1 = nullptr;
+  TIdleHide* IdleHide1 = nullptr;
+  TDesktopDoubleClick* DesktopDoubleClick1 = nullptr;
 
   // Form events.
   void FormCreate(vcl::TObject* Sender);
@@ -190,6 +194,21 @@ class TForm1 : public vcl::TForm {
   // The stored hotkeys, held once the tray icon is asked for (Unit1Hotkeys.cpp).
   void CreateHotkeys();
   void RunHotkey(const std::string& action);
+  // The clean screen (Unit1CleanScreen.cpp): the idle rule and the desktop
+  // double click, from their stored values, and what they do.
+  void CreateCleanScreen();
+  void SetIdleRule(const cmdline::Command& rule);
+  void SetDesktopDoubleClick(bool on);
+  void CleanScreenStatus(cmdline::Status& status) const;
+  // After the program's own thread was busy, or the shell changed: a hook
+  // the system dropped is set again.
+  void RenewInputWatches();
+  // The rule's elements in sight go out of it; the names of those out of
+  // sight now.
+  void IdleHideRuleElements();
+  std::string IdleHiddenNames() const;
+  cmdline::Command idleRule_;
+  std::vector<std::string> cleanScreenSkipped_;
 };
 
 // The one instance, created by the program entry.

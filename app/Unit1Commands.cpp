@@ -3,6 +3,7 @@
 // properties, so the settings saved at close follow them too.
 #include <exception>
 
+#include "app/CleanScreenStore.h"
 #include "app/Hotkeys.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -120,8 +121,17 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
       case Kind::Hotkeys:
         for (const std::string& line : Hotkeys1->Lines(true)) win::Append(printed, {line, "\n"});
         break;
+      case Kind::IdleHide:
+        cleanscreen::Store(cleanscreen::kIdleHideValue, cmdline::IdleRuleText(c));
+        SetIdleRule(c);
+        break;
+      case Kind::DesktopDoubleClick:
+        cleanscreen::Store(cleanscreen::kDoubleClickValue, c.on ? "on" : "off");
+        SetDesktopDoubleClick(c.on);
+        break;
     }
   }
+  RenewInputWatches();
   return printed;
 }
 
@@ -155,5 +165,6 @@ cmdline::Status TForm1::CurrentStatus() const {
   s.labelText = Rgb(lblIcon->Font()->Color());
   if (!lblIcon->Transparent()) s.labelBack = Rgb(lblIcon->Color());
   if (Hotkeys1) s.hotkeys = Hotkeys1->Lines(false);
+  CleanScreenStatus(s);
   return s;
 }

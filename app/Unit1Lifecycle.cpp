@@ -3,6 +3,7 @@
 // a part hidden behind the program.
 #include <exception>
 
+#include "app/IdleHide.h"
 #include "app/StoredSettings.h"
 #include "app/Unit1.h"
 #include "desktop/NewDesktop.h"
@@ -59,4 +60,7 @@ void TForm1::FormEndSessionCancelled(vcl::TObject* /*Sender*/) {
   ShowAsChecked();
   for (const TShellElementRow& row : kShellElements)
     if (hiddenAtClose_[row.element]) MD->SetShown(row.element, false);
+  // What the user's absence hid was shown by the close query and stays in
+  // sight until the next time the user is away.
+  if (IdleHide1) IdleHide1->ShownElsewhere();
 }

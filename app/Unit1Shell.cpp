@@ -29,7 +29,10 @@ void TForm1::ShellWatch1TaskbarCreated(vcl::TObject*) {
   ShellWatch1->WatchProcess(MD->ShellProcessId());
 }
 
-void TForm1::ShellWatch1ShellChanged(vcl::TObject*) { MD->KeepHidden(); }
+void TForm1::ShellWatch1ShellChanged(vcl::TObject*) {
+  MD->KeepHidden();
+  RenewInputWatches();
+}
 
 void TForm1::ShellWatch1WindowShown(vcl::TObject*, win::Hwnd Window) { MD->WindowShown(Window); }
 
@@ -49,4 +52,5 @@ void TForm1::RxPopupMenu1Close(vcl::TObject*) {
   MD->WaitForShell();
   MD->KeepHidden();
   ShellWatch1->CheckAgainSoon();
+  RenewInputWatches();
 }

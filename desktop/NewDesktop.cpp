@@ -114,8 +114,10 @@ void TNewDesktop::ShowWindows(TShellElement element, int cmd) {
 }
 
 void TNewDesktop::SetShown(TShellElement element, bool value) {
-  if (value == elements_[element].shown) return;
-  elements_[element].shown = value;
+  ElementState& state = elements_[element];
+  if (value == state.shown && !state.idleHidden) return;
+  state.idleHidden = false;
+  state.shown = value;
   ShowWindows(element, value ? kSwShow : kSwHide);
   FollowWholeTaskbar(element);
   FitRoom();
@@ -123,12 +125,37 @@ void TNewDesktop::SetShown(TShellElement element, bool value) {
 }
 
 void TNewDesktop::ShowElement(TShellElement element) {
-  const bool wasShown = elements_[element].shown;
-  elements_[element].shown = true;
+  ElementState& state = elements_[element];
+  const bool wasOutOfSight = state.OutOfSight();
+  state.shown = true;
+  state.idleHidden = false;
   ShowWindows(element, kSwShow);
   FollowWholeTaskbar(element);
   FitRoom();
-  if (!wasShown) Record(element);
+  if (wasOutOfSight) Record(element);
+}
+
+void TNewDesktop::IdleHide(TShellElement element) {
+  ElementState& state = elements_[element];
+  if (state.OutOfSight()) return;
+  state.idleHidden = true;
+  ShowWindows(element, kSwHide);
+  Record(element);
+}
+
+void TNewDesktop::ShowIdleHidden() {
+  bool shownAny = false;
+  for (const TShellElementRow& row : kShellElements) {
+    ElementState& state = elements_[row.element];
+    if (!state.idleHidden) continue;
+    state.idleHidden = false;
+    if (state.shown) ShowWindows(row.element, kSwShow);
+    shownAny = true;
+    Record(row.element);
+  }
+  // Elements share windows (the whole taskbar and its parts): what the user
+  // hid of them goes again.
+  if (shownAny) HideAgain();
 }
 
 void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {
@@ -138,6 +165,8 @@ void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {
     Record(element);
   };
   if (changed == seTaskBar) {
+    // The user's choice for the whole is the parts' too, away or not.
+    for (TShellElement part : kTaskbarParts) elements_[part].idleHidden = false;
     for (TShellElement part : kTaskbarParts) follow(part, Shown(seTaskBar));
     return;
   }
@@ -213,13 +242,13 @@ void TNewDesktop::Record(TShellElement element) {
   if (!recording_) return;
   RegistryApi& reg = Api().registry;
   bool anyHidden = false;
-  for (const ElementState& state : elements_) anyHidden = anyHidden || !state.shown;
+  for (const ElementState& state : elements_) anyHidden = anyHidden || state.OutOfSight();
   if (!anyHidden) {
     reg.RegDeleteKeyA(kHkeyCurrentUser, recordKey_);
     return;
   }
   const char* name = RowOf(element).name;
-  if (elements_[element].shown)
+  if (!elements_[element].OutOfSight())
     DropRecordValue(name);
   else
     WriteRecordValue(name, kRegSz, std::string("hidden") + '\0');
@@ -282,7 +311,7 @@ void TNewDesktop::HideIfShownAgain(Hwnd window) {
 
 void TNewDesktop::HideAgain() {
   for (const ElementState& state : elements_) {
-    if (state.shown) continue;
+    if (!state.OutOfSight()) continue;
     HideIfShownAgain(state.window);
     for (Hwnd window : state.onSecondary) HideIfShownAgain(window);
   }
@@ -295,7 +324,7 @@ void TNewDesktop::HideAgain() {
 void TNewDesktop::WindowShown(Hwnd window) {
   if (!window) return;
   for (const ElementState& state : elements_) {
-    if (state.shown) continue;
+    if (!state.OutOfSight()) continue;
     bool ours = state.window == window;
     for (Hwnd hidden : state.onSecondary) ours = ours || hidden == window;
     if (ours) HideIfShownAgain(window);

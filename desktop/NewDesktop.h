@@ -61,6 +61,16 @@ class TNewDesktop : public vcl::TComponent {
   // user asked for it by name), and sets the flag.
   void ShowElement(TShellElement element);
 
+  // ---- parts out of sight while the user is away ----
+  // Their flags, the user's choice, stay as they are; the record, the
+  // re-hide and every way of ending count them as hidden. SetShown or
+  // ShowElement called for one of them takes the user's choice at once.
+  // Hides the element if its flag says shown; one the user hid stays so.
+  void IdleHide(TShellElement element);
+  // Shows again each element IdleHide hid.
+  void ShowIdleHidden();
+  bool IdleHidden(TShellElement element) const { return elements_[element].idleHidden; }
+
   // Shows again every element that the record of a run that ended without
   // showing them lists, drops that record, and from now on records each
   // element hidden and shown. Only the program's own desktop keeps a record;
@@ -121,6 +131,8 @@ class TNewDesktop : public vcl::TComponent {
   void ShowHiddenAgain();  // what a failing program does before it ends
   struct ElementState {
     bool shown = true;
+    bool idleHidden = false;  // out of sight while the user is away
+    bool OutOfSight() const { return !shown || idleHidden; }
     win::Hwnd window = 0;
     std::vector<win::Hwnd> onSecondary;
   };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/gdi_api.h"
+#include "platform/input_api.h"
 #include "platform/menus_api.h"
 #include "platform/registry_api.h"
 #include "platform/shell_api.h"
@@ -28,6 +29,7 @@ struct Platform {
   ShellApi& shell;
   GdiApi& gdi;
   MenusApi& menus;
+  InputApi& input;
 };
 
 // The backend the logic talks to. The program installs the real one at start;
@@ -40,7 +42,7 @@ class ApiScope {
   // A backend that implements every role itself.
   template <class Backend>
   explicit ApiScope(Backend& backend)
-      : ApiScope(Platform{backend, backend, backend, backend, backend, backend}) {}
+      : ApiScope(Platform{backend, backend, backend, backend, backend, backend, backend}) {}
   ~ApiScope();
   ApiScope(const ApiScope&) = delete;
   ApiScope& operator=(const ApiScope&) = delete;

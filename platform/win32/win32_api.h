@@ -42,7 +42,8 @@ class Win32Api : public WindowsApi,
                  public SystemApi,
                  public ShellApi,
                  public GdiApi,
-                 public MenusApi {
+                 public MenusApi,
+                 public InputApi {
  public:
   Hwnd FindWindowA(OptText className, OptText title) override;
   Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, OptText className,
@@ -205,6 +206,18 @@ class Win32Api : public WindowsApi,
   bool GetDpiForMonitor(Handle monitor, int type, DWord* dpiX, DWord* dpiY) override;
   bool RegisterHotKey(Hwnd hwnd, int id, DWord modifiers, DWord vk) override;
   bool UnregisterHotKey(Hwnd hwnd, int id) override;
+
+  // win32_input.cpp
+  bool GetLastInputInfo(DWord* tick) override;
+  DWord GetTickCount() override;
+  Handle SetWindowsHookExA(int hookId, LowLevelHookProc proc) override;
+  bool UnhookWindowsHookEx(Handle hook) override;
+  DWord GetDoubleClickTime() override;
+  Hwnd WindowFromPoint(Point point) override;
+  Hwnd GetParent(Hwnd hwnd) override;
+  bool ScreenToClient(Hwnd hwnd, Point* point) override;
+  int ListViewHitTest(Hwnd listView, Point clientPoint) override;
+  bool GetScreenSaverRunning(bool* running) override;
 };
 
 // Keeps this process's DLL search to the system folder where the system can

@@ -37,17 +37,18 @@ nimbrel_start() {
   e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
-# A later start in the foreground: its exit code (CMD_RC) and what it printed
-# (CMD_OUT, CMD_ERR); a scenario may define its own after sourcing this.
-nimbrel_cmd() {
-  CMD_RC=0
-  timeout 30 wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+# The Linux pid of the program a command start started (no child of the
+# scenario's shell, so `wait` cannot have it): the one of this session.
+program_unix_pid() {
+  local pid
+  for pid in $(pgrep -u "$(id -u)" -f 'Nimbrel\.exe --started-for-commands'); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$E2E_PREFIX" &&
+      { echo "$pid"; return 0; }
+  done
+  return 1
 }
-
-# A later start in the foreground, as a script runs it: its exit code, its
-# standard output and error in files.
+# A later start in the foreground, as a script runs it: its exit code
+# (CMD_RC) and what it printed (CMD_OUT, CMD_ERR, also in files).
 nimbrel_cmd() {
   CMD_RC=0
   wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?

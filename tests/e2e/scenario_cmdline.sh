@@ -23,7 +23,7 @@ check_eq "--status exits 0" 0 "$CMD_RC"
 check "--status prints start=hidden" grep -qx 'start=hidden' <<<"$CMD_OUT"
 check "--status prints clock=hidden" grep -qx 'clock=hidden' <<<"$CMD_OUT"
 check "--status prints icons=shown" grep -qx 'icons=shown' <<<"$CMD_OUT"
-check_eq "--status prints one line per setting" 13 "$(grep -c '=' <<<"$CMD_OUT")"
+check_eq "--status prints one line per setting (the clean screen's three last)" 16 "$(grep -c '=' <<<"$CMD_OUT")"
 
 # ---- a second plain start ----
 about_window() { probe tree | grep -F "title=\"$TITLE\"" | grep 'class=TForm' | sed 's/.*hwnd=\(0x[0-9A-F]*\).*/\1/'; }

@@ -50,11 +50,12 @@ for args in "--help" "--hide ICONZ"; do
   check_eq "$args with no console: exit code after OK" "$([[ $args == --help ]] && echo 0 || echo 2)" "$rc"
 done
 
-# ---- 0: a start that becomes the program itself ----
-wine "$EXE" --hide clock >"$E2E_RUN/self.out" 2>"$E2E_RUN/self.err" </dev/null &
-NIMBREL_PID=$!
-poll_until 20 "a start with --hide clock becomes the program: its icon" icon_shown
-poll_until 5 "and it hides the clock" not probe visible "$CLOCK"
+# ---- 0: a command start with nothing running: the program started beside it ----
+nimbrel_cmd --hide clock
+row "0, --hide clock with nothing running (the program started beside it)" 0 "" ""
+poll_until 20 "the program it started shows its icon" icon_shown
+check "and the clock is hidden" not probe visible "$CLOCK"
+NIMBREL_PID=$(program_unix_pid) || fail "no program started for the command runs"
 
 # ---- 0: carried out by the running copy ----
 nimbrel_cmd --status
@@ -131,10 +132,6 @@ row "1, --status while the close's error box waits" 1 "" "Nimbrel! 2000 is closi
 check "the settings take writes again" wine "$DRIVERS_DIR/deny_writes.exe" --allow "$SECTION"
 probe button "$(box_hwnd "$E2E_RUN/close-box.txt")" OK >/dev/null || fail "the close's box has no OK"
 poll_until 20 "the program ends" not nimbrel_running
-rc=0
-wait "$NIMBREL_PID" || rc=$?
-check_eq "0, the start that became the program ends with it" 0 "$rc"
-check_eq "and printed nothing" "" "$(tr -d '\r' <"$E2E_RUN/self.out")$(tr -d '\r' <"$E2E_RUN/self.err")"
 
 # ---- 0: --close taken ----
 nimbrel_start

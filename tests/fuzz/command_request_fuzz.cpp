@@ -31,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (cmdline::Contains(*commands, cmdline::Kind::Help)) std::abort();
     // A binding that travels is one binding, spelt the one way, and no keys
     // come twice for two actions.
+    // An idle rule that travels is off, or names each part once with a time
+    // in bounds.
+    for (const cmdline::Command& c : *commands) {
+      if (c.kind != cmdline::Kind::IdleHide) continue;
+      if (c.seconds == 0 ? !c.elements.empty() : c.elements.empty()) std::abort();
+      if (c.seconds &&
+          (c.seconds < cmdline::kIdleSecondsLeast || c.seconds > cmdline::kIdleSecondsMost))
+        std::abort();
+      for (size_t i = 0; i < c.elements.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+          if (c.elements[i] == c.elements[j]) std::abort();
+    }
     std::vector<hotkey::Binding> bindings;
     for (const cmdline::Command& c : *commands) {
       if (c.kind != cmdline::Kind::Hotkey) continue;

@@ -17,6 +17,7 @@ std::vector<std::string> Leaks(const sim::SimWindows& sim) {
       {sim.menus.OpenMenuCount(), "menu(s) not destroyed"},
       {static_cast<int>(sim.menus.TrayIcons().size()), "tray icon(s) not removed"},
       {static_cast<int>(sim.windows.HotKeys().size()), "hotkey(s) not unregistered"},
+      {sim.input.OpenHookCount(), "low-level hook(s) not removed"},
   };
   std::vector<std::string> leaks;
   for (const auto& c : counts)

@@ -27,11 +27,6 @@ struct RunningProgram {
   explicit RunningProgram(const std::function<void(sim::SimWindows&)>& before = nullptr) {
     shell = sim.windows.AddClassicShell();
     if (before) before(sim);
-    TOstrelinAutostart::ResetFirstUpdate();
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(RunRequest);
     asker = sim.windows.CreateWindowExA(
         0, "asker", "", 0, 0, 0, 0, 0, 0,
         [this](win::Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
@@ -40,7 +35,22 @@ struct RunningProgram {
           if (d.tag == cmdline::kReplyTag) answer.append(static_cast<const char*>(d.data), d.size);
           return 1;
         });
+    Start();
+  }
+  // A start of the program, the first or one after Kill.
+  void Start() {
+    TOstrelinAutostart::ResetFirstUpdate();
+    app = std::make_unique<vcl::TApplication>();
+    StartProgram(*app);
+    form = Form1;
+    door = std::make_unique<instance::InstanceWindow>(RunRequest);
     sim.windows.PumpMessages();
+  }
+  // Ended from outside: no close query, nothing shown, nothing stored.
+  void Kill() {
+    door.reset();
+    app.reset();
+    form = nullptr;
   }
   ~RunningProgram() {
     sim.windows.DestroyWindow(asker);

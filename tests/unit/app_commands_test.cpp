@@ -206,13 +206,14 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=transparent\n";
+  const std::string cleanScreen = "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
       "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n"
       "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
-  EXPECT_EQ(answers, first + firstColours + second);
+  EXPECT_EQ(answers, first + firstColours + cleanScreen + second + cleanScreen);
 }
 
 TEST(AppCommands, ASecondPlainStartShowsTheAboutWindow) {

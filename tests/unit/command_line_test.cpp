@@ -31,6 +31,11 @@ Command Colour(Kind kind, std::optional<std::uint32_t> color) {
   c.color = color;
   return c;
 }
+Command Idle(std::vector<Element> elements, std::uint32_t seconds) {
+  Command c = Elements(Kind::IdleHide, std::move(elements));
+  c.seconds = seconds;
+  return c;
+}
 Command Plain(Kind kind) {
   Command c;
   c.kind = kind;
@@ -65,6 +70,16 @@ TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
        {Elements(Kind::Toggle, {seStartButton, seTrayClock, seTaskBar})}},
       {{"--show", "QuickLaunch,SWITCHBAR"},
        {Elements(Kind::Show, {seQuickLaunch, seAppSwitchBar})}},
+      // The idle time: seconds, or with a unit, from 5 s to 24 h.
+      {{"--idle-hide", "icons=5"}, {Idle({seDesktop}, 5)}},
+      {{"--idle-hide", "icons,clock=90s"}, {Idle({seDesktop, seTrayClock}, 90)}},
+      {{"--idle-hide", "taskbar,icons=10m"}, {Idle({seTaskBar, seDesktop}, 600)}},
+      {{"--idle-hide", "icons=24h"}, {Idle({seDesktop}, 86400)}},
+      {{"--idle-hide", "start=86400"}, {Idle({seStartButton}, 86400)}},
+      {{"--idle-hide", "icons,clock,icons=1440m"}, {Idle({seDesktop, seTrayClock}, 86400)}},
+      {{"--idle-hide", "off"}, {Plain(Kind::IdleHide)}},
+      {{"--desktop-double-click", "on", "--desktop-double-click", "off"},
+       {Switch(Kind::DesktopDoubleClick, true), Switch(Kind::DesktopDoubleClick, false)}},
   };
   for (const Good& c : cases) {
     const cmdline::Parsed parsed = cmdline::Parse(c.args);
@@ -103,6 +118,26 @@ TEST(CommandLine, BadLinesNameTheBadWord) {
       {{"--status", "extra"}, "extra"},
       // A bad word after good ones still stops the whole line.
       {{"--hide", "start", "--bogus"}, "--bogus"},
+      {{"--idle-hide", "icons=2"}, "2"},
+      {{"--idle-hide", "icons=4s"}, "4s"},
+      {{"--idle-hide", "icons=86401"}, "86401"},
+      {{"--idle-hide", "icons=25h"}, "25h"},
+      {{"--idle-hide", "icons=1441m"}, "1441m"},
+      {{"--idle-hide", "icons=0"}, "0"},
+      {{"--idle-hide", "icons=5x"}, "5x"},
+      {{"--idle-hide", "icons=5S"}, "5S"},
+      {{"--idle-hide", "icons=5 s"}, "5 s"},
+      {{"--idle-hide", "icons=-5"}, "-5"},
+      {{"--idle-hide", "icons=m"}, "m"},
+      {{"--idle-hide", "icons="}, ""},
+      {{"--idle-hide", "icons=99999999999999999999h"}, "99999999999999999999h"},
+      {{"--idle-hide", "fly=60"}, "fly"},
+      {{"--idle-hide", "=60"}, ""},
+      {{"--idle-hide", "icons"}, "icons"},
+      {{"--idle-hide", "Off"}, "Off"},
+      {{"--idle-hide"}, "--idle-hide"},
+      {{"--desktop-double-click", "maybe"}, "maybe"},
+      {{"--desktop-double-click"}, "--desktop-double-click"},
   };
   std::vector<std::string> tooMany(120, "--status");
   tooMany.push_back("--close");
@@ -166,9 +201,21 @@ TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
             "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\ntray=shown\narrows=off\nautostart=on\n"
-            "label-text=#FFFFFF\nlabel-back=#FF8000\n");
+            "label-text=#FFFFFF\nlabel-back=#FF8000\n"
+            "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n");
   s.labelBack.reset();
   EXPECT_NE(cmdline::FormatStatus(s).find("\nlabel-back=transparent\n"), std::string::npos);
+  // The clean screen comes last, after the hotkeys, with the skipped values.
+  s.hotkeys = {"menu=Ctrl+Alt+M"};
+  s.idleHide = cmdline::IdleRuleText(cmdline::Parse({"--idle-hide", "clock,icons=5m"}).commands[0]);
+  s.desktopDoubleClick = true;
+  s.idleHidden = "clock";
+  s.cleanScreenSkipped = {"Clean screen\\IdleHide=x (skipped: why)"};
+  const std::string text = cmdline::FormatStatus(s);
+  EXPECT_EQ(text.substr(text.find("\nmenu=")),
+            "\nmenu=Ctrl+Alt+M\nidle-hide=clock,icons=300\ndesktop-double-click=on\n"
+            "idle-hidden=clock\nClean screen\\IdleHide=x (skipped: why)\n");
+  EXPECT_EQ(cmdline::IdleRuleText(cmdline::Parse({"--idle-hide", "off"}).commands[0]), "off");
 }
 
 TEST(CommandLine, ColoursReadAndWriteAsRgbOverTheBgrValue) {
@@ -189,6 +236,7 @@ TEST(CommandLine, ARequestCarriesExactlyTheParsedCommands) {
       {"--hide", "start,clock", "--status"},
       {"--label-back", "transparent", "--label-text", "#A0B0C0", "--arrows", "off"},
       {"--toggle", "taskbar,icons", "--autostart", "on", "--close"},
+      {"--idle-hide", "clock,icons=2h", "--desktop-double-click", "on", "--idle-hide", "off"},
   };
   for (const auto& args : lines) {
     const auto commands = cmdline::Parse(args).commands;
@@ -217,6 +265,10 @@ TEST(CommandLine, TheRunningInstanceTakesNothingButItsOwnRequests) {
       header + "--hide clock\r\n",
       header + "--hide clock,\n",
       header + "--label-text #ff0000\n",  // only the written form travels
+      header + "--idle-hide icons=5m\n",  // seconds travel, not a unit
+      header + "--idle-hide icons,icons=60\n",
+      header + "--idle-hide icons=4\n",
+      header + "--desktop-double-click\non\n",
       header + "--close\n--status\n",
       withNul,
       header + "--hide clock\n" + std::string(cmdline::kMaxRequestBytes, '\n'),

@@ -229,7 +229,7 @@ TEST_F(CrashGuardTest, PuttingTheTaskbarsStateBackAllocatesNothing) {
   sim::HandleCounter handles;
   QuietShell shell(journal, handles);
   win::ApiScope scope(win::Platform{sim.windows, sim.registry, sim.system, shell, sim.gdi,
-                                    sim.menus});
+                                    sim.menus, sim.input});
   TTaskbarRoom room;
   room.Give(0x42);
   ASSERT_EQ(shell.count, 2);

@@ -642,6 +642,58 @@ const Injectable kInjectable[] = {
        return Ok(w.sim.windows.UnregisterHotKey(w.window, 1));
      },
      0},
+    // the user's input
+    {"GetLastInputInfo",
+     [](World& w) {
+       DWord tick = 0;
+       return Ok(w.sim.input.GetLastInputInfo(&tick));
+     },
+     0},
+    {"GetTickCount", [](World& w) { return Result(w.sim.input.GetTickCount()); }, 0},
+    {"SetWindowsHookExA",
+     [](World& w) {
+       const Handle h = w.sim.input.SetWindowsHookExA(kWhMouseLl, [](const LowLevelInput&) {});
+       if (h) w.sim.input.UnhookWindowsHookEx(h);
+       return Result(h);
+     },
+     0},
+    {"UnhookWindowsHookEx",
+     [](World& w) {
+       const Handle h = w.sim.input.SetWindowsHookExA(kWhKeyboardLl, [](const LowLevelInput&) {});
+       return Ok(w.sim.input.UnhookWindowsHookEx(h));
+     },
+     0},
+    {"GetDoubleClickTime", [](World& w) { return Result(w.sim.input.GetDoubleClickTime()); }, 0},
+    {"WindowFromPoint",
+     [](World& w) {
+       w.sim.windows.ShowWindow(w.window, kSwShow);
+       w.sim.input.Place(w.window, Rect{10, 10, 210, 110});
+       return Result(w.sim.input.WindowFromPoint(Point{20, 20}));
+     },
+     0},
+    {"GetParent",
+     [](World& w) {
+       return Result(w.sim.input.GetParent(w.sim.windows.AddWindow("Child", "", w.window)));
+     },
+     0},
+    {"ScreenToClient",
+     [](World& w) {
+       Point p{20, 20};
+       return Ok(w.sim.input.ScreenToClient(w.window, &p));
+     },
+     0},
+    {"ListViewHitTest",
+     [](World& w) {
+       w.sim.input.listViewItems[w.window] = {Rect{0, 0, 10, 10}};
+       return Result(w.sim.input.ListViewHitTest(w.window, Point{5, 5}));
+     },
+     -1},
+    {"GetScreenSaverRunning",
+     [](World& w) {
+       bool running = true;
+       return Ok(w.sim.input.GetScreenSaverRunning(&running));
+     },
+     0},
 };
 
 // Calls that return nothing: a rule for them could never show.
@@ -691,7 +743,7 @@ TEST(SimFailures, TheTablesNameEveryCallOfThePlatformInterface) {
   std::set<std::string> declared;
   const std::regex method(R"(virtual\s+[\w:<>\s]+?[\s*&](\w+)\s*\()");
   for (const char* header : {"windows_api.h", "registry_api.h", "system_api.h", "shell_api.h",
-                             "gdi_api.h", "menus_api.h"}) {
+                             "gdi_api.h", "menus_api.h", "input_api.h"}) {
     std::ifstream in(std::string(NIMBREL_SOURCE_DIR) + "/platform/" + header);
     ASSERT_TRUE(in) << header;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
