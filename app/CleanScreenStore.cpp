@@ -1,6 +1,7 @@
 #include "app/CleanScreenStore.h"
 
 #include "components/registry.h"
+#include "platform/text.h"
 #include "platform/win_api.h"
 
 namespace cleanscreen {
@@ -14,13 +15,12 @@ std::string Read(win::HKey key, const char* name, const char* option, cmdline::C
   win::DWord type = 0;
   std::string data;
   if (registry.RegQueryValueExA(key, name, &type, &data, nullptr) != win::kErrorSuccess) return "";
-  const std::string line = std::string("Clean screen\\") + name;
-  if (type != win::kRegSz) return line + " (skipped: not a text value)";
+  if (type != win::kRegSz) return win::Cat({"Clean screen\\", name, " (skipped: not a text value)"});
   if (!data.empty() && data.back() == '\0') data.pop_back();
   const cmdline::Parsed parsed = cmdline::Parse({option, data});
   if (!parsed.ok() || parsed.commands.size() != 1)
-    return line + "=" + cmdline::Shown(data) +
-           " (skipped: " + cmdline::Shown(parsed.error) + ")";
+    return win::Cat({"Clean screen\\", name, "=", cmdline::Shown(data), " (skipped: ",
+                     cmdline::Shown(parsed.error), ")"});
   *command = parsed.commands.front();
   return "";
 }
@@ -52,13 +52,12 @@ void Store(const char* name, const std::string& text) {
   bool stored = registry.RegCreateKeyExA(win::kHkeyCurrentUser, kKeyPath, 0, win::kKeyAllAccess,
                                          &key, nullptr) == win::kErrorSuccess;
   if (stored) {
-    stored = registry.RegSetValueExA(key, name, win::kRegSz, text + std::string(1, '\0')) ==
+    stored = registry.RegSetValueExA(key, name, win::kRegSz, std::string(text.c_str(), text.size() + 1)) ==
              win::kErrorSuccess;
     registry.RegCloseKey(key);
   }
   if (!stored)
-    throw vcl::ERegistryException(std::string("The clean screen's ") + name +
-                                  " could not be stored");
+    throw vcl::ERegistryException(win::Cat({"The clean screen's ", name, " could not be stored"}));
 }
 
 }  // namespace cleanscreen

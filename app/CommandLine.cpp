@@ -407,7 +407,7 @@ std::string FormatStatus(const Status& s) {
 std::string ElementNames(const std::vector<Element>& elements) {
   std::string text;
   for (size_t i = 0; i < elements.size(); ++i)
-    text += std::string(i ? "," : "") + NameOf(elements[i]);
+    Append(text, {i ? "," : "", NameOf(elements[i])});
   return text;
 }
 

@@ -31,8 +31,7 @@ void RefuseUnlessHeld(bool asked, const win::Function<void()>& change,
   if (held() != asked) throw cmdline::Refusal(refused, false);
 }
 
-std::string RefusedText(const std::string& what, const std::string& value, const std::string& key,
-                        bool written) {
+std::string RefusedText(win::Text what, win::Text value, win::Text key, bool written) {
   return win::Cat({"Windows refused to ", what, ": the value '", value, "' under ", key,
                    written ? " could not be written" : " could not be removed"});
 }

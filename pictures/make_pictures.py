@@ -125,21 +125,35 @@ def bgr(rgb):
 
 
 def encode_runs(picture, key=None):
-    """(palette, runs): the picture's colours as 0x00BBGGRR values, and runs
-    of one colour as byte pairs (length - 1, palette index), rows top to
-    bottom; pictures/runs.cpp expands them."""
+    """(palette, runs): the picture's colours as 0x00BBGGRR values, and the
+    pixels, rows top to bottom, as codes pictures/runs.cpp expands: a code
+    below 128 is a run of code + 1 pixels of the palette index after it; a
+    code of 128 or more is followed by code - 127 indices, one pixel each
+    (most of an anti-aliased picture's runs are one pixel long)."""
     values = [bgr(key if p is TRANSPARENT else p) for row in picture[2] for p in row]
     palette = sorted(set(values))
     if len(palette) > 256:
         raise PictureError("%d colours; a picture stored as runs holds 256" % len(palette))
     index = {v: i for i, v in enumerate(palette)}
-    runs, i = [], 0
+    runs, single, i = [], [], 0
+
+    def flush():
+        while single:
+            runs.append(127 + min(len(single), 128))
+            runs.extend(single[:128])
+            del single[:128]
+
     while i < len(values):
         n = 1
-        while i + n < len(values) and n < 256 and values[i + n] == values[i]:
+        while i + n < len(values) and n < 128 and values[i + n] == values[i]:
             n += 1
-        runs += [n - 1, index[values[i]]]
+        if n == 1:
+            single.append(index[values[i]])
+        else:
+            flush()
+            runs += [n - 1, index[values[i]]]
         i += n
+    flush()
     return palette, runs
 
 

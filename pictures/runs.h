@@ -8,9 +8,11 @@
 
 namespace pictures {
 
-// A picture from runs: each run is two bytes, the length less one and the
-// palette index, filling rows top to bottom, left to right. Pixels the runs
-// do not reach stay 0; runs beyond width * height are ignored.
+// A picture from runs, filling rows top to bottom, left to right: a code
+// below 128 and a palette index are code + 1 pixels of that colour; a code
+// of 128 or more is followed by code - 127 palette indices, a pixel each.
+// Pixels the runs do not reach stay 0; runs beyond width * height are
+// ignored.
 win::Pixels ExpandRuns(int width, int height, const win::DWord* palette, const unsigned char* runs,
                        std::size_t runBytes);
 

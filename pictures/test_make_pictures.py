@@ -63,9 +63,15 @@ class IconFile(unittest.TestCase):
 
 def expand(palette, runs, count):
     """What pictures/runs.cpp does with the generated arrays."""
-    out = []
-    for n, i in zip(runs[0::2], runs[1::2]):
-        out += [palette[i]] * (n + 1)
+    out, at = [], 0
+    while at < len(runs):
+        code = runs[at]
+        if code < 128:
+            out += [palette[runs[at + 1]]] * (code + 1)
+            at += 2
+        else:
+            out += [palette[i] for i in runs[at + 1:at + code - 126]]
+            at += code - 126
     return out[:count]
 
 
@@ -93,7 +99,6 @@ class GeneratedCpp(unittest.TestCase):
         for name, picture in (("kTray", mp.read_xpm(tray)), ("kLogo", mp.read_xpm(logo)), ("kStrip", strip)):
             want = [key if p is None else mp.bgr(p) for row in picture[2] for p in row]
             runs = got[name + "Runs"]
-            self.assertEqual(0, len(runs) % 2, name)
             self.assertTrue(all(0 <= v <= 255 for v in runs), name)
             self.assertEqual(want, expand(got[name + "Palette"], runs, len(want) + 1), name)
             self.assertLess(len(runs) + 4 * len(got[name + "Palette"]), 4 * len(want) // 2, name)
@@ -101,7 +106,12 @@ class GeneratedCpp(unittest.TestCase):
     def test_long_runs_split_and_too_many_colours_refused(self):
         picture = (100, 6, [[(5, 0, 0)] * 100 for _ in range(6)])
         palette, runs = mp.encode_runs(picture)
-        self.assertEqual([255, 0, 255, 0, 87, 0], runs)
+        self.assertEqual([127, 0] * 4 + [87, 0], runs)
+        # Single pixels go as one code and their indices, 128 at most.
+        mixed = (131, 1, [[(i % 2, 0, 0) for i in range(130)] + [(0, 0, 0)]])
+        palette, runs = mp.encode_runs(mixed)
+        self.assertEqual([255] + [0, 1] * 64 + [130, 0, 1, 0], runs)
+        self.assertEqual([mp.bgr(p) for p in mixed[2][0]], expand(palette, runs, 131))
         many = (300, 1, [[(i // 256, i % 256, 0) for i in range(300)]])
         with self.assertRaisesRegex(mp.PictureError, "300 colours"):
             mp.encode_runs(many)
