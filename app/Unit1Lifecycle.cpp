@@ -26,6 +26,14 @@ void TForm1::FormCreate(vcl::TObject* /*Sender*/) {
   }
   MarkRegistrySettings();
   ShowAsChecked();
+  // The start's own icon coming into the tray is an occasion for Wine's
+  // taskbar to lay itself out, and it says nothing when it does: what the
+  // start hid is looked at again, as after a command.
+  for (const ElementItem& pair : ElementItems())
+    if (!(this->*pair.item)->Checked()) {
+      ShellWatch1->CheckAgainSoon();
+      break;
+    }
   // The label's transparency decides, whatever the stored check mark says.
   Transparent1->SetChecked(lblIcon->Transparent());
   UpdateIconColors();

@@ -295,6 +295,29 @@ TEST_F(AppShellTest, AfterTheMenuTheProgramLooksAgainForAShellThatShowsItsPartsL
   EXPECT_TRUE(Visible(shell.startButton));
 }
 
+// The start's own icon coming into the tray is such an occasion too (Wine's
+// taskbar lays itself out then): a start that hides what the user hid looks
+// again as a command does.
+TEST_F(AppShellTest, AStartThatHidesAPartLooksAgainForAShellThatShowsItLate) {
+  auto shell = sim.windows.AddClassicShell();
+  sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000",
+                         "Startbuttonvisible1_Checked", "False");
+  Start();
+  EXPECT_FALSE(Visible(shell.startButton));
+  const std::pair<Hwnd, std::uint64_t> timer{form->ShellWatch1->WindowHandle(),
+                                             vcl::TShellWatch::kRecheckTimer};
+  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
+    SCOPED_TRACE(delay);
+    EXPECT_EQ(sim.windows.Timers(),
+              (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
+    sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
+    EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
+    sim.windows.PumpMessages();
+    EXPECT_FALSE(Visible(shell.startButton));
+  }
+  EXPECT_TRUE(sim.windows.Timers().empty());
+}
+
 TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
   layouts::Add(sim, "11");
   Start();
