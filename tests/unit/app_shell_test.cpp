@@ -62,6 +62,24 @@ class AppShellTest : public support::SimTest {
   bool Grayed(const std::string& caption) { return (lastMenu.at(caption) & win::kMfGrayed) != 0; }
   bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
 
+  // After an occasion the program looks again at each of the shell watch's
+  // delays, hiding `window` each time the shell has shown it late; then no
+  // timer is left.
+  void ExpectLooksThatHideAgain(Hwnd window) {
+    const std::pair<Hwnd, std::uint64_t> timer{form->ShellWatch1->WindowHandle(),
+                                               vcl::TShellWatch::kRecheckTimer};
+    for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
+      SCOPED_TRACE(delay);
+      EXPECT_EQ(sim.windows.Timers(),
+                (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
+      sim.windows.WindowOf(window).visible = true;  // the late layout
+      EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
+      sim.windows.PumpMessages();
+      EXPECT_FALSE(Visible(window));
+    }
+    EXPECT_TRUE(sim.windows.Timers().empty());
+  }
+
   // The shell ends and a new one takes its place, then says so.
   sim::ClassicShell Restart(const sim::ClassicShell& old) {
     for (Hwnd h : {old.progman, old.trayWnd}) sim.windows.RemoveWindow(h);
@@ -275,16 +293,7 @@ TEST_F(AppShellTest, AfterTheMenuTheProgramLooksAgainForAShellThatShowsItsPartsL
     ASSERT_TRUE(sim.windows.Timers().empty());
     hide();
     EXPECT_FALSE(Visible(shell.startButton));
-    for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
-      SCOPED_TRACE(delay);
-      EXPECT_EQ(sim.windows.Timers(),
-                (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
-      sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
-      EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
-      sim.windows.PumpMessages();
-      EXPECT_FALSE(Visible(shell.startButton));
-    }
-    EXPECT_TRUE(sim.windows.Timers().empty());
+    ExpectLooksThatHideAgain(shell.startButton);
   }
   // What the user shows stays shown; the next menu starts the looking over.
   Menu("Start button visible");
@@ -304,18 +313,7 @@ TEST_F(AppShellTest, AStartThatHidesAPartLooksAgainForAShellThatShowsItLate) {
                          "Startbuttonvisible1_Checked", "False");
   Start();
   EXPECT_FALSE(Visible(shell.startButton));
-  const std::pair<Hwnd, std::uint64_t> timer{form->ShellWatch1->WindowHandle(),
-                                             vcl::TShellWatch::kRecheckTimer};
-  for (win::DWord delay : vcl::TShellWatch::kRecheckDelaysMs) {
-    SCOPED_TRACE(delay);
-    EXPECT_EQ(sim.windows.Timers(),
-              (std::map<std::pair<Hwnd, std::uint64_t>, win::DWord>{{timer, delay}}));
-    sim.windows.WindowOf(shell.startButton).visible = true;  // the late layout
-    EXPECT_EQ(sim.windows.ElapseTimers(delay), 1);
-    sim.windows.PumpMessages();
-    EXPECT_FALSE(Visible(shell.startButton));
-  }
-  EXPECT_TRUE(sim.windows.Timers().empty());
+  ExpectLooksThatHideAgain(shell.startButton);
 }
 
 TEST_F(AppShellTest, OnAXamlTaskbarItsItemsAreGreyedTheirMarksKeptAndStored) {
