@@ -32,10 +32,13 @@ stays_hidden() {
   poll_until 2 "$what keeps it hidden ($seen looks saw it in sight)" not probe visible "$START_BUTTON"
 }
 
-# Fresh starts: the command starts the program, which then hides the button.
+# Fresh starts: the command starts the program beside it and returns once the
+# program has carried it out (until then the button may still be in sight,
+# and Wine's taskbar hides it for a moment while it lays itself out).
 for round in 1 2 3; do
-  wine "$EXE" --hide start >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-  NIMBREL_PID=$!
+  nimbrel_cmd --hide start
+  check_eq "start $round: --hide start with nothing running exits 0" 0 "$CMD_RC"
+  NIMBREL_PID=$(program_unix_pid) || fail "start $round: no program runs for the command"
   poll_until 20 "start $round: the icon appears" icon_shown
   stays_hidden "start $round: --hide start"
   nimbrel_cmd --close
