@@ -194,10 +194,7 @@ std::string ParseElements(const std::string& names, std::vector<Element>& elemen
     const size_t comma = names.find(',', start);
     const std::string name =
         names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    std::string lower = name;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const TShellElementRow* row = ElementNamed(lower);
+    const TShellElementRow* row = ElementNamed(win::LowerAscii(name));
     if (!row) {
       badWord = name;
       return Cat({"unknown name ", Quoted(name), " (names: ", ElementNameList(), ")"});
@@ -233,18 +230,11 @@ Parsed Parse(const std::vector<std::string>& args) {
     // One key combination does one thing, taken in order: keys an earlier
     // binding of the line freed again may go to another action.
     if (command.kind == Kind::Hotkey) {
-      const auto binding = hotkey::ParseBinding(command.binding);
-      const hotkey::Binding& b = *binding.value;
-      for (size_t k = bound.size(); k-- > 0;)
-        if (bound[k].action == b.action) bound.erase(bound.begin() + static_cast<long>(k));
-      if (b.keys) {
-        for (const hotkey::Binding& earlier : bound)
-          if (earlier.keys == b.keys)
-            return Fail(Cat({Quoted(args[i]), " binds the keys ", hotkey::FormatKeys(*b.keys),
-                             " that ", Quoted(hotkey::FormatBinding(earlier)), " binds already"}),
-                        args[i]);
-        bound.push_back(b);
-      }
+      const hotkey::Binding b = *hotkey::ParseBinding(command.binding).value;
+      if (const auto holder = hotkey::Claim(bound, b))
+        return Fail(Cat({Quoted(args[i]), " binds the keys ", hotkey::FormatKeys(*b.keys), " that ",
+                         Quoted(hotkey::FormatBinding(*holder)), " binds already"}),
+                    args[i]);
     }
     parsed.commands.push_back(command);
   }

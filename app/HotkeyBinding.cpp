@@ -27,19 +27,13 @@ constexpr std::uint32_t kVkF1 = 0x70;
 constexpr std::uint32_t kVkPause = 0x13;
 
 // ASCII only, and no C runtime's locale for it.
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = LowerChar(c);
-  return s;
-}
 
 bool SameWord(const std::string& a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size(); ++i)
-    if (!b[i] || LowerChar(a[i]) != LowerChar(b[i])) return false;
+    if (!b[i] || win::LowerAscii(a[i]) != win::LowerAscii(b[i])) return false;
   return !b[i];
 }
 
@@ -138,7 +132,7 @@ std::string FormatKeys(const Keys& keys) {
 }
 
 Result<std::string> ParseAction(const std::string& text) {
-  const std::string lower = Lower(text);
+  const std::string lower = win::LowerAscii(text);
   if (lower == "menu") {
     Result<std::string> r;
     r.value = lower;
@@ -191,6 +185,16 @@ Result<Binding> ParseBinding(const std::string& text) {
 
 std::string FormatBinding(const Binding& binding) {
   return win::Cat({binding.action, "=", binding.keys ? FormatKeys(*binding.keys) : std::string()});
+}
+
+std::optional<Binding> Claim(std::vector<Binding>& bound, const Binding& b) {
+  if (b.keys)
+    for (const Binding& earlier : bound)
+      if (earlier.action != b.action && earlier.keys == b.keys) return earlier;
+  for (size_t i = bound.size(); i-- > 0;)
+    if (bound[i].action == b.action) bound.erase(bound.begin() + static_cast<long>(i));
+  if (b.keys) bound.push_back(b);
+  return std::nullopt;
 }
 
 }  // namespace hotkey

@@ -50,5 +50,10 @@ struct Binding {
 // "ACTION=KEYS", or "ACTION=" to unbind.
 Result<Binding> ParseBinding(const std::string& text);
 std::string FormatBinding(const Binding& binding);
+// One key combination does one thing, taken in order: `b` takes its action's
+// place in `bound` (keys an earlier binding freed again may go to another
+// action). When another action already holds its keys, that binding comes
+// back and nothing changes.
+std::optional<Binding> Claim(std::vector<Binding>& bound, const Binding& b);
 
 }  // namespace hotkey

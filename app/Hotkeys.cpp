@@ -144,22 +144,16 @@ void THotkeys::Load() {
 }
 
 void THotkeys::Check(const std::vector<std::string>& bindings) const {
-  std::vector<Entry> bound = entries_;
+  std::vector<hotkey::Binding> bound;
+  for (const Entry& e : entries_) bound.push_back({e.action, e.keys});
   for (const std::string& text : bindings) {
     const auto binding = hotkey::ParseBinding(text);
     if (!binding.value) throw cmdline::Refusal(binding.error, true);
-    const hotkey::Binding& b = *binding.value;
-    for (size_t i = bound.size(); i-- > 0;)
-      if (bound[i].action == b.action) bound.erase(bound.begin() + static_cast<long>(i));
-    if (!b.keys) continue;
-    for (const Entry& e : bound)
-      if (e.keys == *b.keys)
-        throw cmdline::Refusal(
-            win::Cat({Quoted(text), " binds the keys ", hotkey::FormatKeys(e.keys), " that ",
-                      Quoted(win::Cat({e.action, "=", hotkey::FormatKeys(e.keys)})),
-                      " binds already"}),
-            true);
-    bound.push_back(Entry{b.action, *b.keys});
+    if (const auto holder = hotkey::Claim(bound, *binding.value))
+      throw cmdline::Refusal(win::Cat({Quoted(text), " binds the keys ",
+                                       hotkey::FormatKeys(*holder->keys), " that ",
+                                       Quoted(hotkey::FormatBinding(*holder)), " binds already"}),
+                             true);
   }
 }
 

@@ -37,8 +37,11 @@ void TForm1::ShellWatch1ShellChanged(vcl::TObject*) {
 void TForm1::ShellWatch1WindowShown(vcl::TObject*, win::Hwnd Window) { MD->WindowShown(Window); }
 
 // An option whose element the running shell lacks, or cannot hide, is
-// greyed; its check mark stays what the user chose, and is stored.
+// greyed; its check mark stays what the user chose, and is stored. The
+// arrows and the autostart entry may have been changed by another program
+// since the last look: the menu shows what the registry holds now.
 void TForm1::RxPopupMenu1Popup(vcl::TObject*) {
+  MarkRegistrySettings();
   MD->RefindLost();
   for (const ElementItem& pair : ElementItems())
     (this->*pair.item)->Enabled = MD->CanHide(pair.element);

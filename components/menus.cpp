@@ -328,7 +328,8 @@ win::LResult TRxPopupMenu::WndProc(win::DWord msg, win::WParam wParam, win::LPar
     case win::kWmMenuChar: {
       const auto menu = static_cast<win::Handle>(lParam);
       for (const auto& shown : shown_)
-        if (shown.first == menu) return MenuChar(menu, static_cast<char16_t>(wParam & 0xFFFF));
+        if (shown.first == menu)
+          return MenuChar(menu, *shown.second, static_cast<char16_t>(wParam & 0xFFFF));
       break;
     }
     default:
@@ -348,12 +349,9 @@ TMenuItem* TRxPopupMenu::ItemOfData(std::uint64_t data) const {
 // selected one whose caption starts with the letter is selected, or chosen
 // when no other item starts with it. Separators and greyed items, which
 // cannot be chosen, are passed over.
-win::LResult TRxPopupMenu::MenuChar(win::Handle menu, char16_t key) {
+win::LResult TRxPopupMenu::MenuChar(win::Handle menu, const TMenuItem& parent, char16_t key) {
   const win::Platform& api = win::Api();
-  TMenuItem* parent = nullptr;
-  for (const auto& shown : shown_)
-    if (shown.first == menu) parent = shown.second;
-  const auto& items = parent->Items();
+  const auto& items = parent.Items();
   const int count = static_cast<int>(items.size());
   int selected = -1;
   for (int i = 0; i < count && selected < 0; ++i) {

@@ -135,7 +135,7 @@ class TRxPopupMenu : public TMenu {
   void MeasureItem(win::MeasureItem& mi);
   void DrawItem(const win::DrawItem& di);
   win::Handle BuildMenu(TMenuItem* parent);
-  win::LResult MenuChar(win::Handle menu, char16_t key);
+  win::LResult MenuChar(win::Handle menu, const TMenuItem& parent, char16_t key);
   bool IsTopLevel(const TMenuItem* item) const;
 
   int Scaled(int value) const { return ScaleForDpi(value, dpi_); }

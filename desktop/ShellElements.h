@@ -10,7 +10,8 @@
 #include "platform/win_types.h"
 
 // The rows' ids, in the rows' order. The menu offers the first five; the
-// whole taskbar only the command line and hotkeys reach.
+// rest (the taskbars and the tray's icons) only the command line and hotkeys
+// reach.
 enum TShellElement {
   seDesktop,
   seStartButton,

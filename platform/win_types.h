@@ -451,10 +451,8 @@ constexpr DWord kMenuStateNone = 0xFFFFFFFF;  // GetMenuState: no such item
 // HIWORD says what to do with the item at its LOWORD.
 constexpr DWord kWmMenuChar = 0x0120;
 constexpr DWord kMncIgnore = 0;
-constexpr DWord kMncClose = 1;
 constexpr DWord kMncExecute = 2;
 constexpr DWord kMncSelect = 3;
-constexpr DWord kSpiGetHighContrast = 66;
 constexpr DWord kHcfHighContrastOn = 0x00000001;
 
 // What screen readers look for at the start of an owner-drawn menu item's

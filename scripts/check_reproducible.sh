@@ -24,7 +24,7 @@ export SOURCE_DATE_EPOCH
 mkdir -p "$other"
 if git -C "$ROOT" rev-parse --show-toplevel >/dev/null 2>&1; then
   (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard |
-     while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+     while IFS= read -r -d '' f; do [[ ! -e $f ]] || printf '%s\0' "$f"; done |
      tar -c --null -T - -f -) | tar -x -C "$other"
 else
   (cd "$ROOT" && tar -c --exclude=./build --exclude=./.git -f - .) | tar -x -C "$other"

@@ -36,13 +36,19 @@ def first_difference(a: bytes, b: bytes) -> int:
     return n
 
 
+def pe_header(data: bytes) -> int:
+    """Where a Windows program's PE header starts; -1 for anything else."""
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        return -1
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return pe if data[pe:pe + 4] == b"PE\0\0" else -1
+
+
 def pe_field(data: bytes, offset: int) -> str:
     """The PE header field at an offset, or "" outside the fields a build
     tends to stamp."""
-    if data[:2] != b"MZ" or len(data) < 0x40:
-        return ""
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
+    pe = pe_header(data)
+    if pe < 0:
         return ""
     optional = pe + 24
     for name, start, size in (("the PE header's time stamp (TimeDateStamp)", pe + 8, 4),
@@ -90,12 +96,11 @@ def forbidden_texts(name: str, data: bytes, texts: list) -> list:
 def wrong_dates(name: str, data: bytes, epoch: int) -> list:
     found = []
     for member, content in members(name, data):
-        if content[:2] == b"MZ" and len(content) >= 0x40:
-            pe = struct.unpack_from("<I", content, 0x3C)[0]
-            if content[pe:pe + 4] == b"PE\0\0":
-                stamp = struct.unpack_from("<I", content, pe + 8)[0]
-                if stamp not in (0, epoch):
-                    found.append(f"DATED {member}: PE time stamp {stamp}, not {epoch}")
+        pe = pe_header(content)
+        if pe >= 0:
+            stamp = struct.unpack_from("<I", content, pe + 8)[0]
+            if stamp not in (0, epoch):
+                found.append(f"DATED {member}: PE time stamp {stamp}, not {epoch}")
     if data[:4] == b"PK\x03\x04":
         with zipfile.ZipFile(io.BytesIO(data)) as z:
             for info in z.infolist():

@@ -10,6 +10,8 @@ import struct
 import sys
 import zlib
 
+from compare_artifacts import pe_header
+
 CRC_START = 512  # NSIS's integrity check skips the stub's first bytes
 
 
@@ -20,8 +22,8 @@ def crc_ok(data: bytes) -> bool:
 def main() -> int:
     path, epoch = pathlib.Path(sys.argv[1]), int(sys.argv[2])
     data = bytearray(path.read_bytes())
-    pe = struct.unpack_from("<I", data, 0x3C)[0] if data[:2] == b"MZ" else -1
-    if pe < 0 or data[pe:pe + 4] != b"PE\0\0":
+    pe = pe_header(bytes(data))
+    if pe < 0:
         print(f"date_setup: {path} is no Windows program", file=sys.stderr)
         return 1
     stamp, checksum = pe + 8, pe + 24 + 64

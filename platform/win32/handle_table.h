@@ -23,13 +23,18 @@ class HandleTable {
     entries_.emplace_back(key, std::move(value));
     return entries_.back().second;
   }
-  void Erase(Key key) {
+  // Whether there was an entry to erase.
+  bool Erase(Key key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (it->first == key) {
         entries_.erase(it);
-        return;
+        return true;
       }
+    return false;
   }
+  bool Empty() const { return entries_.empty(); }
+  // In the order they were added.
+  const std::vector<std::pair<Key, Value>>& Entries() const { return entries_; }
 
  private:
   std::vector<std::pair<Key, Value>> entries_;

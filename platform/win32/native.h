@@ -23,4 +23,16 @@ inline Hwnd FromH(HWND h) { return static_cast<Hwnd>(reinterpret_cast<uintptr_t>
 // from the exe's folder; nullptr where the system has none (win32_dlls.cpp).
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
+// A procedure of a DLL, or nullptr where the system has none: the calls newer
+// than the oldest Windows the program runs on are looked up, not imported.
+// `load`: loaded from the system folder if not yet in the process (and kept).
+template <class Fn>
+Fn Lookup(const wchar_t* module, const char* name, bool load = false) {
+  HMODULE m = ::GetModuleHandleW(module);
+  if (!m && load) m = LoadSystemLibrary(module);
+  if (!m) return nullptr;
+  // Through a plain function pointer type: GCC warns on a direct cast.
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m, name)));
+}
+
 }  // namespace win

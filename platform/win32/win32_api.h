@@ -25,7 +25,7 @@ class WideText {
   bool empty() const { return size() == 0; }
   wchar_t back() const { return chars_[size() - 1]; }
   void pop_back() { chars_.erase(chars_.end() - 2); }
-  bool operator<(const WideText& other) const { return chars_ < other.chars_; }
+  bool operator==(const WideText& other) const { return chars_ == other.chars_; }
 
  private:
   std::vector<wchar_t> chars_;

@@ -11,10 +11,9 @@
 // the thread is ended before any unhandled-exception filter runs, while a
 // vectored handler still has some 2 KB. The program handles no stack
 // overflow itself, so none is a first chance that might still be caught.
-#include <windows.h>
-
 #include <exception>
 
+#include "platform/win32/native.h"
 #include "platform/win32/win32_api.h"
 
 namespace win {
@@ -93,8 +92,7 @@ void Win32Api::SetCrashHandler(win::Function<void()> onCrash) {
     if (crashEvent) guardian = ::CreateThread(nullptr, 64 * 1024, Guard, nullptr, 0, &guardianId);
     // Windows XP brought vectored handlers; Windows 2000 has only the filter.
     using AddHandlerFn = PVOID(WINAPI*)(ULONG, PVECTORED_EXCEPTION_HANDLER);
-    const auto addHandler = reinterpret_cast<AddHandlerFn>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AddVectoredExceptionHandler")));
+    const auto addHandler = Lookup<AddHandlerFn>(L"kernel32.dll", "AddVectoredExceptionHandler");
     if (addHandler) addHandler(1, FirstChance);
   }
   // Set before any failure can read it: the program sets it once, at start.

@@ -21,8 +21,8 @@ bool searchLimited = false;
 void LimitDllSearchToSystem() {
   // Windows 8, or Vista and 7 with KB2533623: looked up, not imported.
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  const auto limit = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  const auto limit =
+      Lookup<SetDefaultDllDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
   constexpr DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
   searchLimited = limit && limit(kSearchSystem32);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/handle_table.h"
 #include "platform/win32/win32_api.h"
 
 namespace win {
@@ -17,8 +18,7 @@ namespace {
 // system dropped it (it took too long once) gets a live one.
 struct HookKind {
   HHOOK real = nullptr;
-  // By the handle given out; a handful, so a vector (no search tree in the exe).
-  std::vector<std::pair<Handle, LowLevelHookProc>> procs;
+  HandleTable<Handle, LowLevelHookProc> procs;  // by the handle given out
 };
 HookKind& KindOf(int hookId) {
   static HookKind mouse, keyboard;
@@ -28,7 +28,7 @@ Handle nextHook = 1;
 
 void Run(int hookId, const LowLevelInput& input) {
   // A copy: a procedure may unhook itself or another.
-  const auto procs = KindOf(hookId).procs;
+  const auto procs = KindOf(hookId).procs.Entries();
   for (const auto& entry : procs) entry.second(input);
 }
 
@@ -70,20 +70,17 @@ Handle Win32Api::SetWindowsHookExA(int hookId, LowLevelHookProc proc) {
   if (kind.real) ::UnhookWindowsHookEx(kind.real);  // fails when the system dropped it
   kind.real = hook;
   const Handle handle = nextHook++ << 1 | (hookId == kWhMouseLl ? 1 : 0);
-  kind.procs.emplace_back(handle, std::move(proc));
+  kind.procs.Set(handle, std::move(proc));
   return handle;
 }
 
 bool Win32Api::UnhookWindowsHookEx(Handle hook) {
   HookKind& kind = KindOf(hook & 1 ? kWhMouseLl : kWhKeyboardLl);
-  auto it = kind.procs.begin();
-  while (it != kind.procs.end() && it->first != hook) ++it;
-  if (it == kind.procs.end()) {
+  if (!kind.procs.Erase(hook)) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
-  kind.procs.erase(it);
-  if (!kind.procs.empty()) return true;
+  if (!kind.procs.Empty()) return true;
   const bool unhooked = ::UnhookWindowsHookEx(kind.real) != FALSE;
   kind.real = nullptr;
   return unhooked;

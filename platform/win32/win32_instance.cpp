@@ -57,8 +57,7 @@ DWord Win32Api::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 bool Win32Api::ProcessIdToSessionId(DWord processId, DWord* sessionId) {
   // Looked up: not every Windows the program runs on is known to export it.
   using Fn = BOOL(WINAPI*)(DWORD, DWORD*);
-  static const auto fn = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "ProcessIdToSessionId")));
+  static const auto fn = Lookup<Fn>(L"kernel32.dll", "ProcessIdToSessionId");
   DWORD id = 0;
   if (!fn || !fn(processId, &id)) return false;
   *sessionId = id;
@@ -118,8 +117,7 @@ bool Win32Api::WriteStdText(int stream, Text text) {
   // looked up rather than imported; there the text has nowhere to go.
   static const bool attached = [] {
     using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
-    const auto attach = reinterpret_cast<AttachConsoleFn>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole")));
+    const auto attach = Lookup<AttachConsoleFn>(L"kernel32.dll", "AttachConsole");
     return attach && attach(ATTACH_PARENT_PROCESS) != 0;
   }();
   if (!attached) return false;

@@ -11,16 +11,6 @@ namespace win {
 
 namespace {
 
-// A procedure of a DLL, or nullptr where the system has none.
-template <class Fn>
-Fn Lookup(const wchar_t* module, const char* name, bool load) {
-  HMODULE m = ::GetModuleHandleW(module);
-  if (!m && load) m = LoadSystemLibrary(module);  // kept loaded for the process's life
-  if (!m) return nullptr;
-  // Through a plain function pointer type: GCC warns on a direct cast.
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m, name)));
-}
-
 using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
 using SessionRegisterFn = BOOL(WINAPI*)(HWND, DWORD);
 using SessionUnregisterFn = BOOL(WINAPI*)(HWND);

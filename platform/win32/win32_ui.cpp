@@ -134,7 +134,7 @@ HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
 bool RegisterOnce(const WideText& name) {
   for (const WideText& known : g_classes)
-    if (!(known < name) && !(name < known)) return true;
+    if (known == name) return true;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;

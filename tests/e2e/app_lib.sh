@@ -19,12 +19,16 @@ TRAY_EMPTY=$(tray_crop tray_empty)
 icon_shown() { [[ $(tray_crop tray_now) != "$TRAY_EMPTY" ]]; }
 icon_gone() { [[ $(tray_crop tray_now) == "$TRAY_EMPTY" ]]; }
 
+# A start that is not waited for: what it shows first is the point.
+nimbrel_launch() {
+  wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
+  NIMBREL_PID=$!
+}
 # A program that ends before its icon shows is said at once, with its exit
 # code; one that still runs after the wait is said to run.
 nimbrel_start() {
   local what="the icon appears in the tray" end=$((SECONDS + 20)) rc=0
-  wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-  NIMBREL_PID=$!
+  nimbrel_launch
   E2E_LAST=$what
   until icon_shown; do
     if ! nimbrel_running; then
@@ -37,6 +41,12 @@ nimbrel_start() {
   e2e_say "ok - $what"
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
+# The keys of the records of what is hidden, as `reg` names them (HKCU\...),
+# a line each: this session's, and any other left there; nothing while none.
+hidden_records() {
+  wine_tool reg query 'HKCU\Software\Quillaro' </dev/null 2>/dev/null | tr -d '\r' |
+    grep -F 'hidden now' | sed 's/^HKEY_CURRENT_USER/HKCU/' || true
+}
 # The Linux pid of the program a command start started (no child of the
 # scenario's shell, so `wait` cannot have it): the one of this session.
 program_unix_pid() {
@@ -49,12 +59,7 @@ program_unix_pid() {
 }
 # A later start in the foreground, as a script runs it: its exit code
 # (CMD_RC) and what it printed (CMD_OUT, CMD_ERR, also in files).
-nimbrel_cmd() {
-  CMD_RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
+nimbrel_cmd() { cmd_run "$EXE" "$@"; }
 
 # Top-level windows titled like the program that are visible (the about
 # window or the application window: either would give it a taskbar button).

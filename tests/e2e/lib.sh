@@ -89,8 +89,25 @@ wine_tool() {
 }
 export -f wine_tool
 
+# cmd_run <exe> [args...]: a start in the foreground, as a script runs it:
+# its exit code (CMD_RC) and what it printed (CMD_OUT, CMD_ERR, also in files).
+# CMD_TIMEOUT (seconds), if set, bounds it.
+cmd_run() {
+  CMD_RC=0
+  ${CMD_TIMEOUT:+timeout "$CMD_TIMEOUT"} wine "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" \
+    </dev/null || CMD_RC=$?
+  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
+  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+  # Kept in a file, as checks run it in a subshell: a failure then says
+  # what the last command answered.
+  printf '%s: exit %s, stdout [%.300s], stderr [%.300s]\n' \
+    "${1##*/}${2:+ ${*:2}}" "$CMD_RC" "$CMD_OUT" "$CMD_ERR" >"$E2E_RUN/last_command"
+}
+
 fail() {
   e2e_say "FAIL - $*"
+  [[ -z $E2E_RUN || ! -f $E2E_RUN/last_command ]] ||
+    e2e_say "   the last command: $(cat "$E2E_RUN/last_command")"
   E2E_LAST="$*"
   exit 1
 }

@@ -104,11 +104,7 @@ row "0, --hotkey toggle:icons= (unbound again)" 0 "" ""
 # Windows keeps such a start's request out (exit 1); Wine 8 filters no
 # message between a limited and an elevated process, so there the request
 # comes in and is carried out, and no second copy starts.
-CMD_RC=0
-wine "$DRIVERS_DIR/run_limited.exe" "Z:${EXE//\//\\}" --status >"$E2E_RUN/cmd.out" \
-  2>"$E2E_RUN/cmd.err" </dev/null || CMD_RC=$?
-CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
+cmd_run "$DRIVERS_DIR/run_limited.exe" "Z:${EXE//\//\\}" --status
 row "0 under Wine, a limited start while the copy runs as administrator" 0 "*" ""
 check "its --status came back" grep -qx 'start=hidden' <<<"$CMD_OUT"
 check_eq "no second copy started: one NIM_ADD" 1 "$(shell_nim_adds)"

@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin killed_run
 source "$E2E_DIR/app_lib.sh"
 SECTION='HKCU\Software\Quillaro\Nimbrel! 2000'
-QUILLARO='HKCU\Software\Quillaro'
 # One record per session of the user, named by the session's id.
 RECORD=
 
@@ -19,22 +18,13 @@ recorded() {
 }
 # The record's key as its parent lists it (a key with nothing in it prints
 # nothing of its own).
-record_listed() {
-  wine_tool reg query "$QUILLARO" </dev/null 2>/dev/null | tr -d '\r' | grep -qF 'hidden now'
-}
-# A start that is not waited for: what it shows first is the point.
-nimbrel_launch() {
-  wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-  # shellcheck disable=SC2034 # nimbrel_running (app_lib.sh) reads it
-  NIMBREL_PID=$!
-}
+record_listed() { [[ -n $(hidden_records) ]]; }
 
 # ---- a run hides the clock and is killed ----
 nimbrel_start
 nimbrel_cmd --hide clock
 check_eq "--hide clock exits 0" 0 "$CMD_RC"
-RECORD=$(wine_tool reg query "$QUILLARO" </dev/null 2>/dev/null | tr -d '\r' |
-  grep -F 'hidden now' | sed 's/^HKEY_CURRENT_USER/HKCU/')
+RECORD=$(hidden_records)
 check_eq "one record, named by the session" 1 "$(printf '%s\n' "$RECORD" | grep -c .)"
 check "the record is named by its session" \
   grep -qE '^HKCU.Software.Quillaro.Nimbrel! 2000 hidden now \(session [0-9]+\)$' <<<"$RECORD"

@@ -16,20 +16,13 @@ settings='HKCU\Software\Quillaro\Nimbrel! 2000'
 has_arrow() { reg_query "$lnk" IsShortcut >/dev/null; }
 has_run_entry() { reg_query "$RUN_KEY" 'Nimbrel!' >/dev/null; }
 stored() { reg_query "$settings" "$1"; }
-status_of() { wine "$EXE" --status 2>/dev/null </dev/null | tr -d '\r' | grep "^$1="; }
+status_of() { nimbrel_cmd --status && grep "^$1=" <<<"$CMD_OUT"; }
 show_arrows() { choose down right down down down; }   # Icon Manager > Show arrows
 enabled() { choose up up up right; }                   # Autorun > Enabled
 
-# Runs one command line against the running copy: RC, OUT and ERR.
-run_cmd() {
-  RC=0
-  wine "$EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null || RC=$?
-  OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
 close_program() {
-  run_cmd --close
-  check_eq "--close exits 0 ($1)" 0 "$RC"
+  nimbrel_cmd --close
+  check_eq "--close exits 0 ($1)" 0 "$CMD_RC"
   poll_until 10 "the program ends ($1)" not nimbrel_running
 }
 
@@ -43,16 +36,22 @@ close_program "fresh profile"
 check_eq "the close stored the mark ticked" True "$(stored ShowArrows1_Checked)"
 
 nimbrel_start
-run_cmd --arrows off
-check_eq "--arrows off exits 0" 0 "$RC"
+nimbrel_cmd --arrows off
+check_eq "--arrows off exits 0" 0 "$CMD_RC"
 check "--arrows off removed IsShortcut" not has_arrow
 check_eq "and --status says so" "arrows=off" "$(status_of arrows)"
-run_cmd --arrows on
-check_eq "--arrows on exits 0" 0 "$RC"
+nimbrel_cmd --arrows on
+check_eq "--arrows on exits 0" 0 "$CMD_RC"
 check_eq "--arrows on wrote an empty IsShortcut" "" "$(reg_query "$lnk" IsShortcut)"
 # The mark followed: a click asks for the other.
 show_arrows
 poll_until 5 "\"Show arrows\" after --arrows on hides them" not has_arrow
+# Another tool shows them again while the program runs: the menu opened next
+# is ticked, so its click hides them once more.
+wine_tool reg add "$lnk" /v IsShortcut /t REG_SZ /d "" /f >/dev/null 2>&1 </dev/null
+check "another tool wrote IsShortcut back" has_arrow
+show_arrows
+poll_until 5 "\"Show arrows\" after the other tool's change hides them again" not has_arrow
 close_program "arrows hidden"
 check_eq "the close stored the mark unticked" False "$(stored ShowArrows1_Checked)"
 
@@ -72,12 +71,12 @@ poll_until 5 "and shows them again" has_arrow
 wine_tool reg add "$RUN_KEY" /f >/dev/null 2>&1 </dev/null   # there, as on Windows
 check "the user's Run key refuses writes" \
   wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Microsoft\Windows\CurrentVersion\Run'
-run_cmd --autostart on
-check_eq "a refused --autostart on exits 1" 1 "$RC"
+nimbrel_cmd --autostart on
+check_eq "a refused --autostart on exits 1" 1 "$CMD_RC"
 check_eq "and says what was refused and where" \
   "Nimbrel.exe: Windows refused to turn autostart on: the value 'Nimbrel!' under HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be written." \
-  "$ERR"
-check_eq "nothing on standard output" "" "$OUT"
+  "$CMD_ERR"
+check_eq "nothing on standard output" "" "$CMD_OUT"
 check "no entry was written" not has_run_entry
 check_eq "--status says what the registry holds" "autostart=off" "$(status_of autostart)"
 check "no box in the running copy" not probe wait "#32770" - 1000
@@ -86,24 +85,24 @@ check "\"Enabled\" on the locked key asks nothing" not probe wait "#32770" - 100
 check "and writes nothing" not has_run_entry
 check "the Run key takes writes again" \
   wine "$DRIVERS_DIR/deny_writes.exe" --allow 'Software\Microsoft\Windows\CurrentVersion\Run'
-run_cmd --autostart on
-check_eq "--autostart on exits 0" 0 "$RC"
+nimbrel_cmd --autostart on
+check_eq "--autostart on exits 0" 0 "$CMD_RC"
 check "and writes the entry" has_run_entry
 check "the Run key refuses writes again" \
   wine "$DRIVERS_DIR/deny_writes.exe" 'Software\Microsoft\Windows\CurrentVersion\Run'
-run_cmd --autostart off
-check_eq "a refused --autostart off exits 1" 1 "$RC"
-check "and names the key" contains "'Nimbrel!' under HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be removed." "$ERR"
+nimbrel_cmd --autostart off
+check_eq "a refused --autostart off exits 1" 1 "$CMD_RC"
+check "and names the key" contains "'Nimbrel!' under HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be removed." "$CMD_ERR"
 check "the entry stays" has_run_entry
 check_eq "--status reads the entry in the locked key" "autostart=on" "$(status_of autostart)"
 
 # HKCR\lnkfile, with the arrows shown.
 check "HKCR\\lnkfile refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" "$lnk"
-run_cmd --arrows off
-check_eq "a refused --arrows off exits 1" 1 "$RC"
+nimbrel_cmd --arrows off
+check_eq "a refused --arrows off exits 1" 1 "$CMD_RC"
 check_eq "and says what was refused and where" \
   "Nimbrel.exe: Windows refused to hide the arrows on shortcut icons: the value 'IsShortcut' under HKEY_CLASSES_ROOT\\lnkfile could not be removed." \
-  "$ERR"
+  "$CMD_ERR"
 check "IsShortcut stays" has_arrow
 check_eq "--status says what the registry holds" "arrows=on" "$(status_of arrows)"
 show_arrows

@@ -31,8 +31,7 @@ nimbrel_cmd --hide taskbar
 check_eq "--hide taskbar exits 0" 0 "$CMD_RC"
 check "the taskbar is hidden" not probe visible "$TASKBAR"
 check_eq "its room is given: the shell's auto-hide is on" 3 "$(appbar_state)"
-RECORD=$(wine_tool reg query 'HKCU\Software\Quillaro' </dev/null 2>/dev/null | tr -d '\r' |
-  grep -F 'hidden now (session ' | sed 's/^HKEY_CURRENT_USER/HKCU/')
+RECORD=$(hidden_records)
 check_eq "the record carries the state to put back" 0x2 "$(reg_query "$RECORD" 'taskbar state')"
 nimbrel_cmd --show taskbar
 check "--show taskbar shows it" probe visible "$TASKBAR"
@@ -44,6 +43,10 @@ check "--hide maintaskbar hides the only taskbar" not probe visible "$TASKBAR"
 check_eq "every taskbar hidden: the room is given" 3 "$(appbar_state)"
 nimbrel_cmd --show maintaskbar
 check_eq "--show maintaskbar gives the state back" 2 "$(appbar_state)"
+nimbrel_cmd --hide othertaskbars
+check_eq "--hide othertaskbars is refused: none to hide" 1 "$CMD_RC"
+check "the taskbar stays" probe visible "$TASKBAR"
+check_eq "with its strip" 2 "$(appbar_state)"
 
 # ---- an auto-hide the user had chosen stays theirs ----
 probe appbar set 3 >/dev/null
@@ -82,8 +85,7 @@ check_eq "a new run gives the room again" 3 "$(appbar_state)"
 nimbrel_kill
 check "killed, the taskbar stays hidden" not probe visible "$TASKBAR"
 check_eq "killed, the auto-hide stays on" 3 "$(appbar_state)"
-wine "$EXE" >>"$E2E_RUN/nimbrel.log" 2>&1 </dev/null &
-NIMBREL_PID=$!
+nimbrel_launch
 poll_until 20 "the next start gives the state back" prints 2 appbar_state
 poll_until 10 "and shows the taskbar" probe visible "$TASKBAR"
 nimbrel_cmd --close

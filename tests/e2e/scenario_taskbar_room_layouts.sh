@@ -3,8 +3,9 @@
 # taskbar along the top): `othertaskbars` hides the second taskbar and leaves
 # the main one and its strip, `maintaskbar` the other way round; only both
 # hidden switch the shell's auto-hide on (one setting for every taskbar).
-# Then on the layouts XP, 7 and 11 the whole taskbar gives its room and
-# "Close" gives the state back.
+# Then on the layouts XP, 7 and 11 (one taskbar): `othertaskbars` is refused
+# (none to hide), `maintaskbar` is the whole taskbar, the whole taskbar gives its
+# room and "Close" gives the state back.
 source "$(dirname "$0")/lib.sh"
 E2E_LAYOUT=10
 e2e_begin taskbar_room_layouts
@@ -53,6 +54,20 @@ for layout in xp 7 11; do
   e2e_fixture_start "$layout"
   TASKBAR=$(probe find "Shell_TrayWnd") || fail "$layout: no taskbar"
   nimbrel_start
+  # One taskbar: no other to hide, and the main one is the whole taskbar.
+  nimbrel_cmd --hide othertaskbars
+  check_eq "$layout: --hide othertaskbars is refused: none to hide" 1 "$CMD_RC"
+  check_eq "$layout: and says so" "Nimbrel.exe: othertaskbars cannot be hidden on this shell." \
+    "$CMD_ERR"
+  check "$layout: the taskbar stays" probe visible "$TASKBAR"
+  check_eq "$layout: and keeps its strip" 2 "$(appbar_state)"
+  nimbrel_cmd --hide maintaskbar
+  check_eq "$layout: --hide maintaskbar exits 0" 0 "$CMD_RC"
+  check "$layout: --hide maintaskbar hides the taskbar" not probe visible "$TASKBAR"
+  check_eq "$layout: and gives its room, as taskbar" 3 "$(appbar_state)"
+  nimbrel_cmd --show maintaskbar
+  check "$layout: --show maintaskbar shows it" probe visible "$TASKBAR"
+  check_eq "$layout: and gives the state back" 2 "$(appbar_state)"
   nimbrel_cmd --hide taskbar
   check_eq "$layout: --hide taskbar exits 0" 0 "$CMD_RC"
   check "$layout: the taskbar is hidden" not probe visible "$TASKBAR"

@@ -24,11 +24,6 @@ icons_look() {
   convert "$(screenshot "$1")" -crop $((r - l))x$((b - t))+"$l"+"$t" +repage -depth 8 rgb:- | md5sum
 }
 status_says() { nimbrel_cmd --status && grep -qx "tray=$1" <<<"$CMD_OUT"; }
-nimbrel_kill() {
-  wine_tool taskkill /f /im Nimbrel.exe >"$E2E_RUN/taskkill.log" 2>&1 </dev/null ||
-    fail "taskkill /f /im Nimbrel.exe failed: $(tr -d '\r' <"$E2E_RUN/taskkill.log")"
-  poll_until 10 "taskkill ends the program" not nimbrel_running
-}
 
 ICONS=$(icons) || fail "layout $LAYOUT has no $ICONS_CHAIN"
 xdotool mousemove 300 200

@@ -26,13 +26,7 @@ nimbrel_start() {
 }
 nimbrel_running() { kill -0 "$NIMBREL_PID" 2>/dev/null; }
 # A later start in the foreground: its exit code and what it printed.
-nimbrel_cmd() {
-  CMD_RC=0
-  timeout 30 wine "$NIMBREL_EXE" "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" </dev/null ||
-    CMD_RC=$?
-  CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
-  CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
-}
+nimbrel_cmd() { CMD_TIMEOUT=30 cmd_run "$NIMBREL_EXE" "$@"; }
 nimbrel_ended() { ! nimbrel_running; }
 
 menus_open() { probe tree | grep 'class=#32768' | grep -c 'visible=1' || true; }

@@ -310,6 +310,8 @@ class SourceDateEpoch(unittest.TestCase):
         shutil.copy(SCRIPTS / "source_date_epoch.sh", tmp / "scripts")
         commit = subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"],
                                 capture_output=True, text=True).stdout.strip()
+        # Else the last commit's row would look for "" and always pass.
+        self.assertRegex(commit, r"^\d+$", "the tests run in a git checkout")
         cases = [  # (what, script, environment, exit code, output)
             ("set by the caller", SCRIPTS, {"SOURCE_DATE_EPOCH": "1234"}, 0, "1234"),
             ("not a number", SCRIPTS, {"SOURCE_DATE_EPOCH": "yesterday"}, 2, "seconds since 1970"),

@@ -19,6 +19,7 @@
 #include "components/application.h"
 #include "platform/sim/sim_windows.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/tray_clicks.h"
 
 namespace support {
 
@@ -58,13 +59,20 @@ struct RunningProgram {
     app.reset();
   }
 
+  // The item with this caption chosen from the tray icon's menu.
+  void Choose(const std::string& caption) {
+    ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
+  }
+
   // As a later start sends it: the answer code; the text is in `answer`.
-  win::LResult Send(const std::vector<std::string>& args) {
+  win::LResult Send(const std::vector<std::string>& args) { return SendFrom(asker, args); }
+  // From another window, or none (0): a start that takes no text back.
+  win::LResult SendFrom(win::Hwnd sender, const std::vector<std::string>& args) {
     answer.clear();
     const cmdline::Parsed parsed = cmdline::Parse(args);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     win::LResult code = 0;
-    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), asker, cmdline::kRequestTag,
+    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), sender, cmdline::kRequestTag,
                                          cmdline::EncodeRequest(parsed.commands), 5000, &code));
     sim.windows.PumpMessages();
     return code;

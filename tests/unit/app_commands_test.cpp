@@ -20,9 +20,10 @@
 #include "components/application.h"
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/running_program.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/tray_clicks.h"
-#include "started_program.h"
+#include "tests/support/started_program.h"
 
 namespace {
 
@@ -33,34 +34,11 @@ const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 // One Windows with the classic shell and the running program in it, with
 // its door open as the program entry opens it.
-struct World {
-  World() {
-    shell = sim.windows.AddClassicShell();
-    TOstrelinAutostart::ResetFirstUpdate();
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    door = std::make_unique<instance::InstanceWindow>(RunRequest);
-    sim.windows.PumpMessages();
-  }
-  ~World() {
-    door.reset();
-    app.reset();
-  }
-
-  // As another process sends it: the request and its answer code.
+struct World : support::RunningProgram {
+  // As a start that takes no text back sends it (the answer code only), or
+  // from `sender`.
   win::LResult Send(const std::vector<std::string>& args, Hwnd sender = 0) {
-    const cmdline::Parsed parsed = cmdline::Parse(args);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    win::LResult answer = 0;
-    EXPECT_TRUE(sim.windows.SendCopyData(door->Handle(), sender, cmdline::kRequestTag,
-                                         cmdline::EncodeRequest(parsed.commands), 5000, &answer));
-    sim.windows.PumpMessages();
-    return answer;
-  }
-
-  void Choose(const std::string& caption) {
-    support::ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
+    return SendFrom(sender, args);
   }
 
   // Everything a command or a menu click can leave behind.
@@ -89,12 +67,6 @@ struct World {
          std::string(sim.registry.Value("HKCR\\lnkfile", "IsShortcut") ? "1" : "0");
     return s;
   }
-
-  support::ScopedSim sim;  // checked for leaks once the program is gone
-  sim::ClassicShell shell{};
-  std::unique_ptr<vcl::TApplication> app;
-  std::unique_ptr<instance::InstanceWindow> door;
-  TForm1* form = nullptr;
 };
 
 TEST(AppCommands, EachCommandLeavesWhatItsMenuCommandLeaves) {
@@ -187,17 +159,8 @@ TEST(AppCommands, TheTaskbarHidesWithoutACheckMarkAndComesBackAtClose) {
 
 TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   World w;
-  std::string answers;
-  const Hwnd asker = w.sim.windows.CreateWindowExA(
-      0, "asker", "", 0, 0, 0, 0, 0, 0,
-      [&](Hwnd, win::DWord msg, win::WParam, win::LParam lParam) -> win::LResult {
-        if (msg != win::kWmCopyData) return 0;
-        const auto& d = *reinterpret_cast<const win::CopyData*>(lParam);
-        if (d.tag == cmdline::kReplyTag) answers.append(static_cast<const char*>(d.data), d.size);
-        return 1;
-      });
   EXPECT_EQ(
-      w.Send({"--status", "--hide", "start,clock", "--label-back", "#102030", "--status"}, asker),
+      w.Send({"--status", "--hide", "start,clock", "--label-back", "#102030", "--status"}, w.asker),
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
@@ -213,7 +176,7 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
-  EXPECT_EQ(answers, first + firstColours + cleanScreen + second + cleanScreen);
+  EXPECT_EQ(w.answer, first + firstColours + cleanScreen + second + cleanScreen);
 }
 
 TEST(AppCommands, ASecondPlainStartShowsTheAboutWindow) {
@@ -333,6 +296,16 @@ size_t RequestsSent(const sim::SimWindows& sim) {
   return n;
 }
 
+// How long this start paused, in ms: its Sleeps, and with `waits` the bounds
+// of its WaitForSingleObject calls too.
+int MsPaused(const sim::SimWindows& sim, bool waits) {
+  int ms = 0;
+  for (const auto& line : sim.journal.Texts())
+    if (line.rfind("Sleep(", 0) == 0 || (waits && line.rfind("WaitForSingleObject(", 0) == 0))
+      ms += std::stoi(line.substr(line.find_last_of("( ") + 1));
+  return ms;
+}
+
 size_t TrayIconsAdded(const sim::SimWindows& sim) {
   size_t n = 0;
   for (const auto& call : sim.journal.Calls("Shell_NotifyIconA"))
@@ -414,7 +387,7 @@ TEST(CommandLine, TheUsageForABoxHasNoColumnsAndShortLines) {
   while (start < box.size()) {
     const size_t end = box.find('\n', start);
     const std::string line = box.substr(start, end - start);
-    start = end + 1;
+    start = end == std::string::npos ? box.size() : end + 1;
     EXPECT_LE(line.size(), 42u) << line;
     const size_t text = line.find_first_not_of(' ');
     if (text != std::string::npos) {
@@ -550,11 +523,7 @@ TEST(ProgramEntry, ACommandStartWhoseProgramDoesNotComeUpSaysSoWithinItsBound) {
     EXPECT_EQ(sim.system.stdErr, c.says);
     EXPECT_EQ(sim.system.stdOut, "");
     // Bounded: every pause of its wait adds up to the bound at most.
-    int waited = 0;
-    for (const auto& line : sim.journal.Texts())
-      if (line.rfind("WaitForSingleObject(", 0) == 0 || line.rfind("Sleep(", 0) == 0)
-        waited += std::stoi(line.substr(line.find_last_of("( ") + 1));
-    EXPECT_LE(waited, static_cast<int>(instance::kStartTimeoutMs) + 200);
+    EXPECT_LE(MsPaused(sim, true), static_cast<int>(instance::kStartTimeoutMs) + 200);
     EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
   }
 }
@@ -902,9 +871,7 @@ TEST(ProgramEntry, AnAskerLooksAgainWhileTheStartIsUnderWay) {
   notYet = 1 << 30;
   EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
   EXPECT_NE(sim.system.stdErr.find("did not answer"), std::string::npos) << sim.system.stdErr;
-  int slept = 0;
-  for (const auto& line : sim.journal.Calls("Sleep"))
-    slept += std::stoi(line.substr(line.find('(') + 1));
+  const int slept = MsPaused(sim, false);
   EXPECT_LE(slept, static_cast<int>(instance::kAnswerTimeoutMs) + 200);
   EXPECT_GE(slept, static_cast<int>(instance::kAnswerTimeoutMs) / 2);
   sim.windows.DestroyWindow(door);
@@ -931,16 +898,13 @@ TEST(ProgramEntry, TheMutexOfACopyRunAsAdministratorIsWaitedOnAsFarAsAllowed) {
     sim.system.mutexesOfOthers.insert(instance::kMutexName);
     sim.system.deniedMutexes.insert(instance::kMutexName);
     if (!synchronize) sim.journal.Fail("OpenMutexA", "");
-    int slept = 0;
     {
       instance::SessionMutex mutex;
       EXPECT_TRUE(mutex.AnotherInstance());
       EXPECT_EQ(mutex.CanWait(), synchronize);
       // Bounded while it runs: a wait on the handle, or pauses that add up to it.
       EXPECT_FALSE(mutex.WaitForOwner(250));
-      for (const auto& line : sim.journal.Calls("Sleep"))
-        slept += std::stoi(line.substr(line.find('(') + 1));
-      EXPECT_EQ(slept, synchronize ? 0 : 250);
+      EXPECT_EQ(MsPaused(sim, false), synchronize ? 0 : 250);
       if (synchronize) {
         EXPECT_EQ(sim.journal.Calls("WaitForSingleObject").size(), 1u);
       }

@@ -21,6 +21,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/program_test.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/tray_clicks.h"
 
@@ -28,18 +29,8 @@ namespace {
 
 using win::Hwnd;
 
-class AppShellTest : public support::SimTest {
+class AppShellTest : public support::ProgramTest {
  protected:
-  AppShellTest() { TOstrelinAutostart::ResetFirstUpdate(); }
-  ~AppShellTest() override { app.reset(); }
-
-  void Start() {
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    sim.windows.PumpMessages();
-  }
-
   // The menu from the tray icon; `answer` picks an item by caption ("" none).
   void Menu(const std::string& answer) {
     sim.menus.onTrackPopupMenu = [this, answer](win::Handle menu, Hwnd) {
@@ -90,8 +81,6 @@ class AppShellTest : public support::SimTest {
     return now;
   }
 
-  std::unique_ptr<vcl::TApplication> app;
-  TForm1* form = nullptr;
   std::map<std::string, win::DWord> lastMenu;
 };
 

@@ -18,6 +18,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/program_test.h"
 #include "tests/support/sim_test.h"
 
 using namespace win;
@@ -34,11 +35,10 @@ const char kSection[] = "HKCU\\Software\\Quillaro\\Nimbrel! 2000";
 
 using Names = std::vector<std::string>;
 
-class HiddenRecordTest : public support::SimTest {
+class HiddenRecordTest : public support::ProgramTest {
  protected:
-  HiddenRecordTest() { TOstrelinAutostart::ResetFirstUpdate(); }
-  ~HiddenRecordTest() override { app.reset(); }
-
+  // Not the fixture's own: the settings are kept as the start found them (a
+  // kill puts them back), and nothing is pumped before the test looks.
   void Start() {
     stored.clear();
     for (const auto& name : sim.registry.ValueNames(kSection))
@@ -58,12 +58,6 @@ class HiddenRecordTest : public support::SimTest {
     for (const auto& [name, value] : stored)
       sim.registry.SetValue(kSection, name, value.type, value.data);
   }
-  void Close() {
-    form->Exit1Click(nullptr);
-    app->Run();
-    app.reset();
-    form = nullptr;
-  }
   // The ShowWindow calls on the shell's windows, in their order.
   std::vector<std::string> ShellShows() {
     std::vector<std::string> shows;
@@ -73,11 +67,6 @@ class HiddenRecordTest : public support::SimTest {
             shell.tabs, shell.trayIcons, second.bar, second.start, second.tasks, second.clock})
         if (call.rfind("ShowWindow(" + sim::Hex(h) + ",", 0) == 0) shows.push_back(call);
     return shows;
-  }
-  void Command(const std::vector<std::string>& args) {
-    const cmdline::Parsed parsed = cmdline::Parse(args);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    form->RunCommands(parsed.commands);
   }
   bool Visible(Hwnd h) { return sim.windows.WindowOf(h).visible; }
   Names Recorded() { return sim.registry.ValueNames(kRecord); }
@@ -90,8 +79,6 @@ class HiddenRecordTest : public support::SimTest {
 
   sim::ClassicShell shell = sim.windows.AddClassicShell();
   layouts::Secondary second = layouts::AddSecondary(sim);
-  std::unique_ptr<vcl::TApplication> app;
-  TForm1* form = nullptr;
   std::vector<std::pair<std::string, sim::RegValue>> stored;  // the settings at the start
 };
 

@@ -23,7 +23,7 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/support/running_program.h"
 #include "tests/support/sim_test.h"
-#include "started_program.h"
+#include "tests/support/started_program.h"
 
 namespace {
 

@@ -87,6 +87,21 @@ class MenuTest : public support::SimTest {
     return 0;
   }
 
+  // Windows' redraw of a selection change: `item` drawn selected on `dc`.
+  // Only while the menu is shown (its data lives only then).
+  void DrawSelected(TMenuItem* item, win::Hdc dc, const win::Rect& rect) {
+    win::DrawItem di{win::kOdtMenu,
+                     static_cast<win::DWord>(item->Command()),
+                     win::kOdaSelect,
+                     win::kOdsSelected,
+                     0,
+                     dc,
+                     rect,
+                     DataOf(item)};
+    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
+                             reinterpret_cast<win::LParam>(&di));
+  }
+
   // Pictures are blitted, opaque or see-through.
   size_t PicturesDrawn() const {
     return sim.journal.Calls("BitBlt").size() + sim.journal.Calls("GdiTransparentBlt").size();
@@ -183,16 +198,7 @@ TEST_F(MenuTest, ItemParamsAreAskedOnEveryMeasureAndDrawWithFreshValues) {
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   WhileShown([&] {
     seen.clear();
-    win::DrawItem di{win::kOdtMenu,
-                     static_cast<win::DWord>(display->Command()),
-                     win::kOdaSelect,
-                     win::kOdsSelected,
-                     0,
-                     dc,
-                     win::Rect{0, 0, 200, 20},
-                     DataOf(display)};
-    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                             reinterpret_cast<win::LParam>(&di));
+    DrawSelected(display, dc, win::Rect{0, 0, 200, 20});
   });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].color, clHighlight);
@@ -321,16 +327,7 @@ TEST_F(MenuTest, TheMarginIsDrawnOnlyForFullDrawsOfTopLevelItems) {
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   WhileShown([&] {
     margins.clear();
-    win::DrawItem di{win::kOdtMenu,
-                     static_cast<win::DWord>(close->Command()),
-                     win::kOdaSelect,
-                     win::kOdsSelected,
-                     0,
-                     dc,
-                     win::Rect{3, 3, 150, 23},
-                     DataOf(close)};
-    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                             reinterpret_cast<win::LParam>(&di));
+    DrawSelected(close, dc, win::Rect{3, 3, 150, 23});
     EXPECT_TRUE(margins.empty());
   });
   EXPECT_EQ(menu->Canvas()->Handle(), 0u) << "unbound after the draw";
@@ -426,16 +423,7 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
   // A selected item: highlight behind highlight text.
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
   WhileShown([&] {
-    win::DrawItem di{win::kOdtMenu,
-                     static_cast<win::DWord>(text->Command()),
-                     win::kOdaSelect,
-                     win::kOdsSelected,
-                     0,
-                     dc,
-                     win::Rect{0, 0, 150, 20},
-                     DataOf(text)};
-    sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                             reinterpret_cast<win::LParam>(&di));
+    DrawSelected(text, dc, win::Rect{0, 0, 150, 20});
   });
   EXPECT_EQ(sim.gdi.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
   EXPECT_EQ(sim.gdi.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
@@ -654,11 +642,7 @@ TEST_F(MenuTest, HighContrastPaintsTheSystemColoursOnly) {
     const size_t paints = sim.menus.MenuPaints().size();
     const win::Hdc selectedDc = sim.gdi.CreateTestDC(200, 30);
     WhileShown([&] {
-      win::DrawItem di{win::kOdtMenu, static_cast<win::DWord>(close->Command()), win::kOdaSelect,
-                       win::kOdsSelected, 0, selectedDc, win::Rect{0, 0, 150, 20},
-                       DataOf(close)};
-      sim.windows.SendMessageA(menu->WindowHandle(), win::kWmDrawItem, 0,
-                               reinterpret_cast<win::LParam>(&di));
+      DrawSelected(close, selectedDc, win::Rect{0, 0, 150, 20});
     });
     EXPECT_EQ(menu->HighContrast(), c.on);
     ASSERT_EQ(sim.menus.MenuPaints().size(), paints + 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,9 +45,6 @@ struct Running : support::RunningProgram {
     for (std::string line; std::getline(lines, line);)
       if (line.rfind(name + "=", 0) == 0) return line;
     return "no " + name + " in the status";
-  }
-  void Choose(const std::string& caption) {
-    support::ChooseFromTrayMenu(sim, *form->CoolTrayIcon1, caption);
   }
   bool ArrowsValue() const { return sim.registry.Value(kLnk, "IsShortcut").has_value(); }
   bool RunValue() const { return sim.registry.Value(kRunKey, "Nimbrel!").has_value(); }
@@ -251,6 +249,47 @@ TEST(RegistrySettings, AMenuCommandWindowsRefusesLeavesTheMarkAsTheRegistryHolds
       EXPECT_FALSE(item->Checked());
       EXPECT_EQ(r.StoredAfterClose(c.stored), "False");
     }
+}
+
+// Another program (an installer, a tweak tool, the user in regedit) changes
+// the arrows or the entry while the program runs: the menu opened next shows
+// what the registry holds, and its click asks for the opposite of that.
+TEST(RegistrySettings, TheMenuShowsWhatAnotherProgramChangedSinceTheLastLook) {
+  const struct {
+    const char* caption;
+    bool present;
+  } cases[] = {
+      {"Show arrows", false}, {"Show arrows", true}, {"Enabled", true}, {"Enabled", false}};
+  for (const auto& c : cases) {
+    const bool arrows = std::string(c.caption) == "Show arrows";
+    SCOPED_TRACE(std::string(c.caption) + (c.present ? ": added behind" : ": removed behind"));
+    Running r;
+    // The opposite of what will be changed behind the program's back.
+    r.Send({arrows ? "--arrows" : "--autostart", OnOff(!c.present)});
+    if (arrows && c.present) r.sim.registry.SetString(kLnk, "IsShortcut", "");
+    if (arrows && !c.present) r.sim.registry.DeleteKeyTree(kLnk);
+    if (!arrows && c.present)
+      r.sim.registry.SetString(kRunKey, "Nimbrel!", "\"C:\\Tools\\Nimbrel.exe\"");
+    if (!arrows && !c.present) r.sim.registry.DeleteKeyTree(kRunKey);
+    std::optional<bool> shownChecked;
+    r.sim.menus.onTrackPopupMenu = [&](win::Handle menu, Hwnd) {
+      std::function<void(win::Handle)> look = [&](win::Handle m) {
+        for (const auto& e : r.sim.menus.MenuOf(m).items) {
+          if (e.submenu) look(e.submenu);
+          if (e.text == c.caption) shownChecked = (e.flags & win::kMfChecked) != 0;
+        }
+      };
+      look(menu);
+      return 0;
+    };
+    support::PostRightClick(r.sim, *r.form->CoolTrayIcon1);
+    r.sim.windows.PumpMessages();
+    ASSERT_TRUE(shownChecked) << "no item \"" << c.caption << "\" in the menu";
+    EXPECT_EQ(*shownChecked, c.present);
+    // The click undoes the other program's change.
+    r.Choose(c.caption);
+    EXPECT_EQ(arrows ? r.ArrowsValue() : r.RunValue(), !c.present);
+  }
 }
 
 // A Run key this user may read but not write (a policy): the entry in it is

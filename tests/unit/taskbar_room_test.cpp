@@ -18,6 +18,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/program_test.h"
 #include "tests/support/sim_test.h"
 
 using namespace win;
@@ -48,28 +49,8 @@ const UserState kUserStates[] = {
     {"auto-hide, not on top (XP)", kAbsAutoHide},
 };
 
-class TaskbarRoomTest : public support::SimTest {
+class TaskbarRoomTest : public support::ProgramTest {
  protected:
-  TaskbarRoomTest() { TOstrelinAutostart::ResetFirstUpdate(); }
-  ~TaskbarRoomTest() override { app.reset(); }
-
-  void Start() {
-    app = std::make_unique<vcl::TApplication>();
-    StartProgram(*app);
-    form = Form1;
-    sim.windows.PumpMessages();
-  }
-  void Command(const std::string& verb, const std::string& names) {
-    const cmdline::Parsed parsed = cmdline::Parse({verb, names});
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    form->RunCommands(parsed.commands);
-  }
-  void Close() {
-    form->Exit1Click(nullptr);
-    app->Run();
-    app.reset();
-    form = nullptr;
-  }
   // Ended from outside: nothing of the program runs any more.
   void Kill() {
     app.reset();
@@ -81,8 +62,6 @@ class TaskbarRoomTest : public support::SimTest {
   bool RoomGiven() { return WorkArea() == kScreen; }
 
   sim::ClassicShell shell = sim.windows.AddClassicShell();
-  std::unique_ptr<vcl::TApplication> app;
-  TForm1* form = nullptr;
 };
 
 TEST_F(TaskbarRoomTest, TheStateIsReadBeforeTheFirstChangeAndPutBackExactly) {
@@ -92,7 +71,7 @@ TEST_F(TaskbarRoomTest, TheStateIsReadBeforeTheFirstChangeAndPutBackExactly) {
     const std::string before = WorkArea();
     Start();
     sim.journal.Clear();
-    Command("--hide", "taskbar");
+    Command({"--hide", "taskbar"});
     EXPECT_FALSE(Visible(shell.trayWnd));
     EXPECT_TRUE(RoomGiven());
     EXPECT_EQ(sim.system.appBarState, user.state | kAbsAutoHide);
@@ -103,7 +82,7 @@ TEST_F(TaskbarRoomTest, TheStateIsReadBeforeTheFirstChangeAndPutBackExactly) {
     EXPECT_EQ(AppBarCalls(), wanted);
 
     sim.journal.Clear();
-    Command("--show", "taskbar");
+    Command({"--show", "taskbar"});
     EXPECT_TRUE(Visible(shell.trayWnd));
     EXPECT_EQ(sim.system.appBarState, user.state);
     EXPECT_EQ(WorkArea(), before);
@@ -112,8 +91,8 @@ TEST_F(TaskbarRoomTest, TheStateIsReadBeforeTheFirstChangeAndPutBackExactly) {
                                                                                  user.state)});
     // Hidden again later, the state is read again: the user may have changed it.
     sim.system.appBarState = user.state ^ kAbsAlwaysOnTop;
-    Command("--toggle", "taskbar");
-    Command("--toggle", "taskbar");
+    Command({"--toggle", "taskbar"});
+    Command({"--toggle", "taskbar"});
     EXPECT_EQ(sim.system.appBarState, user.state ^ kAbsAlwaysOnTop);
     sim.system.appBarState = user.state;
     Close();
@@ -176,7 +155,7 @@ TEST_F(TaskbarRoomTest, EveryWayARunEndsWithTheTaskbarHiddenGivesTheStateBack) {
       // for the next start of the same session.
       sim.registry.DeleteKeyTree(kRecord);
       Start();
-      Command("--hide", "taskbar");
+      Command({"--hide", "taskbar"});
       ASSERT_TRUE(RoomGiven());
       ending.end(user.state);
       EXPECT_TRUE(Visible(shell.trayWnd));
@@ -192,7 +171,7 @@ TEST_F(TaskbarRoomTest, EveryWayARunEndsWithTheTaskbarHiddenGivesTheStateBack) {
 TEST_F(TaskbarRoomTest, ACancelledLogOffARestartAndASettingKeepTheRoomGiven) {
   sim.system.appBarState = kAbsAlwaysOnTop;
   Start();
-  Command("--hide", "taskbar");
+  Command({"--hide", "taskbar"});
 
   const Hwnd window = form->Handle();
   EXPECT_EQ(sim.windows.SendMessageA(window, kWmQueryEndSession, 0, 0), 1);
@@ -239,10 +218,10 @@ TEST_F(TaskbarRoomTest, ACancelledLogOffARestartAndASettingKeepTheRoomGiven) {
 
 TEST_F(TaskbarRoomTest, ARunThatNeverHidesTheTaskbarNeverTouchesTheState) {
   Start();
-  Command("--hide", "start,clock,icons,quicklaunch,switchbar");
+  Command({"--hide", "start,clock,icons,quicklaunch,switchbar"});
   sim.windows.Broadcast(kWmSettingChange, 0, 0);
   sim.windows.PumpMessages();
-  Command("--show", "start");
+  Command({"--show", "start"});
   Kill();
   Start();  // after a killed run that hid other parts
   const Hwnd window = form->Handle();
@@ -258,17 +237,17 @@ TEST_F(TaskbarRoomTest, ARunThatNeverHidesTheTaskbarNeverTouchesTheState) {
 TEST_F(TaskbarRoomTest, TheRecordCarriesTheStateToPutBack) {
   sim.system.appBarState = kAbsAlwaysOnTop;
   Start();
-  Command("--hide", "taskbar");
+  Command({"--hide", "taskbar"});
   const auto value = sim.registry.Value(kRecord, "taskbar state");
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(value->type, kRegDword);
   EXPECT_EQ(value->data, std::string("\x02\0\0\0", 4));
-  Command("--show", "taskbar");
+  Command({"--show", "taskbar"});
   EXPECT_FALSE(sim.registry.KeyExists(kRecord));
 
   // A record that cannot be written: the room is still given and put back.
   sim.journal.Fail("RegCreateKeyExA", "hidden now");
-  Command("--hide", "taskbar");
+  Command({"--hide", "taskbar"});
   EXPECT_TRUE(RoomGiven());
   EXPECT_FALSE(sim.registry.KeyExists(kRecord));
   Close();
@@ -323,7 +302,7 @@ TEST_F(TaskbarRoomTest, EachNameHidesItsOwnTaskbarsAndTheRoomGoesOnlyWithAllOfTh
     SCOPED_TRACE(c.what);
     sim.system.appBarState = kAbsAlwaysOnTop;
     Start();
-    for (const auto& [verb, names] : c.commands) Command(verb, names);
+    for (const auto& [verb, names] : c.commands) Command({verb, names});
     EXPECT_EQ(Visible(shell.trayWnd), c.mainShown);
     EXPECT_EQ(Visible(second.bar), c.secondShown);
     EXPECT_EQ(RoomGiven(), c.roomGiven);
@@ -350,7 +329,7 @@ TEST_F(TaskbarRoomTest, EachNameHidesItsOwnTaskbarsAndTheRoomGoesOnlyWithAllOfTh
 TEST_F(TaskbarRoomTest, TheMainTaskbarAloneGivesTheRoomUntilAnotherMonitorComes) {
   sim.system.appBarState = kAbsAlwaysOnTop;
   Start();
-  Command("--hide", "maintaskbar");
+  Command({"--hide", "maintaskbar"});
   EXPECT_FALSE(Visible(shell.trayWnd));
   EXPECT_TRUE(RoomGiven());
   const layouts::Secondary second = layouts::AddSecondary(sim);

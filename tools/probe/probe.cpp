@@ -50,7 +50,6 @@ const wchar_t kUsage[] =
     L"  screen                      screen width and height\n"
     L"  highcontrast [on|off]       SPI_SETHIGHCONTRAST (with WM_SETTINGCHANGE), then prints\n"
     L"                              what SPI_GETHIGHCONTRAST says: on=1/0\n"
-    L"  syscolor <index> <RRGGBB>   SetSysColors for one COLOR_ index\n"
     L"  trayicon <ms> [tip [readd]] adds a tray icon, prints its callbacks, removes it; on\n"
     L"                              \"TaskbarCreated\" prints taskbarcreated and present=1/0\n"
     L"                              (NIM_MODIFY), with readd then NIM_ADD again (readded=1/0)\n"
@@ -508,14 +507,6 @@ int CmdHighContrast(int argc, wchar_t** argv) {
   return 0;
 }
 
-int CmdSysColor(int argc, wchar_t** argv) {
-  if (argc < 2) return Usage();
-  const int index = _wtoi(argv[0]);
-  const unsigned long rgb = wcstoul(argv[1], nullptr, 16);
-  const COLORREF color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  return SetSysColors(1, &index, &color) ? 0 : 1;
-}
-
 const UINT kTrayCallback = WM_APP + 1;
 NOTIFYICONDATAW g_trayIcon;
 bool g_readd;
@@ -778,7 +769,6 @@ int Dispatch(int argc, wchar_t** argv) {
   if (cmd == L"foreground") return CmdForeground(n, a);
   if (cmd == L"screen") return CmdScreen();
   if (cmd == L"highcontrast") return CmdHighContrast(n, a);
-  if (cmd == L"syscolor") return CmdSysColor(n, a);
   if (cmd == L"trayicon") return CmdTrayIcon(n, a);
   if (cmd == L"listen") return CmdListen(n, a);
   if (cmd == L"shell") return CmdShell(n, a);
