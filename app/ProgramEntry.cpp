@@ -36,6 +36,19 @@ void TellUsage(int stream, const std::string& head, win::DWord icon) {
     api.windows.MessageBoxA(0, cmdline::UsageForBox(head), kTitle, win::kMbOk | icon);
 }
 
+// An answer nobody could read is not reported as given: with no console at
+// all (a shortcut) it shows in a box, as the usage does; output that cannot
+// be written (a full disk, a closed pipe) is said on standard error and the
+// start fails. Whether the answer reached someone.
+bool PrintAnswer(const std::string& text) {
+  auto& api = win::Api();
+  if (text.empty() || api.system.WriteStdText(1, text)) return true;
+  if (api.system.WriteStdText(2, "Nimbrel.exe: the answer could not be written to standard output.\n"))
+    return false;
+  api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconInformation);
+  return true;
+}
+
 // Bad input is answered here and goes nowhere else.
 int UsageError(const cmdline::Parsed& parsed) {
   TellUsage(2, vcl::TApplication::ErrorText(win::Cat({"Nimbrel.exe: ", parsed.error})), win::kMbIconWarning);
@@ -58,12 +71,13 @@ int RunInstance(bool startedForCommands) {
 int Answered(const instance::HandOver& handOver, const std::vector<cmdline::Command>& commands,
              instance::SessionMutex& mutex) {
   switch (handOver.outcome) {
-    case instance::HandOver::kDone:
-      Print(1, {handOver.text});
+    case instance::HandOver::kDone: {
+      const bool printed = PrintAnswer(handOver.text);
       // The caller may start the program again at once: it has ended by then.
       if (cmdline::Contains(commands, cmdline::Kind::Close))
         instance::WaitForInstanceToEnd(mutex, instance::kAnswerTimeoutMs);
-      return kExitDone;
+      return printed ? kExitDone : kExitNotCarriedOut;
+    }
     case instance::HandOver::kFailed:
       if (handOver.text.empty())
         Print(2, {kTitle, ": a command failed; its error could not be delivered\n"});

@@ -68,6 +68,25 @@ done
 nimbrel_cmd --hide start
 row "0, --hide start" 0 "" ""
 
+# ---- 1: an answer that could not be written ----
+# The commands are carried out; the answer reached nobody, and the exit code
+# says so. With no standard error either, the answer shows in a box.
+rc=0
+wine "$EXE" --show clock --status >/dev/full 2>"$E2E_RUN/full.err" </dev/null || rc=$?
+check_eq "1, --status to a full device: exit code" 1 "$rc"
+check_eq "1, --status to a full device: standard error" \
+  "Nimbrel.exe: the answer could not be written to standard output." "$(tr -d '\r' <"$E2E_RUN/full.err")"
+check "its --show clock was carried out" probe visible "$CLOCK"
+wine "$EXE" --hide clock --status >/dev/full 2>/dev/full </dev/null &
+pid=$!
+probe msgbox 10000 >"$E2E_RUN/box-status.txt" || fail "--status with no console shows no box"
+check "with no console the box shows the answer" grep -q 'clock=hidden' "$E2E_RUN/box-status.txt"
+probe button "$(box_hwnd "$E2E_RUN/box-status.txt")" OK >/dev/null || fail "the --status box has no OK"
+rc=0
+wait "$pid" || rc=$?
+check_eq "0, --status with no console: exit code after OK" 0 "$rc"
+check "its --hide clock was carried out" not probe visible "$CLOCK"
+
 # ---- 2: keys bound to another action ----
 nimbrel_cmd --hotkey toggle:icons=Ctrl+Alt+H
 row "0, --hotkey toggle:icons=Ctrl+Alt+H" 0 "" ""

@@ -680,6 +680,47 @@ TEST(ProgramEntry, AnAskerRunAsAdministratorHearsTheAnswerOfANormalCopy) {
   EXPECT_NE(w.sim.system.stdOut.find("\nclock=hidden\n"), std::string::npos) << w.sim.system.stdErr;
 }
 
+// An answer that reached nobody is not a success: output that cannot be
+// written fails the start (the commands were still carried out); with no
+// console at all the answer shows in a box.
+TEST(ProgramEntry, AnAnswerThatCannotBeWrittenIsNotReportedAsGiven) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool stdOutFails, console;
+    int exitCode;
+    bool inABox;
+  } cases[] = {
+      {"written", {"--hide", "clock", "--status"}, false, true, kExitDone, false},
+      {"standard output full", {"--hide", "clock", "--status"}, true, true, kExitNotCarriedOut,
+       false},
+      {"no console", {"--hide", "clock", "--status"}, false, false, kExitDone, true},
+      {"nothing to write", {"--hide", "clock"}, true, true, kExitDone, false},
+      {"nothing to write, no console", {"--hide", "clock"}, false, false, kExitDone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+    w.sim.system.hasStdStreams = c.console;
+    if (c.stdOutFails) w.sim.journal.Fail("WriteStdText", "1, ");
+    EXPECT_EQ(RunProgram(c.args), c.exitCode);
+    EXPECT_FALSE(w.form->TrayClockVisible1->Checked()) << "carried out";
+    const bool printed = c.console && !c.stdOutFails && c.args.size() > 2;
+    EXPECT_EQ(w.sim.system.stdOut.find("\nclock=hidden\n") != std::string::npos, printed)
+        << w.sim.system.stdOut;
+    EXPECT_EQ(w.sim.system.stdErr,
+              c.exitCode == kExitDone ? ""
+                                      : "Nimbrel.exe: the answer could not be written to "
+                                        "standard output.\n");
+    const auto& boxes = w.sim.windows.MessageBoxes();
+    ASSERT_EQ(boxes.size(), c.inABox ? 1u : 0u);
+    if (c.inABox) {
+      EXPECT_NE(boxes[0].text.find("\nclock=hidden\n"), std::string::npos) << boxes[0].text;
+    }
+  }
+}
+
 TEST(ProgramEntry, ANormalStartThatMeetsACopyRunAsAdministratorSaysSoAndStartsNothing) {
   const std::string says =
       kTitle + " runs as administrator: run this command as administrator too\n";
