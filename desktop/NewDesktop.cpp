@@ -144,18 +144,34 @@ void TNewDesktop::IdleHide(TShellElement element) {
 }
 
 void TNewDesktop::ShowIdleHidden() {
-  bool shownAny = false;
+  std::vector<TShellElement> back;
   for (const TShellElementRow& row : kShellElements) {
     ElementState& state = elements_[row.element];
     if (!state.idleHidden) continue;
     state.idleHidden = false;
-    if (state.shown) ShowWindows(row.element, kSwShow);
-    shownAny = true;
-    Record(row.element);
+    back.push_back(row.element);
   }
-  // Elements share windows (the whole taskbar and its parts): what the user
-  // hid of them goes again.
-  if (shownAny) HideAgain();
+  // Elements share windows (the whole taskbar and its parts): one the user
+  // hid under another row stays out of sight, rather than flashing up.
+  const auto userHidden = [this](Hwnd window) {
+    for (const ElementState& state : elements_) {
+      if (state.shown) continue;
+      if (state.window == window) return true;
+      for (Hwnd other : state.onSecondary)
+        if (other == window) return true;
+    }
+    return false;
+  };
+  WindowsApi& api = Api().windows;
+  for (TShellElement element : back) {
+    const ElementState& state = elements_[element];
+    if (state.shown) {
+      if (!userHidden(state.window)) api.ShowWindow(state.window, kSwShow);
+      for (Hwnd window : state.onSecondary)
+        if (!userHidden(window)) api.ShowWindow(window, kSwShow);
+    }
+    Record(element);
+  }
 }
 
 void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {

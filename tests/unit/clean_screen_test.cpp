@@ -193,9 +193,13 @@ TEST(CleanScreen, TheTaskbarsPartsTheUserHidStayHiddenAfterTheAbsence) {
   w.Away();
   EXPECT_FALSE(w.Visible(second.bar));
   EXPECT_TRUE(w.StatusHas("idle-hidden=taskbar"));
+  w.sim.journal.Clear();
   w.User(win::kWmMouseMove, Point{512, 300});
   EXPECT_TRUE(w.Visible(second.bar));
   EXPECT_FALSE(w.Visible(w.shell.trayWnd)) << "the user hid the main taskbar";
+  EXPECT_EQ(w.sim.journal.Calls("ShowWindow"),
+            (std::vector<std::string>{"ShowWindow(" + sim::Hex(second.bar) + ", 5)"}))
+      << "the main taskbar shown and hidden again: a flash";
   EXPECT_TRUE(w.StatusHas("maintaskbar=hidden"));
 
   EXPECT_EQ(w.Send({"--show", "maintaskbar", "--idle-hide", "maintaskbar,othertaskbars=60"}),
