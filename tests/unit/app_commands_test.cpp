@@ -522,8 +522,13 @@ TEST(ProgramEntry, ACommandStartWhoseProgramDoesNotComeUpSaysSoWithinItsBound) {
     EXPECT_EQ(RunProgram({"--hide", "clock"}), kExitNotCarriedOut);
     EXPECT_EQ(sim.system.stdErr, c.says);
     EXPECT_EQ(sim.system.stdOut, "");
-    // Bounded: every pause of its wait adds up to the bound at most.
-    EXPECT_LE(MsPaused(sim, true), static_cast<int>(instance::kStartTimeoutMs) + 200);
+    // Bounded: every pause of its wait adds up to the bound at most; and
+    // "within 10 s" is said only once the 10 s have passed.
+    const int paused = MsPaused(sim, true);
+    EXPECT_LE(paused, static_cast<int>(instance::kStartTimeoutMs) + 200);
+    if (c.starts && !c.endsAtOnce) {
+      EXPECT_GE(paused, static_cast<int>(instance::kStartTimeoutMs) - 200) << "gave up early";
+    }
     EXPECT_TRUE(sim.journal.Calls("Shell_NotifyIconA").empty());
   }
 }
