@@ -20,9 +20,11 @@ import urllib.parse
 import jsonschema
 import yaml
 
+# The schema version is the one the manifests are written for.
+from write_manifests import MANIFEST_VERSION as WINGET_VERSION
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WINGET_TYPES = ("version", "installer", "defaultLocale")
-WINGET_VERSION = "1.10.0"
 
 
 def schema_candidates() -> list:
