@@ -397,8 +397,14 @@ TEST_F(LifecycleTest, AQuestionToEndTheSessionThatNoEndFollowsIsOverAfterItsBoun
     Form1->RunCommands(cmdline::Parse({"--hide", "start"}).commands);
     sim.windows.systemMetrics[kSmShuttingDown] = shuttingDown ? 1 : 0;
     const Hwnd form = Form1->Handle();
+    const auto timersBefore = sim.windows.Timers();
     EXPECT_EQ(sim.windows.SendMessageA(form, kWmQueryEndSession, 0, 0), 1);
     ASSERT_TRUE(Visible(h.startButton));
+    // The bound's timer, whatever its id.
+    std::vector<std::pair<Hwnd, std::uint64_t>> boundTimers;
+    for (const auto& timer : sim.windows.Timers())
+      if (!timersBefore.count(timer.first)) boundTimers.push_back(timer.first);
+    ASSERT_EQ(boundTimers.size(), 1u) << "the wait for the end is bounded by a timer";
     // Within the bound it waits for the end.
     sim.windows.ElapseTimers(1000);
     app->ProcessMessages();
@@ -418,7 +424,7 @@ TEST_F(LifecycleTest, AQuestionToEndTheSessionThatNoEndFollowsIsOverAfterItsBoun
       // Commands and the menu are taken again, and no timer is left running.
       Form1->RunCommands(cmdline::Parse({"--hide", "clock"}).commands);
       EXPECT_FALSE(Visible(h.trayClock));
-      EXPECT_EQ(sim.windows.Timers().count({form, 0x5E55}), 0u);
+      EXPECT_EQ(sim.windows.Timers().count(boundTimers[0]), 0u);
       Form1->Exit1Click(nullptr);
       RunToEnd();
       EXPECT_TRUE(Visible(h.startButton));
