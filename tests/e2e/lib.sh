@@ -615,12 +615,21 @@ _driver_reply() {
   done
 }
 
-driver_cmd() {
+# A command whose reply is read later (_driver_reply), e.g. one that
+# answers only once a menu it opened has closed.
+driver_send() {
   local name=$1
   shift
   printf '%s\n' "$*" >&"${E2E_DRIVER_FD[$name]}"
-  _driver_reply "$name" 20
 }
+
+driver_cmd() {
+  driver_send "$@"
+  _driver_reply "$1" 20
+}
+
+# menu_driver's menu, opened at x y without waiting for it to close.
+menu_popup() { driver_send menu popup "$1" "$2"; }
 
 # Message boxes: the hwnd in a file of `probe msgbox` output, and whether a
 # box other than $1 is open (its probe output then in $E2E_RUN/box2.txt).

@@ -32,12 +32,11 @@ fi
 check_eq "Wine says high contrast is off" "on=0" "$(probe highcontrast)"
 
 driver_start menu "$DRIVERS_DIR/menu_driver.exe"
-popup() { printf 'popup %s %s\n' "$1" "$2" >&"${E2E_DRIVER_FD[menu]}"; }
 # Wine's classic scheme: menu, highlight and highlight text.
 MENU_BG="#D4D0C8" HILITE_BG="#0A246A" HILITE_TEXT="#FFFFFF"
 driver_cmd menu contrast on >/dev/null
 probe move 900 700 >/dev/null
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens" probe wait "#32768" - 100
 sleep 0.3
 MENU=$(probe wait "#32768" - 100)
@@ -60,7 +59,7 @@ _driver_reply menu 20 >/dev/null
 
 # Off again when the menu next opens: the band's gradient is back.
 driver_cmd menu contrast off >/dev/null
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens again" probe wait "#32768" - 100
 sleep 0.3
 check_eq "with high contrast off the band starts in its own colour" "#8080FF" \

@@ -7,8 +7,6 @@ e2e_begin menu_painting
 
 driver_start menu "$DRIVERS_DIR/menu_driver.exe"
 
-# Opens the menu without waiting: the driver answers once the menu has closed.
-popup() { printf 'popup %s %s\n' "$1" "$2" >&"${E2E_DRIVER_FD[menu]}"; }
 reply_field() { _driver_reply menu 20 | awk -F= -v k="$1" '$1 == k { print $2 }'; }
 # Visible menu windows, topmost first: "hwnd left top right bottom".
 menu_windows() {
@@ -24,7 +22,7 @@ submenu_open() { (($(menu_windows | wc -l) >= 2)); }
 MENU_BG="#D4D0C8" SHADOW="#808080" HIGHLIGHT="#FFFFFF" HILITE_BG="#0A246A"
 
 probe move 900 700 >/dev/null  # the pointer stays off the menu
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens" probe wait "#32768" - 100
 sleep 0.3
 read -r menu L T R B < <(menu_windows | head -n1)
@@ -86,14 +84,14 @@ probe keys Return >/dev/null
 check_eq "the chosen item in the sub-menu ran" "Text color" "$(reply_field clicked)"
 
 # Escape from the menu runs nothing.
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens again" probe wait "#32768" - 100
 probe keys Escape >/dev/null
 check_eq "Escape runs nothing" "none" "$(reply_field clicked)"
 
 # Return on an item that opens a sub-menu, then Escape twice: Wine may answer
 # with a value that is no command id; nothing runs.
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens a third time" probe wait "#32768" - 100
 probe keys Down Return >/dev/null
 poll_until 5 "Return opens the sub-menu" submenu_open
@@ -103,7 +101,7 @@ e2e_say "   $(tr '\n' ' ' <<<"$answer")"
 check_eq "the odd answer runs nothing" "clicked=none" "$(grep clicked= <<<"$answer")"
 
 # The last item, chosen with the keyboard.
-popup 100 100
+menu_popup 100 100
 poll_until 10 "the menu opens a fourth time" probe wait "#32768" - 100
 probe keys Up Return >/dev/null
 check_eq "'Close' ran" "Close" "$(reply_field clicked)"

@@ -103,7 +103,7 @@ check "reg export reads the value back whole" \
 
 # The colour dialog is modal: send the command, answer the dialog, then read.
 for button in OK Cancel; do
-  printf 'color\n' >&"${E2E_DRIVER_FD[ui]}"
+  driver_send ui color
   dlg=$(probe wait "#32770" - 10000) || fail "the colour dialog did not open"
   check "the colour dialog's $button button is pressed" probe button "$dlg" "$button"
   _driver_reply ui 20 >"$E2E_RUN/reply.txt" || fail "no answer from the colour dialog"
