@@ -15,12 +15,13 @@ std::string Read(win::HKey key, const char* name, const char* option, cmdline::C
   win::DWord type = 0;
   std::string data;
   if (registry.RegQueryValueExA(key, name, &type, &data, nullptr) != win::kErrorSuccess) return "";
-  if (type != win::kRegSz) return win::Cat({"Clean screen\\", name, " (skipped: not a text value)"});
+  if (type != win::kRegSz)
+    return win::Cat({"Clean screen\\", name, " (skipped: not a text value)"});
   if (!data.empty() && data.back() == '\0') data.pop_back();
   const cmdline::Parsed parsed = cmdline::Parse({option, data});
   if (!parsed.ok() || parsed.commands.size() != 1)
-    return win::Cat({"Clean screen\\", name, "=", cmdline::Shown(data), " (skipped: ",
-                     cmdline::Shown(parsed.error), ")"});
+    return win::Cat({"Clean screen\\", name, "=", cmdline::Shown(data),
+                     " (skipped: ", cmdline::Shown(parsed.error), ")"});
   *command = parsed.commands.front();
   return "";
 }
@@ -52,8 +53,9 @@ void Store(const char* name, const std::string& text) {
   bool stored = registry.RegCreateKeyExA(win::kHkeyCurrentUser, kKeyPath, 0, win::kKeyAllAccess,
                                          &key, nullptr) == win::kErrorSuccess;
   if (stored) {
-    stored = registry.RegSetValueExA(key, name, win::kRegSz, std::string(text.c_str(), text.size() + 1)) ==
-             win::kErrorSuccess;
+    stored =
+        registry.RegSetValueExA(key, name, win::kRegSz,
+                                std::string(text.c_str(), text.size() + 1)) == win::kErrorSuccess;
     registry.RegCloseKey(key);
   }
   if (!stored)

@@ -99,7 +99,8 @@ std::string ReadIdleTime(Command& command, const std::string& text, std::string&
   if (unit == "m") scale = 60;
   if (unit == "h") scale = 60 * 60;
   if (!digits || !scale)
-    return Cat({Quoted(text), " is no time (seconds, or a number with s, m or h), for --idle-hide"});
+    return Cat(
+        {Quoted(text), " is no time (seconds, or a number with s, m or h), for --idle-hide"});
   const std::uint64_t seconds = number * scale;
   if (seconds < kIdleSecondsLeast || seconds > kIdleSecondsMost)
     return Cat({Quoted(text), " is not between 5 s and 24 h, for --idle-hide"});
@@ -247,42 +248,43 @@ Parsed Parse(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return Cat({"Usage: Nimbrel.exe [command]...\n"
-         "Without a command: starts Nimbrel! 2000 in the tray, or shows the about\n"
-         "window of the copy that already runs.\n"
-         "\n"
-         "Commands (several run in the order given):\n"
-         "  --hide NAMES            hide these shell elements\n"
-         "  --show NAMES            show them\n"
-         "  --toggle NAMES          switch them, as their menu items do\n"
-         "                          ",
-         Wrapped(Cat({"NAMES: a comma-separated list of ", ElementNameList()}), 26, 76),
-         "  --arrows on|off         the arrows on shortcut icons\n"
-         "  --autostart on|off      start with Windows\n"
-         "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
-         "  --label-back #RRGGBB|transparent\n"
-         "                          the back colour of the labels\n"
-         "  --status                print every setting as name=value\n"
-         "  --hotkey ACTION=KEYS    a key combination for an action, anywhere in\n"
-         "                          Windows; ACTION= alone unbinds it. ACTION:\n"
-         "                          toggle:NAMES, hide:NAMES, show:NAMES or menu;\n"
-         "                          KEYS: Ctrl, Alt, Shift, Win and a letter, a digit,\n"
-         "                          F1-F24, Space, Home, End, Insert, Delete, PageUp,\n"
-         "                          PageDown or Pause, joined by + (Ctrl+Alt+H)\n"
-         "  --hotkeys               print every binding as ACTION=KEYS\n"
-         "  --idle-hide NAMES=TIME|off\n"
-         "                          hide these elements after TIME without input (in\n"
-         "                          seconds, or with s, m or h: 5 s to 24 h); the first\n"
-         "                          move, click or key shows them again\n"
-         "  --desktop-double-click on|off\n"
-         "                          a double click on an empty spot of the desktop\n"
-         "                          hides or shows its icons\n"
-         "  --close                 close the running copy (must come last)\n"
-         "  --help                  this text\n"
-         "\n"
-         "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
-         "carried out (keys another program holds, an element this shell cannot\n"
-         "hide), 2 usage error.\n"});
+  return Cat(
+      {"Usage: Nimbrel.exe [command]...\n"
+       "Without a command: starts Nimbrel! 2000 in the tray, or shows the about\n"
+       "window of the copy that already runs.\n"
+       "\n"
+       "Commands (several run in the order given):\n"
+       "  --hide NAMES            hide these shell elements\n"
+       "  --show NAMES            show them\n"
+       "  --toggle NAMES          switch them, as their menu items do\n"
+       "                          ",
+       Wrapped(Cat({"NAMES: a comma-separated list of ", ElementNameList()}), 26, 76),
+       "  --arrows on|off         the arrows on shortcut icons\n"
+       "  --autostart on|off      start with Windows\n"
+       "  --label-text #RRGGBB    the colour of the desktop icon labels\n"
+       "  --label-back #RRGGBB|transparent\n"
+       "                          the back colour of the labels\n"
+       "  --status                print every setting as name=value\n"
+       "  --hotkey ACTION=KEYS    a key combination for an action, anywhere in\n"
+       "                          Windows; ACTION= alone unbinds it. ACTION:\n"
+       "                          toggle:NAMES, hide:NAMES, show:NAMES or menu;\n"
+       "                          KEYS: Ctrl, Alt, Shift, Win and a letter, a digit,\n"
+       "                          F1-F24, Space, Home, End, Insert, Delete, PageUp,\n"
+       "                          PageDown or Pause, joined by + (Ctrl+Alt+H)\n"
+       "  --hotkeys               print every binding as ACTION=KEYS\n"
+       "  --idle-hide NAMES=TIME|off\n"
+       "                          hide these elements after TIME without input (in\n"
+       "                          seconds, or with s, m or h: 5 s to 24 h); the first\n"
+       "                          move, click or key shows them again\n"
+       "  --desktop-double-click on|off\n"
+       "                          a double click on an empty spot of the desktop\n"
+       "                          hides or shows its icons\n"
+       "  --close                 close the running copy (must come last)\n"
+       "  --help                  this text\n"
+       "\n"
+       "Exit code: 0 done, 1 not running (--status, --hotkeys, --close) or not\n"
+       "carried out (keys another program holds, an element this shell cannot\n"
+       "hide), 2 usage error.\n"});
 }
 
 namespace {
@@ -384,9 +386,9 @@ std::string FormatStatus(const Status& s) {
   std::string text;
   for (const TShellElementRow& row : kShellElements)
     Append(text, {row.name, "=", shown(!s.hidden[row.element]), "\n"});
-  Append(text, {"arrows=", on(s.arrows), "\nautostart=", on(s.autostart), "\nlabel-text=",
-                FormatColor(s.labelText), "\nlabel-back=",
-                s.labelBack ? FormatColor(*s.labelBack) : "transparent", "\n"});
+  Append(text, {"arrows=", on(s.arrows), "\nautostart=", on(s.autostart),
+                "\nlabel-text=", FormatColor(s.labelText),
+                "\nlabel-back=", s.labelBack ? FormatColor(*s.labelBack) : "transparent", "\n"});
   for (const std::string& line : s.hotkeys) Append(text, {line, "\n"});
   Append(text, {"idle-hide=", s.idleHide, "\ndesktop-double-click=", on(s.desktopDoubleClick),
                 "\nidle-hidden=", s.idleHidden, "\n"});
@@ -396,8 +398,7 @@ std::string FormatStatus(const Status& s) {
 
 std::string ElementNames(const std::vector<Element>& elements) {
   std::string text;
-  for (size_t i = 0; i < elements.size(); ++i)
-    Append(text, {i ? "," : "", NameOf(elements[i])});
+  for (size_t i = 0; i < elements.size(); ++i) Append(text, {i ? "," : "", NameOf(elements[i])});
   return text;
 }
 

@@ -133,9 +133,8 @@ void THotkeys::Load() {
     for (const Entry& e : entries_)
       if (e.keys == entry.keys) twin = &e;
     if (twin) {
-      skipped_.push_back(
-          {named, win::Cat({Shown(n), "=", Shown(data), " (skipped: the keys of ", twin->action,
-                            ")"})});
+      skipped_.push_back({named, win::Cat({Shown(n), "=", Shown(data), " (skipped: the keys of ",
+                                           twin->action, ")"})});
       continue;
     }
     Hold(entry);  // keys held elsewhere stay bound, in use
@@ -150,10 +149,10 @@ void THotkeys::Check(const std::vector<std::string>& bindings) const {
     const auto binding = hotkey::ParseBinding(text);
     if (!binding.value) throw cmdline::Refusal(binding.error, true);
     if (const auto holder = hotkey::Claim(bound, *binding.value))
-      throw cmdline::Refusal(win::Cat({Quoted(text), " binds the keys ",
-                                       hotkey::FormatKeys(*holder->keys), " that ",
-                                       Quoted(hotkey::FormatBinding(*holder)), " binds already"}),
-                             true);
+      throw cmdline::Refusal(
+          win::Cat({Quoted(text), " binds the keys ", hotkey::FormatKeys(*holder->keys), " that ",
+                    Quoted(hotkey::FormatBinding(*holder)), " binds already"}),
+          true);
   }
 }
 
@@ -235,7 +234,8 @@ void THotkeys::ForgetSkipped(const std::string& action) {
 std::vector<std::string> THotkeys::Lines(bool skipped) const {
   std::vector<std::string> lines;
   for (const Entry& e : entries_)
-    lines.push_back(win::Cat({e.action, "=", hotkey::FormatKeys(e.keys), e.held ? "" : " (in use)"}));
+    lines.push_back(
+        win::Cat({e.action, "=", hotkey::FormatKeys(e.keys), e.held ? "" : " (in use)"}));
   if (skipped)
     for (const Skipped& s : skipped_) lines.push_back(s.line);
   return lines;

@@ -5,7 +5,6 @@
 // presses: no timer, no keyboard hook.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -43,7 +43,8 @@ void TellUsage(int stream, const std::string& head, win::DWord icon) {
 bool PrintAnswer(const std::string& text) {
   auto& api = win::Api();
   if (text.empty() || api.system.WriteStdText(1, text)) return true;
-  if (api.system.WriteStdText(2, "Nimbrel.exe: the answer could not be written to standard output.\n"))
+  if (api.system.WriteStdText(2,
+                              "Nimbrel.exe: the answer could not be written to standard output.\n"))
     return false;
   api.windows.MessageBoxA(0, text, kTitle, win::kMbOk | win::kMbIconInformation);
   return true;
@@ -51,7 +52,8 @@ bool PrintAnswer(const std::string& text) {
 
 // Bad input is answered here and goes nowhere else.
 int UsageError(const cmdline::Parsed& parsed) {
-  TellUsage(2, vcl::TApplication::ErrorText(win::Cat({"Nimbrel.exe: ", parsed.error})), win::kMbIconWarning);
+  TellUsage(2, vcl::TApplication::ErrorText(win::Cat({"Nimbrel.exe: ", parsed.error})),
+            win::kMbIconWarning);
   return kExitUsage;
 }
 
@@ -127,8 +129,7 @@ int StartBesideAndHandOver(const std::vector<cmdline::Command>& commands,
     Print(2, {kTitle, " could not be started; nothing was carried out\n"});
     return kExitNotCarriedOut;
   }
-  const instance::HandOver handOver =
-      instance::HandOverToStartedInstance(commands, mutex, started);
+  const instance::HandOver handOver = instance::HandOverToStartedInstance(commands, mutex, started);
   const bool ended = system.WaitForSingleObject(started, 0) != win::kWaitTimeout;
   system.CloseHandle(started);
   switch (handOver.outcome) {
@@ -198,7 +199,8 @@ int RunProgram(const std::vector<std::string>& args) {
 
   instance::SessionMutex mutex;
   if (mutex.AnotherInstance()) {
-    const int code = Answered(instance::HandOverToRunningInstance(commands, mutex), commands, mutex);
+    const int code =
+        Answered(instance::HandOverToRunningInstance(commands, mutex), commands, mutex);
     if (code >= 0) return code;
     // It ended meanwhile: this start takes its place.
   }

@@ -4,7 +4,6 @@
 // hands its commands over instead of adding a second tray icon.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

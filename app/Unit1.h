@@ -3,7 +3,6 @@
 #pragma once
 
 #include <bitset>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

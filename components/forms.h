@@ -2,7 +2,6 @@
 // their controls and raise the create, show, close-query and destroy events.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/function.h"

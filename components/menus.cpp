@@ -1,7 +1,6 @@
 #include "components/menus.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "components/application.h"
 #include "platform/win_api.h"
@@ -92,7 +91,11 @@ std::vector<char16_t> Utf16(const std::string& text) {
   std::vector<char16_t> out;
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    const int extra = b < 0x80         ? 0
+                      : (b >> 5) == 6  ? 1
+                      : (b >> 4) == 14 ? 2
+                      : (b >> 3) == 30 ? 3
+                                       : -1;
     char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
     bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
     for (int k = 1; valid && k <= extra; ++k) {
@@ -368,8 +371,9 @@ win::LResult TRxPopupMenu::MenuChar(win::Handle menu, const TMenuItem& parent, c
     if (FoldCase(Utf16(item->Caption)[0]) != letter) continue;
     if (++matches == 1) next = i;
   }
-  const win::DWord what =
-      matches == 0 ? win::kMncIgnore : matches == 1 ? win::kMncExecute : win::kMncSelect;
+  const win::DWord what = matches == 0   ? win::kMncIgnore
+                          : matches == 1 ? win::kMncExecute
+                                         : win::kMncSelect;
   return static_cast<win::LResult>((what << 16) | static_cast<win::DWord>(matches ? next : 0));
 }
 

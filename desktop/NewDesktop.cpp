@@ -200,7 +200,8 @@ void TNewDesktop::FollowWholeTaskbar(TShellElement changed) {
 void TNewDesktop::FitRoom() {
   const Hwnd taskBar = Window(seTaskBar);
   const bool everyTaskbarHidden =
-      !Shown(seMainTaskBar) && (!Shown(seOtherTaskBars) || SecondaryWindows(seOtherTaskBars).empty());
+      !Shown(seMainTaskBar) &&
+      (!Shown(seOtherTaskBars) || SecondaryWindows(seOtherTaskBars).empty());
   if (everyTaskbarHidden && taskBar) {
     if (room_.Given()) return;
     const DWord before = room_.ReadBefore();

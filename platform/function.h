@@ -79,9 +79,8 @@ class Function;
 template <typename R, typename... Args>
 class Function<R(Args...)> : private detail::FunctionStorage {
   template <typename F>
-  using EnableIfCallable =
-      std::enable_if_t<!std::is_same_v<std::decay_t<F>, Function> &&
-                       std::is_invocable_r_v<R, std::decay_t<F>&, Args...>>;
+  using EnableIfCallable = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Function> &&
+                                            std::is_invocable_r_v<R, std::decay_t<F>&, Args...>>;
 
  public:
   Function() noexcept = default;
@@ -115,7 +114,9 @@ class Function<R(Args...)> : private detail::FunctionStorage {
 
   explicit operator bool() const noexcept { return call_ != nullptr; }
   friend bool operator==(const Function& f, std::nullptr_t) noexcept { return !f; }
-  friend bool operator!=(const Function& f, std::nullptr_t) noexcept { return static_cast<bool>(f); }
+  friend bool operator!=(const Function& f, std::nullptr_t) noexcept {
+    return static_cast<bool>(f);
+  }
 
   R operator()(Args... args) const {
     if (!call_) throw std::bad_function_call();
@@ -126,9 +127,9 @@ class Function<R(Args...)> : private detail::FunctionStorage {
   using Invoke = R (*)(void* storage, Args&&... args);
 
   template <typename F>
-  static constexpr bool kInPlace = sizeof(F) <= kSize && alignof(F) <= alignof(void*) &&
-                                   std::is_trivially_copyable_v<F> &&
-                                   std::is_trivially_destructible_v<F>;
+  static constexpr bool kInPlace =
+      sizeof(F) <= kSize && alignof(F) <= alignof(void*) &&
+      std::is_trivially_copyable_v<F>&& std::is_trivially_destructible_v<F>;
 
   template <typename F>
   static F* Target(void* storage) {

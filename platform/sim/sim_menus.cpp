@@ -114,12 +114,12 @@ void Menus::HighlightMenuItem(Handle menu, int position) {
 }
 
 LResult Menus::PressMenuChar(Hwnd owner, Handle menu, char16_t key) {
-  const LResult answer = windowManager_.Deliver(
-      owner, kWmMenuChar, static_cast<WParam>(MakeLParam(key, kMfPopup)), static_cast<LParam>(menu));
+  const LResult answer =
+      windowManager_.Deliver(owner, kWmMenuChar, static_cast<WParam>(MakeLParam(key, kMfPopup)),
+                             static_cast<LParam>(menu));
   const DWord what = (static_cast<DWord>(answer) >> 16) & 0xFFFF;
   const int position = static_cast<int>(answer & 0xFFFF);
-  if (what == kMncSelect && HasMenu(menu) &&
-      position < static_cast<int>(menus_[menu].items.size()))
+  if (what == kMncSelect && HasMenu(menu) && position < static_cast<int>(menus_[menu].items.size()))
     HighlightMenuItem(menu, position);
   return answer;
 }

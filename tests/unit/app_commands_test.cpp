@@ -164,7 +164,8 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::kAnswerDone);
   const std::string first =
       "icons=shown\nstart=shown\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n";
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart="
+      "off\n";
   // The form's own label colours are system colours; the sim's scheme maps them.
   const std::string firstColours =
       "label-text=" + cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
@@ -172,7 +173,8 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
   const std::string cleanScreen = "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n";
   const std::string second =
       "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=hidden\n"
-      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart=off\n"
+      "taskbar=shown\nmaintaskbar=shown\nothertaskbars=shown\ntray=shown\narrows=off\nautostart="
+      "off\n"
       "label-text=" +
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
@@ -313,7 +315,6 @@ size_t TrayIconsAdded(const sim::SimWindows& sim) {
   return n;
 }
 
-
 TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
   for (bool console : {true, false}) {
     support::ScopedSim sim;
@@ -338,10 +339,9 @@ TEST(ProgramEntry, BadInputNamesTheWordAndAsksNobody) {
         if (c == '\n' && &c < &said[usage]) c = ' ';
     }
     // The sentence naming the word ends with a full stop, as in every error box.
-    EXPECT_EQ(
-        said.substr(0, said.find('\n')),
-        "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
-        "quicklaunch, clock, taskbar, maintaskbar, othertaskbars, tray), for --hide.")
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              "Nimbrel.exe: unknown name \"startbutton\" (names: icons, start, switchbar, "
+              "quicklaunch, clock, taskbar, maintaskbar, othertaskbars, tray), for --hide.")
         << said;
   }
 }
@@ -598,10 +598,9 @@ TEST(ProgramEntry, AStartedProgramBecomesTheProgramUnlessAnotherCameFirst) {
     sim.system.mutexesOfOthers.insert(instance::kMutexName);
     Hwnd door = 0;
     if (anotherIsUp) {
-      door = sim.windows.CreateWindowExA(0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
-                                         [](Hwnd, win::DWord, win::WParam, win::LParam) {
-                                           return win::LResult{0};
-                                         });
+      door = sim.windows.CreateWindowExA(
+          0, instance::kWindowClass, "", 0, 0, 0, 0, 0, 0,
+          [](Hwnd, win::DWord, win::WParam, win::LParam) { return win::LResult{0}; });
     }
     int waits = 0;
     sim.system.onWait = [&] {
@@ -697,7 +696,11 @@ TEST(ProgramEntry, AnAnswerThatCannotBeWrittenIsNotReportedAsGiven) {
     bool inABox;
   } cases[] = {
       {"written", {"--hide", "clock", "--status"}, false, true, kExitDone, false},
-      {"standard output full", {"--hide", "clock", "--status"}, true, true, kExitNotCarriedOut,
+      {"standard output full",
+       {"--hide", "clock", "--status"},
+       true,
+       true,
+       kExitNotCarriedOut,
        false},
       {"no console", {"--hide", "clock", "--status"}, false, false, kExitDone, true},
       {"nothing to write", {"--hide", "clock"}, true, true, kExitDone, false},
@@ -714,10 +717,10 @@ TEST(ProgramEntry, AnAnswerThatCannotBeWrittenIsNotReportedAsGiven) {
     const bool printed = c.console && !c.stdOutFails && c.args.size() > 2;
     EXPECT_EQ(w.sim.system.stdOut.find("\nclock=hidden\n") != std::string::npos, printed)
         << w.sim.system.stdOut;
-    EXPECT_EQ(w.sim.system.stdErr,
-              c.exitCode == kExitDone ? ""
-                                      : "Nimbrel.exe: the answer could not be written to "
-                                        "standard output.\n");
+    EXPECT_EQ(w.sim.system.stdErr, c.exitCode == kExitDone
+                                       ? ""
+                                       : "Nimbrel.exe: the answer could not be written to "
+                                         "standard output.\n");
     const auto& boxes = w.sim.windows.MessageBoxes();
     ASSERT_EQ(boxes.size(), c.inABox ? 1u : 0u);
     if (c.inABox) {
@@ -819,10 +822,18 @@ TEST(ProgramEntry, AnErrorBoxOfTheRequestDoesNotKeepItsAnswer) {
     bool closes;
   } cases[] = {
       {"the close's error box", {"--close"}, "\"Flags\"", kExitDone, "", true},
-      {"a command before the close", {"--hide", "clock", "--close"}, "\"Flags\"", kExitDone, "",
+      {"a command before the close",
+       {"--hide", "clock", "--close"},
+       "\"Flags\"",
+       kExitDone,
+       "",
        true},
-      {"a command's own error box", {"--autostart", "on"}, "Nimbrel!", kExitNotCarriedOut,
-       "Failed to set data for 'Nimbrel!'.\n", false},
+      {"a command's own error box",
+       {"--autostart", "on"},
+       "Nimbrel!",
+       kExitNotCarriedOut,
+       "Failed to set data for 'Nimbrel!'.\n",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -863,8 +874,12 @@ TEST(ProgramEntry, ARequestWhileABoxOfTheStartWaitsIsAnsweredAtOnce) {
     sim.system.mutexesOfOthers.insert(instance::kMutexName);
     sim.journal.Clear();
     const int rc = RunProgram({"--hide", "clock"});
-    asked = Asked{rc,           sim.system.stdOut, sim.system.stdErr, RequestsSent(sim),
-                  TrayIconsAdded(sim), sim.journal.Calls("Sleep").size()};
+    asked = Asked{rc,
+                  sim.system.stdOut,
+                  sim.system.stdErr,
+                  RequestsSent(sim),
+                  TrayIconsAdded(sim),
+                  sim.journal.Calls("Sleep").size()};
     sim.system.mutexesOfOthers.erase(instance::kMutexName);
   };
   vcl::TApplication app;

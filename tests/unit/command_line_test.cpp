@@ -52,8 +52,8 @@ TEST(CommandLine, GoodLinesGiveTheirCommandsInOrder) {
       {{}, {}},
       {{"--hide", "start,clock"}, {Elements(Kind::Hide, {seStartButton, seTrayClock})}},
       {{"--show", "icons,start,switchbar,quicklaunch,clock,taskbar"},
-       {Elements(Kind::Show, {seDesktop, seStartButton, seAppSwitchBar,
-                              seQuickLaunch, seTrayClock, seTaskBar})}},
+       {Elements(Kind::Show, {seDesktop, seStartButton, seAppSwitchBar, seQuickLaunch, seTrayClock,
+                              seTaskBar})}},
       {{"--toggle", "taskbar"}, {Elements(Kind::Toggle, {seTaskBar})}},
       {{"--arrows", "on", "--autostart", "off"},
        {Switch(Kind::Arrows, true), Switch(Kind::Autostart, false)}},
@@ -200,7 +200,8 @@ TEST(CommandLine, StatusHasOneLinePerSettingInItsOwnWords) {
   s.labelBack = 0x000080FF;
   EXPECT_EQ(cmdline::FormatStatus(s),
             "icons=shown\nstart=hidden\nswitchbar=shown\nquicklaunch=shown\nclock=shown\n"
-            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\ntray=shown\narrows=off\nautostart=on\n"
+            "taskbar=hidden\nmaintaskbar=hidden\nothertaskbars=hidden\ntray=shown\narrows="
+            "off\nautostart=on\n"
             "label-text=#FFFFFF\nlabel-back=#FF8000\n"
             "idle-hide=off\ndesktop-double-click=off\nidle-hidden=none\n");
   s.labelBack.reset();

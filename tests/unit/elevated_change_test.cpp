@@ -409,7 +409,8 @@ TEST_F(ElevatedChangeTest, TheAllUsersEntryIsAskedForLikeTheArrows) {
   Choose("Enabled");
   EXPECT_EQ(Boxes().size(), 2u);
   // The move brought the entry to the user's Run key, which keeps it.
-  EXPECT_TRUE(sim.registry.Value("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Nimbrel!"));
+  EXPECT_TRUE(
+      sim.registry.Value("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Nimbrel!"));
   EXPECT_TRUE(form->Enable->Checked()) << "the refused removal shows as made";
 }
 

@@ -111,7 +111,8 @@ TEST(HotkeyLine, AnUnknownNameInAnActionIsSaidOnce) {
     const cmdline::Parsed parsed = cmdline::Parse({"--hotkey", written});
     ASSERT_FALSE(parsed.ok()) << written;
     EXPECT_EQ(parsed.badWord, "bogus");
-    EXPECT_EQ(parsed.error, "unknown name \"bogus\" (names: " + ElementNameList() + "), for --hotkey");
+    EXPECT_EQ(parsed.error,
+              "unknown name \"bogus\" (names: " + ElementNameList() + "), for --hotkey");
   }
 }
 
@@ -125,8 +126,7 @@ TEST(HotkeyLine, OneLineIsCheckedInOrder) {
   } cases[] = {
       {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=", "show:icons=Ctrl+Alt+H"}, true},
       {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=Ctrl+Alt+J", "show:icons=Ctrl+Alt+H"}, true},
-      {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=", "show:icons=Ctrl+Alt+H",
-        "menu=Ctrl+Alt+H"},
+      {{"toggle:icons=Ctrl+Alt+H", "toggle:icons=", "show:icons=Ctrl+Alt+H", "menu=Ctrl+Alt+H"},
        false},
       {{"toggle:icons=", "show:icons=Ctrl+Alt+H", "toggle:icons=Ctrl+Alt+H"}, false},
       {{"toggle:icons=Ctrl+Alt+H", "show:icons=Ctrl+Alt+H", "toggle:icons="}, false},

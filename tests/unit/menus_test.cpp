@@ -422,9 +422,7 @@ TEST_F(MenuTest, PaintsItemsTheStandardWay) {
 
   // A selected item: highlight behind highlight text.
   const win::Hdc dc = sim.gdi.CreateTestDC(200, 30);
-  WhileShown([&] {
-    DrawSelected(text, dc, win::Rect{0, 0, 150, 20});
-  });
+  WhileShown([&] { DrawSelected(text, dc, win::Rect{0, 0, 150, 20}); });
   EXPECT_EQ(sim.gdi.Pixel(dc, 149, 0), Sys(win::kColorHighlight));
   EXPECT_EQ(sim.gdi.Pixel(dc, 150, 0), sim::kUnpainted) << "clipped to the item";
   EXPECT_EQ(sim.gdi.TextCalls().back().textColor, Sys(win::kColorHighlightText));
@@ -585,8 +583,12 @@ TEST_F(MenuTest, EveryItemButTheSeparatorsCarriesItsCaptionForScreenReaders) {
   };
   const Case cases[] = {
       {"Display properties", u"Display properties"},
-      {"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", u"Gr\u00F6\u00DFe \u20AC \U0001F600"},
-      {"A\xFF" "B", u"A\uFFFDB"},  // a byte that starts no character
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+       u"Gr\u00F6\u00DFe \u20AC \U0001F600"},
+      {"A\xFF"
+       "B",
+       u"A\uFFFDB"},  // a byte that starts no character
       {"", u""},
   };
   std::vector<TMenuItem*> items;
@@ -641,9 +643,7 @@ TEST_F(MenuTest, HighContrastPaintsTheSystemColoursOnly) {
     const size_t before = sim.gdi.TextCalls().size();
     const size_t paints = sim.menus.MenuPaints().size();
     const win::Hdc selectedDc = sim.gdi.CreateTestDC(200, 30);
-    WhileShown([&] {
-      DrawSelected(close, selectedDc, win::Rect{0, 0, 150, 20});
-    });
+    WhileShown([&] { DrawSelected(close, selectedDc, win::Rect{0, 0, 150, 20}); });
     EXPECT_EQ(menu->HighContrast(), c.on);
     ASSERT_EQ(sim.menus.MenuPaints().size(), paints + 1);
     const sim::MenuPaint mp = sim.menus.MenuPaints().back();
@@ -663,7 +663,8 @@ TEST_F(MenuTest, HighContrastPaintsTheSystemColoursOnly) {
     // Text colours are the system's either way: greyed, plain and selected.
     std::map<std::string, win::DWord> ink;
     for (size_t i = before; i < sim.gdi.TextCalls().size(); ++i)
-      ink[sim.gdi.TextCalls()[i].text + (sim.gdi.TextCalls()[i].dc == selectedDc ? " selected" : "")] =
+      ink[sim.gdi.TextCalls()[i].text +
+          (sim.gdi.TextCalls()[i].dc == selectedDc ? " selected" : "")] =
           sim.gdi.TextCalls()[i].textColor;
     EXPECT_EQ(ink["Display properties"], Sys(win::kColorGrayText));
     EXPECT_EQ(ink["Close"], Sys(win::kColorMenuText));

@@ -99,9 +99,9 @@ TEST(RegistrySettings, ACommandActsWheneverTheRegistryDiffersFromWhatIsAsked) {
     bool setByUs, changedBehind, asked, valueAfter;
   };
   const Case cases[] = {
-      {true, false, true, true},   // the value our command wrote is gone
-      {false, true, false, false}, // the value our command removed is back
-      {true, true, true, true},    // same as held: nothing to do
+      {true, false, true, true},    // the value our command wrote is gone
+      {false, true, false, false},  // the value our command removed is back
+      {true, true, true, true},     // same as held: nothing to do
       {false, false, false, false},
   };
   for (const auto& c : cases) {
@@ -151,24 +151,36 @@ TEST(RegistrySettings, ACommandWindowsRefusesExitsOneNamesTheKeyAndStoresNothing
     const char* stored;  // the setting's stored value, as its mark says
   };
   const Case cases[] = {
-      {{"--arrows", "on"}, kLnk, "IsShortcut",
+      {{"--arrows", "on"},
+       kLnk,
+       "IsShortcut",
        "Windows refused to show the arrows on shortcut icons: the value 'IsShortcut' under "
        "HKEY_CLASSES_ROOT\\lnkfile could not be written.",
-       "arrows", "ShowArrows1_Checked"},
-      {{"--arrows", "off"}, kLnk, "IsShortcut",
+       "arrows",
+       "ShowArrows1_Checked"},
+      {{"--arrows", "off"},
+       kLnk,
+       "IsShortcut",
        "Windows refused to hide the arrows on shortcut icons: the value 'IsShortcut' under "
        "HKEY_CLASSES_ROOT\\lnkfile could not be removed.",
-       "arrows", "ShowArrows1_Checked"},
-      {{"--autostart", "on"}, kRunKey, "Nimbrel!",
+       "arrows",
+       "ShowArrows1_Checked"},
+      {{"--autostart", "on"},
+       kRunKey,
+       "Nimbrel!",
        "Windows refused to turn autostart on: the value 'Nimbrel!' under "
        "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be "
        "written.",
-       "autostart", "OstrelinAutostart1_autostart"},
-      {{"--autostart", "off"}, kRunKey, "Nimbrel!",
+       "autostart",
+       "OstrelinAutostart1_autostart"},
+      {{"--autostart", "off"},
+       kRunKey,
+       "Nimbrel!",
        "Windows refused to turn autostart off: the value 'Nimbrel!' under "
        "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be "
        "removed.",
-       "autostart", "OstrelinAutostart1_autostart"},
+       "autostart",
+       "OstrelinAutostart1_autostart"},
   };
   for (const auto& c : cases)
     for (const Refusal how : {Refusal::KeyLocked, Refusal::WriteFails}) {
@@ -237,7 +249,8 @@ TEST(RegistrySettings, AMenuCommandWindowsRefusesLeavesTheMarkAsTheRegistryHolds
         sim.registry.CreateKey(c.key);
       });
       Refuse(r.sim, c.key, c.value, how);
-      vcl::TMenuItem* item = std::string(c.caption) == "Enabled" ? r.form->Enable : r.form->ShowArrows1;
+      vcl::TMenuItem* item =
+          std::string(c.caption) == "Enabled" ? r.form->Enable : r.form->ShowArrows1;
       r.Choose(c.caption);
       std::vector<std::string> boxes;
       for (const auto& b : r.sim.windows.MessageBoxes()) boxes.push_back(b.text);
