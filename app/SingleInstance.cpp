@@ -101,11 +101,15 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
   auto answer = [&](win::LResult outcome, const std::string& text) {
     if (answered) return;
     answered = true;
-    win::LResult ignored = 0;
+    // Delivered only where the asker's window took it: an asker with no
+    // window to take it, or one that turned it down, would otherwise print
+    // nothing and say it was done.
+    win::LResult took = 0;
     const bool delivered =
-        !sender || text.empty() ||
-        api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag, Bounded(text),
-                                 kAnswerTimeoutMs, &ignored);
+        text.empty() || (sender &&
+                         api.windows.SendCopyData(sender, handle_, cmdline::kReplyTag,
+                                                  Bounded(text), kAnswerTimeoutMs, &took) &&
+                         took == 1);
     code = delivered || outcome != cmdline::kAnswerDone ? outcome : cmdline::kAnswerUndelivered;
     api.windows.ReplyMessage(code);
   };
@@ -123,9 +127,8 @@ win::LResult InstanceWindow::OnCopyData(win::Hwnd sender, const win::CopyData& d
     }
   } hook([&](const std::string& text) { answer(cmdline::kAnswerFailed, win::Cat({text, "\n"})); });
   try {
-    const Ran ran = run_(*commands, [&](const std::string& printed) {
-      answer(cmdline::kAnswerDone, printed);
-    });
+    const Ran ran =
+        run_(*commands, [&](const std::string& printed) { answer(cmdline::kAnswerDone, printed); });
     switch (ran.state) {
       case Ran::kRan:
         answer(cmdline::kAnswerDone, ran.printed);
@@ -188,8 +191,8 @@ namespace {
 
 // Asks whatever door comes up within `boundMs`; `nobodyLeft` passes a moment
 // while no door answers and says when the instance is gone for good.
-HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
-             SessionMutex& mutex, const win::Function<bool()>& nobodyLeft) {
+HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs, SessionMutex& mutex,
+             const win::Function<bool()>& nobodyLeft) {
   auto& api = win::Api();
   std::string reply;
   auto takeAnswer = [&reply](win::Hwnd hwnd, win::DWord msg, win::WParam wParam,
@@ -220,10 +223,9 @@ HandOver Ask(const std::vector<cmdline::Command>& commands, win::DWord boundMs,
       const bool asRaced = raced && commands.empty();
       win::LResult answer = 0;
       win::Long error = 0;
-      if (!api.windows.SendCopyData(door, answerWindow,
-                                    asRaced ? kRacedPlainStartTag : cmdline::kRequestTag,
-                                    asRaced ? std::string() : request, kAnswerTimeoutMs, &answer,
-                                    &error)) {
+      if (!api.windows.SendCopyData(
+              door, answerWindow, asRaced ? kRacedPlainStartTag : cmdline::kRequestTag,
+              asRaced ? std::string() : request, kAnswerTimeoutMs, &answer, &error)) {
         // The system refuses it at once: the instance runs at a higher
         // integrity level.
         if (error == win::kErrorAccessDenied) result.outcome = HandOver::kElevated;

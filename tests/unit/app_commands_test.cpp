@@ -35,8 +35,7 @@ const char kRunKey[] = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 // One Windows with the classic shell and the running program in it, with
 // its door open as the program entry opens it.
 struct World : support::RunningProgram {
-  // As a start that takes no text back sends it (the answer code only), or
-  // from `sender`.
+  // From `sender`; from none (0) an answer with text counts as undelivered.
   win::LResult Send(const std::vector<std::string>& args, Hwnd sender = 0) {
     return SendFrom(sender, args);
   }
@@ -179,6 +178,33 @@ TEST(AppCommands, StatusComesBackToTheAskingWindowInOrder) {
       cmdline::FormatColor(w.sim.windows.GetSysColor(win::kColorWindowText)) +
       "\nlabel-back=#102030\n";
   EXPECT_EQ(w.answer, first + firstColours + cleanScreen + second + cleanScreen);
+}
+
+// An answer counts as delivered only where the asking window took it: an
+// asker that printed nothing must not hear "done".
+TEST(AppCommands, AnAnswerTheAskerDidNotTakeIsNotDone) {
+  World w;
+  const Hwnd refuses = w.sim.windows.CreateWindowExA(
+      0, "refuses", "", 0, 0, 0, 0, 0, 0,
+      [](Hwnd, win::DWord, win::WParam, win::LParam) { return win::LResult{0}; });
+  EXPECT_EQ(w.Send({"--hide", "clock", "--status"}, refuses), cmdline::kAnswerUndelivered);
+  EXPECT_FALSE(w.form->TrayClockVisible1->Checked()) << "carried out all the same";
+  EXPECT_EQ(w.Send({"--status"}), cmdline::kAnswerUndelivered) << "no window to take it";
+  EXPECT_EQ(w.Send({"--show", "clock"}, refuses), cmdline::kAnswerDone) << "nothing to take";
+  w.sim.windows.DestroyWindow(refuses);
+}
+
+// A later start that could not make its answer window says so rather than
+// printing nothing with exit code 0.
+TEST(ProgramEntry, AnAskerWithNoWindowForTheAnswerSaysItWasNotDelivered) {
+  World w;
+  w.sim.system.mutexesOfOthers.insert(instance::kMutexName);
+  w.sim.journal.Fail("CreateWindowExA", instance::kAnswerWindowClass);
+  EXPECT_EQ(RunProgram({"--hide", "clock", "--status"}), kExitNotCarriedOut);
+  EXPECT_EQ(w.sim.system.stdOut, "");
+  EXPECT_EQ(w.sim.system.stdErr,
+            "Nimbrel! 2000 carried the commands out, but their answer could not be delivered\n");
+  EXPECT_FALSE(w.form->TrayClockVisible1->Checked());
 }
 
 TEST(AppCommands, ASecondPlainStartShowsTheAboutWindow) {
