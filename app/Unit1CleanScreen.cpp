@@ -38,8 +38,12 @@ void TForm1::SetIdleRule(const cmdline::Command& rule) {
 
 void TForm1::SetDesktopDoubleClick(bool on) { DesktopDoubleClick1->SetActive(on); }
 
+// A rule stored on another shell may name a part this one greys: it is
+// left alone, and not counted as away.
 void TForm1::IdleHideRuleElements() {
-  for (cmdline::Element e : idleRule_.elements) MD->IdleHide(e);
+  MD->RefindLost();
+  for (cmdline::Element e : idleRule_.elements)
+    if (MD->CanHide(e)) MD->IdleHide(e);
 }
 
 std::string TForm1::IdleHiddenNames() const {

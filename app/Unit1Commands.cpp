@@ -139,7 +139,9 @@ std::string TForm1::RunCommands(const std::vector<cmdline::Command>& commands) {
 void TForm1::RefuseWhatTheShellCannotHide(const std::vector<cmdline::Command>& commands) {
   bool lookedAgain = false;
   for (const cmdline::Command& c : commands) {
-    if (c.kind != Kind::Hide && c.kind != Kind::Show && c.kind != Kind::Toggle) continue;
+    if (c.kind != Kind::Hide && c.kind != Kind::Show && c.kind != Kind::Toggle &&
+        c.kind != Kind::IdleHide)
+      continue;
     // As the menu does before it greys: a shell may have drawn its parts anew.
     if (!lookedAgain) MD->RefindLost();
     lookedAgain = true;

@@ -3,7 +3,9 @@
 # old children, what the menu greys is refused from the command line and by
 # a hotkey too (the notification area's icons included): exit 1 and the
 # reason on standard error, the old windows left as they were, --status
-# unchanged, and the check marks stored at the close as they were. What the shell can hide (the whole taskbar) still goes.
+# unchanged, and the check marks stored at the close as they were; an idle
+# rule naming such a part is refused too. What the shell can hide (the whole
+# taskbar) still goes.
 E2E_LAYOUT=11
 source "$(dirname "$0")/lib.sh"
 e2e_begin greyed_commands
@@ -32,7 +34,11 @@ check "the old notification toolbar is still visible" \
 nimbrel_cmd --hide icons,start
 check_eq "--hide icons,start exits 1" 1 "$CMD_RC"
 check "the line is refused whole: the icons stay" probe visible "$DESKTOP_VIEW"
+nimbrel_cmd --idle-hide icons,start=5
+check_eq "--idle-hide icons,start=5 exits 1" 1 "$CMD_RC"
+check_eq "--idle-hide icons,start=5 says why" "Nimbrel.exe: start cannot be hidden on this shell." "$CMD_ERR"
 nimbrel_cmd --status
+check "--status says the rule stayed off" grep -qx 'idle-hide=off' <<<"$CMD_OUT"
 check "--status says start=shown" grep -qx 'start=shown' <<<"$CMD_OUT"
 check "--status says switchbar=shown" grep -qx 'switchbar=shown' <<<"$CMD_OUT"
 check "--status says icons=shown" grep -qx 'icons=shown' <<<"$CMD_OUT"
@@ -64,5 +70,6 @@ check "the taskbar is shown again" probe visible "$TASKBAR"
 for item in Startbuttonvisible1 ApplicationSwitchbarvisible1 Showdesktop1; do
   check_eq "the stored check mark of $item is as it was" True "$(reg_query "$SECTION" "${item}_Checked")"
 done
+check "no idle rule was stored" not reg_query "$SECTION\Clean screen" IdleHide
 
 e2e_pass

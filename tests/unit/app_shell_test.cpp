@@ -13,6 +13,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HotkeyBinding.h"
+#include "app/IdleHide.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -337,6 +338,7 @@ TEST_F(AppShellTest, OnAXamlTaskbarTheCommandLineAndHotkeysRefuseWhatTheMenuGrey
       {{"--show", "clock"}, "clock cannot be shown on this shell"},
       // The desktop's icons could go, but the line is refused as a whole.
       {{"--hide", "icons", "--hide", "quicklaunch"}, "quicklaunch cannot be hidden on this shell"},
+      {{"--idle-hide", "icons,start=5"}, "start cannot be hidden on this shell"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.args.front() + " " + c.args[1]);
@@ -355,6 +357,7 @@ TEST_F(AppShellTest, OnAXamlTaskbarTheCommandLineAndHotkeysRefuseWhatTheMenuGrey
     EXPECT_TRUE(item->Checked()) << item->Name();
   EXPECT_TRUE(form->MD->ShowDesktop() && form->MD->ShowStartButton() &&
               form->MD->ShowAppSwitchBar());
+  EXPECT_FALSE(sim.registry.String(kSection + "\\Clean screen", "IdleHide")) << "rule stored";
 
   // A key bound to it does nothing either, and says nothing.
   form->RunCommands(cmdline::Parse({"--hotkey", "hide:start=Ctrl+Alt+S"}).commands);
@@ -373,6 +376,26 @@ TEST_F(AppShellTest, OnAXamlTaskbarTheCommandLineAndHotkeysRefuseWhatTheMenuGrey
   EXPECT_EQ(sim.registry.String(kSection, "Startbuttonvisible1_Checked"), "True");
   EXPECT_EQ(sim.registry.String(kSection, "ApplicationSwitchbarvisible1_Checked"), "True");
   EXPECT_EQ(sim.registry.String(kSection, "Showdesktop1_Checked"), "False");
+}
+
+// A rule stored on another shell: what this one can hide goes while the
+// user is away; a part it greys is left alone and not said to be away.
+TEST_F(AppShellTest, OnAXamlTaskbarAStoredIdleRuleHidesOnlyWhatTheShellCanHide) {
+  const auto shell = layouts::Add(sim, "11");
+  sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000\\Clean screen", "IdleHide",
+                         "icons,start=5");
+  Start();
+  const std::pair<Hwnd, std::uint64_t> timer{form->IdleHide1->WindowHandle(), TIdleHide::kTimer};
+  ASSERT_EQ(sim.windows.Timers().count(timer), 1u) << "the count runs";
+  sim.journal.Clear();
+  sim.input.tick += sim.windows.Timers().at(timer);
+  sim.windows.PostMessageA(timer.first, win::kWmTimer, timer.second, 0);
+  sim.windows.PumpMessages();
+  EXPECT_FALSE(Visible(shell.defView));
+  EXPECT_EQ(sim.journal.Calls("ShowWindow"),
+            (std::vector<std::string>{"ShowWindow(" + sim::Hex(shell.defView) + ", 0)"}));
+  const std::string status = form->RunCommands(cmdline::Parse({"--status"}).commands);
+  EXPECT_NE(status.find("\nidle-hidden=icons\n"), std::string::npos) << status;
 }
 
 TEST_F(AppShellTest, AnItemIsEnabledAgainWhenALaterLookupFindsItsElement) {
