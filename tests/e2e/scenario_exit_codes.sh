@@ -106,6 +106,23 @@ row "1, --hotkey on keys another program holds" 1 "" \
 touch "$RELEASE"
 poll_until 10 "the other program lets go" grep -q 'released' "$E2E_RUN/holder.out"
 
+# ---- 1: an element this shell cannot hide ----
+# The 2000 layout has one taskbar: there are no further ones to hide.
+nimbrel_cmd --hide icons,othertaskbars
+row "1, --hide names an element this shell cannot hide" 1 "" \
+  "Nimbrel.exe: othertaskbars cannot be hidden on this shell."
+check "nothing of the line was carried out: the icons stay" probe visible "$DESKTOP_VIEW"
+
+# ---- 1: Windows refused the change ----
+RUN='Software\Microsoft\Windows\CurrentVersion\Run'
+check "the Run key refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" "$RUN"
+nimbrel_cmd --autostart on
+row "1, Windows refused --autostart on" 1 "" \
+  "Nimbrel.exe: Windows refused to turn autostart on: the value 'Nimbrel!' under HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run could not be written."
+check "the Run key takes writes again" wine "$DRIVERS_DIR/deny_writes.exe" --allow "$RUN"
+nimbrel_cmd --status
+check "--status says autostart=off" grep -qx 'autostart=off' <<<"$CMD_OUT"
+
 # ---- 1: a command raised an error in the running copy ----
 check "the hotkeys' subkey refuses writes" wine "$DRIVERS_DIR/deny_writes.exe" "$SECTION\\Hotkeys"
 nimbrel_cmd --hotkey menu=Ctrl+Alt+M
@@ -154,5 +171,7 @@ nimbrel_cmd --close
 row "0, --close" 0 "" ""
 check "the copy has ended when --close returns" not nimbrel_running
 
+e2e_say "SKIP - 1, the running copy is starting with a box of its start waiting: e2e_start_box and e2e_command_start check it"
+e2e_say "SKIP - 1, a command start whose program did not come up, ended at once or could not be started: none of the three can be brought about under Wine without a fault put into the program; the host tests show each"
 e2e_say "SKIP - 1, an answer that could not come back: only an elevated start on Windows Vista meets it (Wine has the call that lets the answer in); the host tests show it"
 e2e_pass
