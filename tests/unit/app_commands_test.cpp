@@ -638,6 +638,11 @@ TEST(ProgramEntry, AStartedProgramBecomesTheProgramUnlessAnotherCameFirst) {
     sim.system.onWait = nullptr;
     EXPECT_EQ(TrayIconsAdded(sim), anotherIsUp ? 0u : 1u);
     EXPECT_EQ(sim.journal.Calls("CreateWindowExA").empty(), anotherIsUp);
+    // At once: waiting on would make it a second program once the first
+    // one ends.
+    if (anotherIsUp) {
+      EXPECT_LE(MsPaused(sim, true), static_cast<int>(instance::kLookAgainMs)) << "waited on";
+    }
     EXPECT_EQ(RequestsSent(sim), 0u) << "asked the other one";
     EXPECT_EQ(sim.system.stdOut + sim.system.stdErr, "");
     if (door) sim.windows.DestroyWindow(door);
