@@ -144,16 +144,9 @@ void TNewDesktop::IdleHide(TShellElement element) {
 }
 
 void TNewDesktop::ShowIdleHidden() {
-  std::vector<TShellElement> back;
-  for (const TShellElementRow& row : kShellElements) {
-    ElementState& state = elements_[row.element];
-    if (!state.idleHidden) continue;
-    state.idleHidden = false;
-    back.push_back(row.element);
-  }
   // Elements share windows (the whole taskbar and its parts): one the user
   // hid under another row stays out of sight, rather than flashing up.
-  const auto userHidden = [this](Hwnd window) {
+  const auto hiddenByUser = [this](Hwnd window) {
     for (const ElementState& state : elements_) {
       if (state.shown) continue;
       if (state.window == window) return true;
@@ -163,14 +156,18 @@ void TNewDesktop::ShowIdleHidden() {
     return false;
   };
   WindowsApi& api = Api().windows;
-  for (TShellElement element : back) {
-    const ElementState& state = elements_[element];
+  const auto show = [&](Hwnd window) {
+    if (!hiddenByUser(window)) api.ShowWindow(window, kSwShow);
+  };
+  for (const TShellElementRow& row : kShellElements) {
+    ElementState& state = elements_[row.element];
+    if (!state.idleHidden) continue;
+    state.idleHidden = false;
     if (state.shown) {
-      if (!userHidden(state.window)) api.ShowWindow(state.window, kSwShow);
-      for (Hwnd window : state.onSecondary)
-        if (!userHidden(window)) api.ShowWindow(window, kSwShow);
+      show(state.window);
+      for (Hwnd window : state.onSecondary) show(window);
     }
-    Record(element);
+    Record(row.element);
   }
 }
 

@@ -35,19 +35,27 @@ check_eq "none of them started the program" 0 "$(shell_nim_adds)"
 # here a full device, and no console to borrow), --help and
 # bad input say it in a box: the usage with no columns a proportional font
 # would spoil, and no line wrapped.
+# A start with no console: its box is kept in $E2E_RUN/box<name>.txt (and a
+# screenshot), then OK pressed; BOX_RC is the start's exit code after that.
+no_console_box() {
+  local name=$1 pid
+  shift
+  wine "$EXE" "$@" >/dev/full 2>/dev/full </dev/null &
+  pid=$!
+  probe msgbox 10000 >"$E2E_RUN/box$name.txt" || fail "$* with no console shows no box"
+  screenshot "box$name" >/dev/null
+  probe button "$(box_hwnd "$E2E_RUN/box$name.txt")" OK >/dev/null || fail "the $* box has no OK"
+  BOX_RC=0
+  wait "$pid" || BOX_RC=$?
+}
 for args in "--help" "--hide ICONZ"; do
   name=${args%% *}
-  wine "$EXE" $args >/dev/full 2>/dev/full </dev/null &
-  pid=$!
-  probe msgbox 10000 >"$E2E_RUN/box$name.txt" || fail "$args with no console shows no box"
-  screenshot "box$name" >/dev/null
+  # shellcheck disable=SC2086 # the words of the line, as typed
+  no_console_box "$name" $args
   check "$args with no console: the box shows the usage" grep -q 'Usage: Nimbrel.exe' "$E2E_RUN/box$name.txt"
   check "$args with no console: a command's text is on a line of its own" \
     grep -q -- '--hide NAMES' "$E2E_RUN/box$name.txt"
-  probe button "$(box_hwnd "$E2E_RUN/box$name.txt")" OK >/dev/null || fail "the $args box has no OK"
-  rc=0
-  wait "$pid" || rc=$?
-  check_eq "$args with no console: exit code after OK" "$([[ $args == --help ]] && echo 0 || echo 2)" "$rc"
+  check_eq "$args with no console: exit code after OK" "$([[ $args == --help ]] && echo 0 || echo 2)" "$BOX_RC"
 done
 
 # ---- 0: a command start with nothing running: the program started beside it ----
@@ -77,14 +85,9 @@ check_eq "1, --status to a full device: exit code" 1 "$rc"
 check_eq "1, --status to a full device: standard error" \
   "Nimbrel.exe: the answer could not be written to standard output." "$(tr -d '\r' <"$E2E_RUN/full.err")"
 check "its --show clock was carried out" probe visible "$CLOCK"
-wine "$EXE" --hide clock --status >/dev/full 2>/dev/full </dev/null &
-pid=$!
-probe msgbox 10000 >"$E2E_RUN/box-status.txt" || fail "--status with no console shows no box"
-check "with no console the box shows the answer" grep -q 'clock=hidden' "$E2E_RUN/box-status.txt"
-probe button "$(box_hwnd "$E2E_RUN/box-status.txt")" OK >/dev/null || fail "the --status box has no OK"
-rc=0
-wait "$pid" || rc=$?
-check_eq "0, --status with no console: exit code after OK" 0 "$rc"
+no_console_box --status --hide clock --status
+check "with no console the box shows the answer" grep -q 'clock=hidden' "$E2E_RUN/box--status.txt"
+check_eq "0, --status with no console: exit code after OK" 0 "$BOX_RC"
 check "its --hide clock was carried out" not probe visible "$CLOCK"
 
 # ---- 2: keys bound to another action ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/IdleHide.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -17,6 +18,18 @@
 #include "tests/support/sim_test.h"
 
 namespace support {
+
+// The user away for the whole time of the idle rule: its count's timer comes
+// with the last input that long ago.
+inline void AwayForTheIdleTime(sim::SimWindows& sim, TForm1& form) {
+  const std::pair<win::Hwnd, std::uint64_t> timer{form.IdleHide1->WindowHandle(),
+                                                  TIdleHide::kTimer};
+  const auto timers = sim.windows.Timers();
+  ASSERT_EQ(timers.count(timer), 1u) << "a count runs";
+  sim.input.tick += timers.at(timer);
+  sim.windows.PostMessageA(timer.first, win::kWmTimer, timer.second, 0);
+  sim.windows.PumpMessages();
+}
 
 class ProgramTest : public SimTest {
  protected:

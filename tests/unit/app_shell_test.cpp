@@ -13,7 +13,6 @@
 
 #include "app/CommandLine.h"
 #include "app/HotkeyBinding.h"
-#include "app/IdleHide.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "autostart/ostrelinAutostart.h"
@@ -385,12 +384,8 @@ TEST_F(AppShellTest, OnAXamlTaskbarAStoredIdleRuleHidesOnlyWhatTheShellCanHide) 
   sim.registry.SetString("HKCU\\Software\\Quillaro\\Nimbrel! 2000\\Clean screen", "IdleHide",
                          "icons,start=5");
   Start();
-  const std::pair<Hwnd, std::uint64_t> timer{form->IdleHide1->WindowHandle(), TIdleHide::kTimer};
-  ASSERT_EQ(sim.windows.Timers().count(timer), 1u) << "the count runs";
   sim.journal.Clear();
-  sim.input.tick += sim.windows.Timers().at(timer);
-  sim.windows.PostMessageA(timer.first, win::kWmTimer, timer.second, 0);
-  sim.windows.PumpMessages();
+  support::AwayForTheIdleTime(sim, *form);
   EXPECT_FALSE(Visible(shell.defView));
   EXPECT_EQ(sim.journal.Calls("ShowWindow"),
             (std::vector<std::string>{"ShowWindow(" + sim::Hex(shell.defView) + ", 0)"}));

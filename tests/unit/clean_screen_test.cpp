@@ -16,6 +16,7 @@
 #include "desktop/NewDesktop.h"
 #include "platform/sim/sim_windows.h"
 #include "shell_layouts.h"
+#include "tests/support/program_test.h"
 #include "tests/support/running_program.h"
 
 namespace {
@@ -55,13 +56,7 @@ struct World : support::RunningProgram {
     return it == timers.end() ? 0 : it->second;
   }
   // The user has been away for the whole time: the count's timer comes.
-  void Away() {
-    const DWord period = IdleTimer();
-    ASSERT_NE(period, 0u) << "a count runs";
-    sim.input.tick += period;
-    sim.windows.PostMessageA(form->IdleHide1->WindowHandle(), win::kWmTimer, TIdleHide::kTimer, 0);
-    sim.windows.PumpMessages();
-  }
+  void Away() { support::AwayForTheIdleTime(sim, *form); }
   void User(DWord message, Point at) {
     sim.input.UserInput(message, at);
     sim.windows.PumpMessages();
