@@ -93,15 +93,19 @@ export -f wine_tool
 # its exit code (CMD_RC) and what it printed (CMD_OUT, CMD_ERR, also in files).
 # CMD_TIMEOUT (seconds), if set, bounds it.
 cmd_run() {
+  local began=${EPOCHREALTIME//[.,]/}
   CMD_RC=0
   ${CMD_TIMEOUT:+timeout "$CMD_TIMEOUT"} wine "$@" >"$E2E_RUN/cmd.out" 2>"$E2E_RUN/cmd.err" \
     </dev/null || CMD_RC=$?
+  local ms=$(((${EPOCHREALTIME//[.,]/} - began) / 1000))
   CMD_OUT=$(tr -d '\r' <"$E2E_RUN/cmd.out")
   CMD_ERR=$(tr -d '\r' <"$E2E_RUN/cmd.err")
   # Kept in a file, as checks run it in a subshell: a failure then says
-  # what the last command answered.
-  printf '%s: exit %s, stdout [%.300s], stderr [%.300s]\n' \
-    "${1##*/}${2:+ ${*:2}}" "$CMD_RC" "$CMD_OUT" "$CMD_ERR" >"$E2E_RUN/last_command"
+  # what the last command answered, and how long it ran (a Wine start that
+  # fails before the program runs ends within milliseconds, silently under
+  # WINEDEBUG=-all).
+  printf '%s: exit %s after %s ms, stdout [%.300s], stderr [%.300s]\n' \
+    "${1##*/}${2:+ ${*:2}}" "$CMD_RC" "$ms" "$CMD_OUT" "$CMD_ERR" >"$E2E_RUN/last_command"
 }
 
 fail() {
